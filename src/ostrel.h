@@ -1,0 +1,643 @@
+// Ostrel: the one shared header. Read it as a table of contents:
+// constants and enumerations, records, classes, then one block of
+// prototypes per module in the order of the folders under src/.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+typedef uint64_t U64;
+
+#define OSTREL_NAME "Ostrel"
+#define OSTREL_VERSION "1.0"
+#define OSTREL_AUTHOR "the Ostrel developers"
+
+// ---------------------------------------------------------------------------
+// Constants and enumerations
+// ---------------------------------------------------------------------------
+
+enum eColor { WHITE, BLACK, NO_CL };
+enum ePiece { P, N, B, R, Q, K, NO_TP };
+enum eFile { FILE_A, FILE_B, FILE_C, FILE_D, FILE_E, FILE_F, FILE_G, FILE_H };
+enum eRank { RANK_1, RANK_2, RANK_3, RANK_4, RANK_5, RANK_6, RANK_7, RANK_8 };
+enum eSquares {
+  A1, B1, C1, D1, E1, F1, G1, H1,
+  A2, B2, C2, D2, E2, F2, G2, H2,
+  A3, B3, C3, D3, E3, F3, G3, H3,
+  A4, B4, C4, D4, E4, F4, G4, H4,
+  A5, B5, C5, D5, E5, F5, G5, H5,
+  A6, B6, C6, D6, E6, F6, G6, H6,
+  A7, B7, C7, D7, E7, F7, G7, H7,
+  A8, B8, C8, D8, E8, F8, G8, H8,
+  NO_SQ
+};
+enum eMoveType { NORMAL, CASTLE, EP_CAP, EP_SET, N_PROM, B_PROM, R_PROM, Q_PROM };
+enum eDir { HOR, VER, DIAG_AH, DIAG_HA };
+enum eHashEntry { NONE, UPPER, LOWER, EXACT };
+enum eMoveFlag { FLAG_NORMAL_MOVE, FLAG_HASH_MOVE, FLAG_KILLER_MOVE, FLAG_GOOD_CAPTURE, FLAG_BAD_CAPTURE };
+enum eTimeData {
+  W_TIME, B_TIME, W_INC, B_INC, TIME, INC, MOVES_TO_GO, MAX_DEPTH,
+  FLAG_ROOT_FAIL_LOW, FLAG_NO_FIRST_MOVE, SIZE_OF_DATA
+};
+
+const int NO_PC = 12;  // the coloured piece code of an empty square
+const int INF = 32765;
+const int MATE = 32000;
+const int MAX_EVAL = 29999;
+const int ONE_PLY = 4;
+const int MAX_PLY = 64;
+const int MAX_MOVES = 256;
+const int REP_LIST_SIZE = 256;
+const int PAWN_TT_SIZE = 262144;
+
+const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// Move encoding helpers: from | to << 6 | type << 12.
+#define Fsq(x) ((x) & 63)
+#define Tsq(x) (((x) >> 6) & 63)
+#define MoveType(x) ((x) >> 12)
+#define IsProm(x) ((x) & 0x4000)
+#define Cl(x) ((x) & 1)
+#define Tp(x) ((x) >> 1)
+#define Pc(c, t) (((t) << 1) | (c))
+#define Opp(c) ((c) ^ 1)
+#define File(x) ((x) & 7)
+#define Rank(x) ((x) >> 3)
+#define SqBb(x) ((U64)1 << (x))
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+// The game position; the search makes and unmakes its moves on it in place.
+// repetitionList[head - k] holds the key of the position k half-moves ago
+// (null moves counted) for 1 <= k <= head; head >= reversibleMoves always.
+struct sPosition {
+  U64 bbCl[2];
+  U64 bbTp[6];
+  int pcCount[2][6];
+  int phase;
+  int pc[64];
+  int kingSquare[2];
+  int pieceMat[2];
+  int pstMg[2];
+  int pstEg[2];
+  int side;
+  int castleFlags;
+  int epSquare;
+  int reversibleMoves;
+  int head;
+  U64 hashKey;
+  U64 pawnKey;
+  U64 repetitionList[REP_LIST_SIZE];
+};
+
+struct UNDO {
+  int ttp;
+  int castleFlags;
+  int epSquare;
+  int reversibleMoves;
+  U64 hashKey;
+  U64 pawnKey;
+};
+
+struct ENTRY {
+  U64 key;
+  int16_t date;
+  int16_t move;
+  int16_t score;
+  uint8_t flags;
+  uint8_t depth;
+};
+
+struct MOVES {
+  sPosition* p;
+  int phase;
+  int transMove;
+  int killer1;
+  int killer2;
+  int* next;
+  int* last;
+  int move[MAX_MOVES];
+  int value[MAX_MOVES];
+  int* badp;
+  int bad[MAX_MOVES];
+};
+
+struct sPawnHashEntry {
+  U64 pawnKey;
+  int mgPawns;
+  int egPawns;
+};
+
+// What one full evaluation was made of, term by term, for the `eval` command.
+// The scorers fill it only while sEvaluator::trace points at one.
+struct sEvalTrace {
+  int material;          // GetMaterialScore + AdjustMaterial, White's view
+  int pawnsMg[2], pawnsEg[2];  // per side; from a fresh computation
+  int trapped;           // White's view
+  int pstMg[2], pstEg[2];  // per side, tempo included in the side to move's mg
+  int mobilityMg[2], mobilityEg[2];  // after the percentage scaling
+  int miscMg[2], miscEg[2];
+  int shelterMg[2];      // shelter and open files at each king
+  int attack[2];         // after the percentage scaling
+  int opening;           // White's view
+  int bareKing;          // White's view
+  int lazy;              // 1 when the lazy exit was taken
+  int mgFact;
+  int degradation;
+};
+
+// ---------------------------------------------------------------------------
+// Classes (one process-wide instance of each)
+// ---------------------------------------------------------------------------
+
+struct sData {
+  int matValue[7];
+  int phaseValue[7];
+  int attMultiplier[7];
+  int woodCount[7];
+  int distance[64][64];
+  int pstMg[2][6][64];
+  int pstEg[2][6][64];
+  int passersMg[2][64];
+  int passersEg[2][64];
+  int isolatedMg[2][64];
+  int isolatedEg[2][64];
+  int backwardMg[2][64];
+  int backwardEg[2][64];
+  int outpostKnight[2][64];
+  int outpostBishop[2][64];
+  int outpostRook[2][64];
+  int mobBonusMg[6][28];
+  int mobBonusEg[6][28];
+  int mobSidePercentage[2];
+  int attSidePercentage[2];
+  int ownMobility;
+  int oppMobility;
+  int ownAttack;
+  int oppAttack;
+  int bishopPair;
+  int knightPair;
+  int rookPair;
+  int doubledPawnMg;
+  int doubledPawnEg;
+  int badBishopPenalty[2][64];
+  U64 bbBadBishopMasks[2][64];
+  int rookOpenMg;
+  int rookOpenEg;
+  int rookSemiOpenMg;
+  int rookSemiOpenEg;
+  int rookOpenAttack;
+  int rookSemiOpenAttack;
+  int rookSeventhMg;
+  int rookSeventhEg;
+  int pawnIsolatedOnOpen;
+  int pawnBackwardOnOpen;
+  int shieldBase;
+  int shieldSecond;
+  int shieldThird;
+  int shieldMissing;
+  int aspiration;
+  int useNull;
+  int minimalNullDepth;
+  int useLmr;
+  int minimalLmrDepth;
+  int moveIsLate;
+  int lmrStep;
+  int useReSearch;
+  int useFutility;
+  int futilityBase;
+  int futilityStep;
+  int futilityDepth;
+  int useDeltaPruning;
+  int deltaMargin;
+  int goodCaptMargin;
+  int lazyMargin;
+  int verbose;
+
+  void InitBadBishop();
+  void InitMaterialValues();
+  void InitSinglePiece(int pc, int mat, int phase, int att, int wood);
+  void InitPstValues();
+  void InitMobBonus();
+  void InitCastleMask();
+  void InitSearchData();
+  void InitDistanceBonus();
+  void InitEvalVars();
+  void InitAsymmetric(int side);
+};
+
+struct sEvaluator {
+  int attScore[2];
+  int mgMobility[2], egMobility[2];
+  int mgMisc[2], egMisc[2];
+  int pawnScoreMg[2], pawnScoreEg[2];
+  U64 bbKingZone[2], bbShieldZone[2];
+  U64 bbPawnControl[2], bbPawnCanControl[2];
+  U64 kingDiagChecks[2], kingStraightChecks[2], kingKnightChecks[2];
+  int woodCount[2], attCount[2];
+  int mgFact;
+  int egFact;
+  int mgScore, egScore;
+  int degradation;
+  sPawnHashEntry PawnTT[PAWN_TT_SIZE];
+  sEvalTrace* trace;  // null except while the `eval` command explains a score
+
+  // eval
+  int Return(sPosition* p, int alpha, int beta);
+  int ReturnFast(sPosition* p);
+  int ReturnMaterial(sPosition* p);
+  int Normalize(int val, int limit);
+  void ScaleValue(int* value, int factor);
+  void InitStatic();
+  void InitDynamic();
+  void SetScaleFactor(sPosition* p);
+  int Interpolate();
+  void SetKingZones(sPosition* p);
+  void EvalKings(sPosition* p);
+  // eval_material
+  int GetMaterialScore(sPosition* p);
+  int AdjustMaterial(sPosition* p);
+  // eval_pawns
+  void EvalPawns(sPosition* p);
+  void PawnScore(sPosition* p, int side);
+  void InitPawnData(sPosition* p);
+  // eval_pieces
+  void ScoreN(sPosition* p, int* attCount, int* woodCount, int side);
+  void ScoreB(sPosition* p, int* attCount, int* woodCount, int side);
+  void ScoreR(sPosition* p, int* attCount, int* woodCount, int side);
+  void ScoreQ(sPosition* p, int* attCount, int* woodCount, int side);
+  void AddMobility(int pc, int side, int cnt);
+  void AddMiscOne(int side, int val);
+  void AddMiscTwo(int side, int mg, int eg);
+  // eval_trapped
+  int EvalTrappedRook(sPosition* p);
+  int EvalTrappedBishop(sPosition* p);
+  int EvalTrappedKnight(sPosition* p);
+  // eval_degrade
+  void SetScoreDegradation(sPosition* p, int score);
+  int BishopsAreDifferent(sPosition* p);
+  int NotOnBishColor(sPosition* p, int bishSide, int sq);
+  int MaterialKnight(sPosition* p, int side);
+  int MaterialBishop(sPosition* p, int side);
+  int MaterialMinor(sPosition* p, int side);
+  int MaterialRook(sPosition* p, int side);
+  int MaterialRookMinor(sPosition* p, int side);
+  int MaterialQueen(sPosition* p, int side);
+  int MaterialQueenMinor(sPosition* p, int side);
+  int MaterialNN(sPosition* p, int side);
+  int MaterialBB(sPosition* p, int side);
+  int MaterialBN(sPosition* p, int side);
+};
+
+struct sTimer {
+  int data[SIZE_OF_DATA];
+  int startTime;
+  int iterationTime;
+  int moveTime;
+  // Limits of the protocol beyond the clock (0 or -1 when not given).
+  int hardLimit;   // "movetime": never run past this many ms; -1 if none
+  int nodeLimit;   // "nodes": stop at the first poll at or after it; 0 if none
+  int mateLimit;   // "mate": stop after a mate in this many moves; 0 if none
+  int infinite;    // "infinite": hold the best move until "stop"
+
+  void Clear();
+  void SetData(int slot, int val);
+  int GetData(int slot);
+  void SetSideData(int side);
+  void SetMoveTiming();
+  void SetStartTime();
+  void SetIterationTiming();
+  int GetMS();  // platform layer
+  int GetElapsedTime();
+  int FinishIteration();
+  int TimeHasElapsed();
+  int IsInfiniteMode();
+  int GetSavedIterationTime();
+};
+
+struct sTransTable {
+  int tt_size;
+  int tt_mask;
+  int tt_date;
+  ENTRY* tt;
+
+  void Alloc(int mbsize);
+  void Clear();
+  void ChangeDate();
+  int Retrieve(U64 key, int* move, int* score, int alpha, int beta, int depth, int ply);
+  int RefineScore(U64 key, int score);
+  void Store(U64 key, int move, int score, int flags, int depth, int ply);
+  U64 InitHashKey(sPosition* p);
+  U64 InitPawnKey(sPosition* p);
+};
+
+struct sHistory {
+  int history[12][64];
+  int cutoff[64][64];
+  int killer[64][2];
+
+  void OnNewGame();
+  void OnNewSearch();
+  void OnGoodMove(sPosition* p, int move, int depth, int ply);
+  void OnMoveTried(int move);
+  void OnMoveReduced(int move);
+  int MoveIsBad(int move);
+  int GetMoveHistoryValue(int pc, int sq_from, int sq_to);
+  int GetFirstKiller(int ply);
+  int GetSecondKiller(int ply);
+  void Reduce();
+};
+
+struct sSelector {
+  MOVES m;
+
+  void InitMoves(sPosition* p, int transMove, int ply);
+  int NextMove(int refutationSq, int* flag);
+  void InitCaptures(sPosition* p);
+  int NextCapture();
+  int MvvLva(sPosition* p, int move);
+  void ScoreCaptures();
+  void ScoreQuiet(int refutationSq);
+  int SelectBest();
+  int BadCapture(sPosition* p, int move);
+};
+
+struct sSearcher {
+  int flagAbortSearch;
+  // "searchmoves": when rootMoveCount > 0 the root plays only these moves.
+  int rootMoves[MAX_MOVES];
+  int rootMoveCount;
+  int noInput;  // 1 while the bench runs: the poll reads no input
+  int quiet;    // 1 while the bench runs: no "info" lines
+
+  // search
+  void Think(sPosition* p, int* pv);
+  void Iterate(sPosition* p, int* pv);
+  int AdjustRootDepth(sPosition* p);
+  int CountLegalMoves(sPosition* p, int cap);
+  int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull,
+             int lastMove, int* pv);
+  int SetNullDepth(int depth);
+  int SetFutilityMargin(int depth);
+  int SetLmrDepth(int move, int movesTried);
+  void CheckInput();
+  int IsRepetition(sPosition* p);
+  int DrawBy50Moves(sPosition* p);
+  int RecognizeDraw(sPosition* p);
+  // quiescence
+  int Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv);
+  // report
+  void DisplayPv(int score, int* pv);
+  void DisplaySavedIterationTime();
+  void DisplayRootInfo();
+  void DisplayDepth();
+  void DisplaySpeed();
+};
+
+struct sParser {
+  void UciLoop();
+  int ReadLine(char* str, int n);
+  char* ParseToken(char* string, char* token);
+  void PrintEngineHeader();
+  void ParsePosition(sPosition* p, char* ptr);
+  void ParseGo(sPosition* p, char* ptr);
+  void SetOption(char* ptr);
+  void PrintUciOptions();
+};
+
+struct sGenCache {
+  U64 bbROcc[64];
+  U64 bbRMob[64];
+  U64 bbBOcc[64];
+  U64 bbBMob[64];
+
+  U64 GetRookMob(U64 bbOccupied, int sq);
+  U64 GetBishMob(U64 bbOccupied, int sq);
+  U64 GetQueenMob(U64 bbOccupied, int sq);
+};
+
+// ---------------------------------------------------------------------------
+// Singletons and process-wide tables
+// ---------------------------------------------------------------------------
+
+extern sData Data;
+extern sEvaluator Eval;
+extern sSearcher Searcher;
+extern sTimer Timer;
+extern sTransTable TransTable;
+extern sHistory History;
+extern sParser Parser;
+extern sGenCache GenCache;
+
+extern int nodes;
+extern int rootDepth;
+extern int pondering;
+extern char ponder_str[6];
+
+extern U64 zobPiece[12][64];
+extern U64 zobCastle[16];
+extern U64 zobEp[8];
+extern int castleMask[64];
+
+extern const int bitTable[64];
+extern U64 attacks[4][64][64];
+extern U64 bbLineMask[4][64];
+extern const int dirs[4][2];
+extern U64 bbPawnAttacks[2][64];
+extern U64 bbKnightAttacks[64];
+extern U64 bbKingAttacks[64];
+extern U64 bbPassedMask[2][64];
+extern U64 bbAdjacentMask[8];
+extern U64 bbPawnSupport[2][64];
+extern U64 bbRAttacksOnEmpty[64];
+extern U64 bbBAttacksOnEmpty[64];
+extern U64 bbRCanAttack[64][64];
+extern U64 bbBCanAttack[64][64];
+extern U64 bbQCanAttack[64][64];
+
+// Lowest set square of a non-empty board (De Bruijn multiplication).
+#define BitScan(x) (bitTable[(((x) & (~(x) + 1)) * 0x0218a392cd3d5dbfULL) >> 58])
+
+// Squares reached along one line from sq, the first blocker included.
+static inline U64 LineReach(int d, U64 occ, int sq) {
+  int index;
+  switch (d) {
+    case HOR: index = (int)((occ >> (8 * Rank(sq) + 1)) & 63); break;
+    case VER: index = (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58); break;
+    default: index = (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58); break;
+  }
+  return attacks[d][sq][index];
+}
+static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | LineReach(VER, occ, sq); }
+static inline U64 BishReach(U64 occ, int sq) { return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq); }
+static inline U64 Occupied(const sPosition* p) { return p->bbCl[WHITE] | p->bbCl[BLACK]; }
+static inline U64 PcBb(const sPosition* p, int c, int t) { return p->bbCl[c] & p->bbTp[t]; }
+
+// ---------------------------------------------------------------------------
+// Prototypes, one block per module
+// ---------------------------------------------------------------------------
+
+// --- protocol/main.cpp -----------------------------------------------------
+int RunBench(int depth);  // searches the bench positions; returns the node total
+
+// --- protocol/parser.cpp ---------------------------------------------------
+// (members of sParser)
+
+// --- protocol/timer.cpp ----------------------------------------------------
+// (members of sTimer)
+
+// --- protocol/report.cpp ---------------------------------------------------
+void BuildPv(int* dst, int* src, int move);
+void PvToStr(int* pv, char* pv_str);
+
+// --- protocol/util.cpp -----------------------------------------------------
+void MoveToStr(int move, char* moveString);
+int StrToMove(sPosition* p, char* moveString);
+int ReadInt(const char* s);  // optional sign and leading digits; 0 without digits
+void Perft(sPosition* p, int depth);       // "perft": per-move counts and total
+U64 PerftCount(sPosition* p, int depth);   // leaf count of the legal move tree
+void PrintBoard(sPosition* p);             // "d"
+
+// --- platform (platform/linux.cpp or platform/windows.cpp) -----------------
+int InputAvailable();
+void SetUnbufferedIo();
+
+// --- board/setboard.cpp ----------------------------------------------------
+void SetPosition(sPosition* p, const char* epd);
+// Checks a FEN text from outside; on success sets *p and returns 1, otherwise
+// leaves *p as it was, writes the reason into why and returns 0.
+int SetPositionChecked(sPosition* p, const char* epd, char* why, int whySize);
+void BoardToFen(sPosition* p, char* fen);  // the four fields as held
+
+// --- board/movedo.cpp ------------------------------------------------------
+// (castleMask is defined here; sData::InitCastleMask lives in board/init.cpp)
+void DoMove(sPosition* p, int move, UNDO* u);
+void DoNull(sPosition* p, UNDO* u);
+
+// --- board/moveundo.cpp ----------------------------------------------------
+void UndoMove(sPosition* p, int move, UNDO* u);
+void UndoNull(sPosition* p, UNDO* u);
+
+// --- board/init.cpp --------------------------------------------------------
+void Init();
+U64 Random64();
+void InitZobrist();
+
+// --- bitboard/bb_shift.cpp -------------------------------------------------
+U64 ShiftNorth(U64 bb);
+U64 ShiftSouth(U64 bb);
+U64 ShiftWest(U64 bb);
+U64 ShiftEast(U64 bb);
+U64 ShiftNE(U64 bb);
+U64 ShiftNW(U64 bb);
+U64 ShiftSE(U64 bb);
+U64 ShiftSW(U64 bb);
+
+// --- bitboard/bb_fill.cpp --------------------------------------------------
+U64 FillNorth(U64 bb);
+U64 FillSouth(U64 bb);
+U64 FillWest(U64 bb);
+U64 FillEast(U64 bb);
+U64 FillNE(U64 bb);
+U64 FillNW(U64 bb);
+U64 FillSE(U64 bb);
+U64 FillSW(U64 bb);
+U64 FillNorthExcl(U64 bb);
+U64 FillSouthExcl(U64 bb);
+U64 FillWestExcl(U64 bb);
+U64 FillEastExcl(U64 bb);
+U64 FillNEExcl(U64 bb);
+U64 FillNWExcl(U64 bb);
+U64 FillSEExcl(U64 bb);
+U64 FillSWExcl(U64 bb);
+U64 FillKing(U64 bb);
+U64 GetFrontSpan(U64 bb, int side);
+U64 GetRearSpan(U64 bb, int side);
+U64 GetWPControl(U64 bb);
+U64 GetBPControl(U64 bb);
+U64 GetPawnAttacks(int side, U64 bb);
+
+// --- bitboard/bb_occl.cpp --------------------------------------------------
+U64 FillOcclNorth(U64 bbStart, U64 bbBlock);
+U64 FillOcclSouth(U64 bbStart, U64 bbBlock);
+U64 FillOcclWest(U64 bbStart, U64 bbBlock);
+U64 FillOcclEast(U64 bbStart, U64 bbBlock);
+U64 FillOcclNE(U64 bbStart, U64 bbBlock);
+U64 FillOcclNW(U64 bbStart, U64 bbBlock);
+U64 FillOcclSE(U64 bbStart, U64 bbBlock);
+U64 FillOcclSW(U64 bbStart, U64 bbBlock);
+U64 RookAttacks(U64 bbStart, U64 bbBlock);
+U64 BishAttacks(U64 bbStart, U64 bbBlock);
+U64 QueenAttacks(U64 bbStart, U64 bbBlock);
+
+// --- bitboard/bitboard.cpp -------------------------------------------------
+void PrintBb(U64 bbTest);
+
+// --- bitboard/popcnt.cpp ---------------------------------------------------
+int PopCnt(U64 bb);
+int PopCnt15(U64 bb);
+int PopCntSparse(U64 bb);
+
+// --- bitboard/bb_init_mgen.cpp ---------------------------------------------
+void InitKindergartenBitboards();
+void InitPawnAttacks();
+void InitKnightAttacks();
+void InitKingAttacks();
+
+// --- bitboard/bb_init_masks.cpp --------------------------------------------
+void InitPassedMask();
+void InitAdjacentMask();
+void InitPossibleAttacks();
+void InitPawnSupport();
+
+// --- bitboard/attacks.cpp --------------------------------------------------
+U64 AttacksFrom(sPosition* p, int sq);
+U64 AttacksTo(sPosition* p, int sq);
+int IsAttacked(sPosition* p, int sq, int side);
+// The side that just moved has left its king attacked.
+static inline int IllegalPosition(sPosition* p) { return IsAttacked(p, p->kingSquare[Opp(p->side)], p->side); }
+static inline int InCheck(sPosition* p) { return IsAttacked(p, p->kingSquare[p->side], Opp(p->side)); }
+
+// --- bitboard/gencache.cpp -------------------------------------------------
+// (members of sGenCache)
+
+// --- bitboard/gen.cpp ------------------------------------------------------
+int* GenerateCaptures(sPosition* p, int* list);
+int* GenerateQuiet(sPosition* p, int* list);
+
+// --- bitboard/legal.cpp ----------------------------------------------------
+int IsLegal(sPosition* p, int move);
+
+// --- bitboard/swap.cpp -----------------------------------------------------
+int Swap(sPosition* p, int from, int to);
+
+// --- eval/data.cpp, eval/pst.cpp -------------------------------------------
+extern const int relativeSq[2][64];
+extern const int pstPawnMg[64], pstPawnEg[64];
+extern const int pstKnightMg[64], pstKnightEg[64];
+extern const int pstBishopMg[64], pstBishopEg[64];
+extern const int pstRookMg[64], pstRookEg[64];
+extern const int pstQueenMg[64], pstQueenEg[64];
+extern const int pstKingMg[64], pstKingEg[64];
+extern const int pstPasserMg[64], pstPasserEg[64];
+extern const int pstIsolatedMg[64], pstIsolatedEg[64];
+extern const int pstBackwardMg[64], pstBackwardEg[64];
+extern const int pstKnightOutpost[64], pstBishopOutpost[64], pstRookOutpost[64];
+extern const int pstBadBishop[64];
+extern const int n_mob_mg[28], n_mob_eg[28];
+extern const int b_mob_mg[28], b_mob_eg[28];
+extern const int r_mob_mg[28], r_mob_eg[28];
+extern const int q_mob_mg[28], q_mob_eg[28];
+
+// --- eval/eval_material.cpp ------------------------------------------------
+extern const int pawnMat[9];
+extern const int imbalance[9][9];
+
+// --- eval/eval.cpp ---------------------------------------------------------
+extern const int attMult[8];
+void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
+
+// --- search/search.cpp, quiescence.cpp, selector.cpp, hist.cpp, trans.cpp --
+// (members of sSearcher, sSelector, sHistory, sTransTable)
