@@ -370,6 +370,7 @@ struct sSearcher {
   int rootMoves[MAX_MOVES];
   int rootMoveCount;
   int noInput;  // 1 while the bench runs: the poll reads no input
+  int stopReceived;  // "stop" arrived during this search
   int quiet;    // 1 while the bench runs: no "info" lines
 
   // search
@@ -515,6 +516,10 @@ void BoardToFen(sPosition* p, char* fen);  // the four fields as held
 // (castleMask is defined here; sData::InitCastleMask lives in board/init.cpp)
 void DoMove(sPosition* p, int move, UNDO* u);
 void DoNull(sPosition* p, UNDO* u);
+// Keeps a long reversible tail of the game inside repetitionList: once head
+// passes 128 only the newest 102 keys are kept (older ones can only matter
+// past the fifty-move limit, which scores a draw anyway).
+void TrimRepetitionList(sPosition* p);
 
 // --- board/moveundo.cpp ----------------------------------------------------
 void UndoMove(sPosition* p, int move, UNDO* u);
