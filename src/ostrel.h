@@ -144,6 +144,9 @@ struct sEvalTrace {
   int opening;           // White's view
   int bareKing;          // White's view
   int lazy;              // 1 when the lazy exit was taken
+  int pawnHashHit;       // 1 when the pawn term came from the pawn hash
+  int mgTotal, egTotal;  // the blended sums, White's view
+  int score;             // White's view, before the drawish scaling
   int mgFact;
   int degradation;
 };
@@ -514,6 +517,38 @@ void BoardToFen(sPosition* p, char* fen);  // the four fields as held
 
 // --- board/movedo.cpp ------------------------------------------------------
 // (castleMask is defined here; sData::InitCastleMask lives in board/init.cpp)
+// Board bookkeeping shared by setup, make and unmake: a piece's square, its
+// bitboards, counts, material, phase and piece-square sums change together.
+// The keys are the caller's business (unmake restores them from UNDO).
+static inline void MovePiece(sPosition* p, int cl, int tp, int fsq, int tsq) {
+  U64 bbMove = SqBb(fsq) | SqBb(tsq);
+  p->pc[fsq] = NO_PC;
+  p->pc[tsq] = Pc(cl, tp);
+  p->bbCl[cl] ^= bbMove;
+  p->bbTp[tp] ^= bbMove;
+  p->pstMg[cl] += Data.pstMg[cl][tp][tsq] - Data.pstMg[cl][tp][fsq];
+  p->pstEg[cl] += Data.pstEg[cl][tp][tsq] - Data.pstEg[cl][tp][fsq];
+}
+static inline void AddPiece(sPosition* p, int cl, int tp, int sq) {
+  p->pc[sq] = Pc(cl, tp);
+  p->bbCl[cl] ^= SqBb(sq);
+  p->bbTp[tp] ^= SqBb(sq);
+  p->pcCount[cl][tp]++;
+  p->pieceMat[cl] += Data.matValue[tp];
+  p->phase += Data.phaseValue[tp];
+  p->pstMg[cl] += Data.pstMg[cl][tp][sq];
+  p->pstEg[cl] += Data.pstEg[cl][tp][sq];
+}
+static inline void RemovePiece(sPosition* p, int cl, int tp, int sq) {
+  p->pc[sq] = NO_PC;
+  p->bbCl[cl] ^= SqBb(sq);
+  p->bbTp[tp] ^= SqBb(sq);
+  p->pcCount[cl][tp]--;
+  p->pieceMat[cl] -= Data.matValue[tp];
+  p->phase -= Data.phaseValue[tp];
+  p->pstMg[cl] -= Data.pstMg[cl][tp][sq];
+  p->pstEg[cl] -= Data.pstEg[cl][tp][sq];
+}
 void DoMove(sPosition* p, int move, UNDO* u);
 void DoNull(sPosition* p, UNDO* u);
 // Keeps a long reversible tail of the game inside repetitionList: once head

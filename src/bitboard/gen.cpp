@@ -1,1 +1,154 @@
+// Pseudo-legal move generation in two groups: captures with every promotion,
+// then quiet moves with castling. The order of writing is fixed (the
+// selector's ties fall back on it): squares ascend, pawns go by whole groups.
 #include "ostrel.h"
+
+static const U64 bbNotA = 0xfefefefefefefefeULL;
+static const U64 bbNotH = 0x7f7f7f7f7f7f7f7fULL;
+
+static inline int* SerializeMoves(int* list, U64 bbMoves, int from, int type) {
+  while (bbMoves) {
+    int to = BitScan(bbMoves);
+    *list++ = from | (to << 6) | (type << 12);
+    bbMoves &= bbMoves - 1;
+  }
+  return list;
+}
+
+// A group of pawns whose from-square is the target minus a fixed offset.
+static inline int* SerializePawns(int* list, U64 bbMoves, int offset, int type) {
+  while (bbMoves) {
+    int to = BitScan(bbMoves);
+    *list++ = (to - offset) | (to << 6) | (type << 12);
+    bbMoves &= bbMoves - 1;
+  }
+  return list;
+}
+
+// Queen first, then the knight (it can give the checks a queen cannot).
+static inline int* SerializePromotions(int* list, U64 bbMoves, int offset) {
+  while (bbMoves) {
+    int to = BitScan(bbMoves);
+    int move = (to - offset) | (to << 6);
+    *list++ = move | (Q_PROM << 12);
+    *list++ = move | (N_PROM << 12);
+    *list++ = move | (R_PROM << 12);
+    *list++ = move | (B_PROM << 12);
+    bbMoves &= bbMoves - 1;
+  }
+  return list;
+}
+
+// Knights, bishops, rooks, queens, then the king, onto bbTargets.
+static int* GeneratePieces(sPosition* p, int* list, U64 bbTargets) {
+  int side = p->side;
+  U64 bbOccupied = Occupied(p);
+  U64 bbPieces;
+
+  for (bbPieces = PcBb(p, side, N); bbPieces; bbPieces &= bbPieces - 1) {
+    int from = BitScan(bbPieces);
+    list = SerializeMoves(list, bbKnightAttacks[from] & bbTargets, from, NORMAL);
+  }
+  for (bbPieces = PcBb(p, side, B); bbPieces; bbPieces &= bbPieces - 1) {
+    int from = BitScan(bbPieces);
+    list = SerializeMoves(list, GenCache.GetBishMob(bbOccupied, from) & bbTargets, from, NORMAL);
+  }
+  for (bbPieces = PcBb(p, side, R); bbPieces; bbPieces &= bbPieces - 1) {
+    int from = BitScan(bbPieces);
+    list = SerializeMoves(list, GenCache.GetRookMob(bbOccupied, from) & bbTargets, from, NORMAL);
+  }
+  for (bbPieces = PcBb(p, side, Q); bbPieces; bbPieces &= bbPieces - 1) {
+    int from = BitScan(bbPieces);
+    list = SerializeMoves(list, GenCache.GetQueenMob(bbOccupied, from) & bbTargets, from, NORMAL);
+  }
+  int from = p->kingSquare[side];
+  return SerializeMoves(list, bbKingAttacks[from] & bbTargets, from, NORMAL);
+}
+
+static int* WhitePawnCaptures(sPosition* p, int* list) {
+  U64 bbPieces = PcBb(p, WHITE, P);
+  U64 bbEnemy = p->bbCl[BLACK];
+  U64 bbMoves;
+
+  list = SerializePromotions(list, ((bbPieces & 0x00fe000000000000ULL) << 7) & bbEnemy, 7);
+  list = SerializePromotions(list, ((bbPieces & 0x007f000000000000ULL) << 9) & bbEnemy, 9);
+  list = SerializePromotions(list, ((bbPieces & 0x00ff000000000000ULL) << 8) & ~Occupied(p), 8);
+  bbMoves = ShiftNW(bbPieces & 0xff00ffffffffffffULL) & bbEnemy;
+  list = SerializePawns(list, bbMoves, 7, NORMAL);
+  bbMoves = ShiftNE(bbPieces & 0xff00ffffffffffffULL) & bbEnemy;
+  list = SerializePawns(list, bbMoves, 9, NORMAL);
+  if (p->epSquare != NO_SQ) {
+    U64 bbEp = SqBb(p->epSquare);
+    if (bbEp & ((bbPieces & bbNotA) << 7)) *list++ = (p->epSquare - 7) | (p->epSquare << 6) | (EP_CAP << 12);
+    if (bbEp & ((bbPieces & bbNotH) << 9)) *list++ = (p->epSquare - 9) | (p->epSquare << 6) | (EP_CAP << 12);
+  }
+  return list;
+}
+
+static int* BlackPawnCaptures(sPosition* p, int* list) {
+  U64 bbPieces = PcBb(p, BLACK, P);
+  U64 bbEnemy = p->bbCl[WHITE];
+  U64 bbMoves;
+
+  list = SerializePromotions(list, ((bbPieces & 0x000000000000fe00ULL) >> 9) & bbEnemy, -9);
+  list = SerializePromotions(list, ((bbPieces & 0x0000000000007f00ULL) >> 7) & bbEnemy, -7);
+  list = SerializePromotions(list, ((bbPieces >> 8) & 0xffULL) & ~Occupied(p), -8);
+  bbMoves = ShiftSW(bbPieces & 0xffffffffffff00ffULL) & bbEnemy;
+  list = SerializePawns(list, bbMoves, -9, NORMAL);
+  bbMoves = ShiftSE(bbPieces & 0xffffffffffff00ffULL) & bbEnemy;
+  list = SerializePawns(list, bbMoves, -7, NORMAL);
+  if (p->epSquare != NO_SQ) {
+    U64 bbEp = SqBb(p->epSquare);
+    if (bbEp & ((bbPieces & bbNotA) >> 9)) *list++ = (p->epSquare + 9) | (p->epSquare << 6) | (EP_CAP << 12);
+    if (bbEp & ((bbPieces & bbNotH) >> 7)) *list++ = (p->epSquare + 7) | (p->epSquare << 6) | (EP_CAP << 12);
+  }
+  return list;
+}
+
+// Every capture and every promotion; returns one past the last move written.
+int* GenerateCaptures(sPosition* p, int* list) {
+  int side = p->side;
+  list = side == WHITE ? WhitePawnCaptures(p, list) : BlackPawnCaptures(p, list);
+  return GeneratePieces(p, list, p->bbCl[Opp(side)]);
+}
+
+// Castling is judged from the rights alone (they vanish once king or rook
+// has moved); a king landing in check is left for the search to reject.
+static int* WhiteQuiet(sPosition* p, int* list) {
+  U64 bbPieces = PcBb(p, WHITE, P);
+  U64 bbOccupied = Occupied(p);
+  U64 bbEmptySq = ~bbOccupied;
+  U64 bbMoves;
+
+  if ((p->castleFlags & 1) && !(bbOccupied & 0x0000000000000060ULL))
+    if (!IsAttacked(p, E1, BLACK) && !IsAttacked(p, F1, BLACK)) *list++ = E1 | (G1 << 6) | (CASTLE << 12);
+  if ((p->castleFlags & 2) && !(bbOccupied & 0x000000000000000eULL))
+    if (!IsAttacked(p, E1, BLACK) && !IsAttacked(p, D1, BLACK)) *list++ = E1 | (C1 << 6) | (CASTLE << 12);
+  bbMoves = ((((bbPieces & 0x000000000000ff00ULL) << 8) & bbEmptySq) << 8) & bbEmptySq;
+  list = SerializePawns(list, bbMoves, 16, EP_SET);
+  bbMoves = ((bbPieces & 0xff00ffffffffffffULL) << 8) & bbEmptySq;
+  return SerializePawns(list, bbMoves, 8, NORMAL);
+}
+
+static int* BlackQuiet(sPosition* p, int* list) {
+  U64 bbPieces = PcBb(p, BLACK, P);
+  U64 bbOccupied = Occupied(p);
+  U64 bbEmptySq = ~bbOccupied;
+  U64 bbMoves;
+
+  if ((p->castleFlags & 4) && !(bbOccupied & 0x6000000000000000ULL))
+    if (!IsAttacked(p, E8, WHITE) && !IsAttacked(p, F8, WHITE)) *list++ = E8 | (G8 << 6) | (CASTLE << 12);
+  if ((p->castleFlags & 8) && !(bbOccupied & 0x0e00000000000000ULL))
+    if (!IsAttacked(p, E8, WHITE) && !IsAttacked(p, D8, WHITE)) *list++ = E8 | (C8 << 6) | (CASTLE << 12);
+  bbMoves = ((((bbPieces & 0x00ff000000000000ULL) >> 8) & bbEmptySq) >> 8) & bbEmptySq;
+  list = SerializePawns(list, bbMoves, -16, EP_SET);
+  bbMoves = ((bbPieces & 0xffffffffffff00ffULL) >> 8) & bbEmptySq;
+  return SerializePawns(list, bbMoves, -8, NORMAL);
+}
+
+// Castling, pawn advances that do not promote, and piece moves to empty
+// squares; returns one past the last move written.
+int* GenerateQuiet(sPosition* p, int* list) {
+  list = p->side == WHITE ? WhiteQuiet(p, list) : BlackQuiet(p, list);
+  return GeneratePieces(p, list, ~Occupied(p));
+}

@@ -1,1 +1,65 @@
+// Whether a move from elsewhere (the hash move, a killer) could have been
+// generated here. Like the generators it leaves the mover's king safety to
+// the search. It is looser than full pseudo-legality only for encodings no
+// generator writes: the from-square of en-passant captures, the rank and
+// distance of double advances, the piece and target of castling moves, and
+// the rank of a pawn move of promotion type.
 #include "ostrel.h"
+
+// The generator's castling conditions, tested in the same order.
+static int CastleIsLegal(sPosition* p, int side, int fsq, int tsq) {
+  U64 bbOccupied = Occupied(p);
+  if (side == WHITE) {
+    if (fsq != E1) return 0;
+    if (tsq > E1) {
+      return (p->castleFlags & 1) && !(bbOccupied & 0x0000000000000060ULL) && !IsAttacked(p, E1, BLACK) &&
+             !IsAttacked(p, F1, BLACK);
+    }
+    return (p->castleFlags & 2) && !(bbOccupied & 0x000000000000000eULL) && !IsAttacked(p, E1, BLACK) &&
+           !IsAttacked(p, D1, BLACK);
+  }
+  if (fsq != E8) return 0;
+  if (tsq > E8) {
+    return (p->castleFlags & 4) && !(bbOccupied & 0x6000000000000000ULL) && !IsAttacked(p, E8, WHITE) &&
+           !IsAttacked(p, F8, WHITE);
+  }
+  return (p->castleFlags & 8) && !(bbOccupied & 0x0e00000000000000ULL) && !IsAttacked(p, E8, WHITE) &&
+         !IsAttacked(p, D8, WHITE);
+}
+
+// A pawn promotes exactly when it leaves its seventh rank; it captures only
+// onto an occupied square (en passant has its own type) and never round the
+// board's edge.
+static int PawnMoveIsLegal(int side, int move, int fsq, int tsq, int ttp) {
+  int fromSeventh = side == WHITE ? Rank(fsq) == RANK_7 : Rank(fsq) == RANK_2;
+  if (fromSeventh && !IsProm(move)) return 0;
+  int d = tsq - fsq;
+  if (side == BLACK) d = -d;
+  switch (d) {
+    case 8: return ttp == NO_TP;
+    case 7: return (side == WHITE ? File(fsq) != FILE_A : File(fsq) != FILE_H) && ttp != NO_TP;
+    case 9: return (side == WHITE ? File(fsq) != FILE_H : File(fsq) != FILE_A) && ttp != NO_TP;
+  }
+  return 0;
+}
+
+int IsLegal(sPosition* p, int move) {
+  int side = p->side;
+  int fsq = Fsq(move);
+  int tsq = Tsq(move);
+  int ftp = Tp(p->pc[fsq]);
+  int ttp = Tp(p->pc[tsq]);
+
+  if (ftp == NO_TP || Cl(p->pc[fsq]) != side) return 0;
+  if (ttp != NO_TP && Cl(p->pc[tsq]) == side) return 0;
+
+  switch (MoveType(move)) {
+    case EP_CAP: return ftp == P && tsq == p->epSquare;
+    case EP_SET:
+      return ttp == NO_TP && ftp == P && p->pc[tsq ^ 8] == NO_PC && (side == WHITE ? tsq > fsq : tsq < fsq);
+    case CASTLE: return CastleIsLegal(p, side, fsq, tsq);
+  }
+  if (ftp == P) return PawnMoveIsLegal(side, move, fsq, tsq, ttp);
+  if (IsProm(move)) return 0;
+  return (AttacksFrom(p, fsq) & SqBb(tsq)) != 0;
+}

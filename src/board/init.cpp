@@ -25,3 +25,51 @@ void Init() {
   Data.InitDistanceBonus();
   Data.InitEvalVars();
 }
+
+// A fixed linear congruential sequence, seeded with 1, so that keys (and
+// with them the hash table's behaviour) are the same on every run and build.
+U64 Random64() {
+  static U64 next = 1;
+  next = next * 1103515245 + 12345;
+  return next;
+}
+
+// Draw order is part of the key definition: pieces by code then square,
+// then castling rights, then en-passant files.
+void InitZobrist() {
+  for (int code = 0; code < 12; code++)
+    for (int sq = 0; sq < 64; sq++) zobPiece[code][sq] = Random64();
+  for (int i = 0; i < 16; i++) zobCastle[i] = Random64();
+  for (int i = 0; i < 8; i++) zobEp[i] = Random64();
+}
+
+// Any move touching a king's or rook's home square loses the rights that
+// depend on that piece staying at home (a capture of the rook included).
+void sData::InitCastleMask() {
+  for (int sq = 0; sq < 64; sq++) castleMask[sq] = 15;
+  castleMask[A1] = 13;
+  castleMask[E1] = 12;
+  castleMask[H1] = 14;
+  castleMask[A8] = 7;
+  castleMask[E8] = 3;
+  castleMask[H8] = 11;
+}
+
+// The side to move is not a key of its own: Black's keys are the complement,
+// and every make and unmake complements once more.
+U64 sTransTable::InitHashKey(sPosition* p) {
+  U64 key = 0;
+  for (int sq = 0; sq < 64; sq++)
+    if (p->pc[sq] != NO_PC) key ^= zobPiece[p->pc[sq]][sq];
+  key ^= zobCastle[p->castleFlags];
+  if (p->epSquare != NO_SQ) key ^= zobEp[File(p->epSquare)];
+  return p->side == BLACK ? ~key : key;
+}
+
+// Pawns alone, for the pawn-structure cache: no side, castling or ep part.
+U64 sTransTable::InitPawnKey(sPosition* p) {
+  U64 key = 0;
+  for (int sq = 0; sq < 64; sq++)
+    if (Tp(p->pc[sq]) == P) key ^= zobPiece[p->pc[sq]][sq];
+  return key;
+}

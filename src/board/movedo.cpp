@@ -1,1 +1,130 @@
+// Making a move or a null move on the position in place.
+#include <cstring>
+
 #include "ostrel.h"
+
+int castleMask[64];
+
+// Makes the move without checking legality; the caller tests the king
+// afterwards. Everything the unmake cannot work out from the board goes to *u.
+void DoMove(sPosition* p, int move, UNDO* u) {
+  int side = p->side;
+  int opp = Opp(side);
+  int fsq = Fsq(move);
+  int tsq = Tsq(move);
+  int ftp = Tp(p->pc[fsq]);
+  int ttp = Tp(p->pc[tsq]);  // the empty code halves to NO_TP
+  U64 key = p->hashKey;
+
+  u->ttp = ttp;
+  u->castleFlags = p->castleFlags;
+  u->epSquare = p->epSquare;
+  u->reversibleMoves = p->reversibleMoves;
+  u->hashKey = p->hashKey;
+  u->pawnKey = p->pawnKey;
+
+  p->repetitionList[p->head++] = key;
+  if (ftp == P || ttp != NO_TP)
+    p->reversibleMoves = 0;
+  else
+    p->reversibleMoves++;
+
+  key ^= zobCastle[p->castleFlags];
+  p->castleFlags &= castleMask[fsq] & castleMask[tsq];
+  key ^= zobCastle[p->castleFlags];
+
+  // An en-passant chance lasts one half-move only.
+  if (p->epSquare != NO_SQ) {
+    key ^= zobEp[File(p->epSquare)];
+    p->epSquare = NO_SQ;
+  }
+
+  int code = Pc(side, ftp);
+  key ^= zobPiece[code][fsq] ^ zobPiece[code][tsq];
+  if (ftp == P) p->pawnKey ^= zobPiece[code][fsq] ^ zobPiece[code][tsq];
+  MovePiece(p, side, ftp, fsq, tsq);
+  if (ftp == K) p->kingSquare[side] = tsq;
+
+  if (ttp != NO_TP) {
+    int captured = Pc(opp, ttp);
+    key ^= zobPiece[captured][tsq];
+    if (ttp == P) p->pawnKey ^= zobPiece[captured][tsq];
+    // The mover already stands on tsq: take the victim off the books only.
+    p->bbTp[ttp] ^= SqBb(tsq);
+    p->bbCl[opp] ^= SqBb(tsq);
+    p->pcCount[opp][ttp]--;
+    p->pieceMat[opp] -= Data.matValue[ttp];
+    p->phase -= Data.phaseValue[ttp];
+    p->pstMg[opp] -= Data.pstMg[opp][ttp][tsq];
+    p->pstEg[opp] -= Data.pstEg[opp][ttp][tsq];
+  }
+
+  switch (MoveType(move)) {
+    case NORMAL:
+      break;
+    case CASTLE: {
+      int rookFrom = tsq > fsq ? fsq + 3 : fsq - 4;
+      int rookTo = tsq > fsq ? tsq - 1 : tsq + 1;
+      int rook = Pc(side, R);
+      key ^= zobPiece[rook][rookFrom] ^ zobPiece[rook][rookTo];
+      MovePiece(p, side, R, rookFrom, rookTo);
+      break;
+    }
+    case EP_CAP: {
+      int cap = tsq ^ 8;
+      int pawn = Pc(opp, P);
+      key ^= zobPiece[pawn][cap];
+      p->pawnKey ^= zobPiece[pawn][cap];
+      RemovePiece(p, opp, P, cap);
+      break;
+    }
+    case EP_SET: {
+      // Only a square an enemy pawn can really take on counts as en passant,
+      // so equal positions keep equal keys.
+      int passed = tsq ^ 8;
+      if (bbPawnAttacks[side][passed] & p->bbTp[P] & p->bbCl[opp]) {
+        p->epSquare = passed;
+        key ^= zobEp[File(passed)];
+      }
+      break;
+    }
+    default: {  // a promotion, possibly with a capture already done above
+      int kind = MoveType(move) - 3;
+      key ^= zobPiece[Pc(side, P)][tsq] ^ zobPiece[Pc(side, kind)][tsq];
+      p->pawnKey ^= zobPiece[Pc(side, P)][tsq];
+      RemovePiece(p, side, P, tsq);
+      AddPiece(p, side, kind, tsq);
+      break;
+    }
+  }
+
+  p->side = opp;
+  p->hashKey = ~key;
+}
+
+// Passes the turn; only the en-passant chance and the keys change.
+void DoNull(sPosition* p, UNDO* u) {
+  U64 key = p->hashKey;
+
+  u->epSquare = p->epSquare;
+  u->hashKey = p->hashKey;
+  u->pawnKey = p->pawnKey;
+  p->reversibleMoves++;
+  p->repetitionList[p->head++] = key;
+  if (p->epSquare != NO_SQ) {
+    key ^= zobEp[File(p->epSquare)];
+    p->epSquare = NO_SQ;
+  }
+  p->side ^= 1;
+  p->hashKey = ~key;
+}
+
+void TrimRepetitionList(sPosition* p) {
+  const int trimAbove = 128;
+  const int keep = 102;  // fifty moves and a little: older keys cannot repeat in time
+
+  if (p->head <= trimAbove) return;
+  memmove(p->repetitionList, p->repetitionList + p->head - keep, keep * sizeof(U64));
+  p->head = keep;
+  if (p->reversibleMoves > keep) p->reversibleMoves = keep;
+}

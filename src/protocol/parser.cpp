@@ -1,1 +1,381 @@
+// The command loop and the UCI commands: position, go, setoption, and the
+// developer commands (perft, d, eval, bench).
+//
+// Lines and words have no fixed length: a long game's move list arrives as
+// one line and is read whole. Word buffers are sized from the text they are
+// cut from, so a word can never overrun its buffer.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "ostrel.h"
+
+namespace {
+
+const int BENCH_DEFAULT_DEPTH = 0;  // 0: RunBench picks its own depth
+const int SHOWN_WORD_LENGTH = 40;   // how much of a rejected word "info string" repeats
+
+// Reads one whole line of any length into line (line feed removed). The end of
+// input ends the process, wherever it is met.
+void ReadWholeLine(std::string* line) {
+  line->clear();
+  char chunk[4096];
+  for (;;) {
+    if (fgets(chunk, sizeof(chunk), stdin) == nullptr) {
+      if (line->empty()) exit(0);
+      return;  // a last line without its line feed is still a command
+    }
+    size_t len = strlen(chunk);
+    if (len > 0 && chunk[len - 1] == '\n') {
+      line->append(chunk, len - 1);
+      return;
+    }
+    line->append(chunk, len);
+  }
+}
+
+// A word buffer big enough for any word of text.
+std::vector<char> WordBuffer(const char* text) { return std::vector<char>(strlen(text) + 1); }
+
+// Prints "info string <what> <word>", shortening a very long word.
+void ReportWord(const char* what, const char* word) {
+  if ((int)strlen(word) > SHOWN_WORD_LENGTH)
+    printf("info string %s %.*s...\n", what, SHOWN_WORD_LENGTH, word);
+  else
+    printf("info string %s %s\n", what, word);
+}
+
+// The legal move whose text is word, or 0 when the position has none: only
+// moves the side to move can really play get onto the board.
+int FindLegalMove(sPosition* p, const char* word) {
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < last; m++) {
+    char text[6];
+    MoveToStr(*m, text);
+    if (strcmp(text, word) != 0) continue;
+    UNDO u;
+    DoMove(p, *m, &u);
+    int illegal = IllegalPosition(p);
+    UndoMove(p, *m, &u);
+    if (!illegal) return *m;
+  }
+  return 0;
+}
+
+// The first legal move in generation order, or 0 for checkmate and stalemate.
+int FirstLegalMove(sPosition* p) {
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < last; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    int illegal = IllegalPosition(p);
+    UndoMove(p, *m, &u);
+    if (!illegal) return *m;
+  }
+  return 0;
+}
+
+bool IsGoKeyword(const char* word) {
+  static const char* const keywords[] = {"ponder", "wtime", "btime",    "winc",     "binc",
+                                         "movestogo", "depth", "nodes", "mate", "movetime",
+                                         "infinite", "searchmoves"};
+  for (const char* k : keywords)
+    if (strcmp(word, k) == 0) return true;
+  return false;
+}
+
+// Joins the words of text, from ptr up to the end or up to the word stop,
+// with single blanks. Returns where reading stopped (after the stop word) and
+// sets *stopped when the stop word was met.
+char* JoinWords(char* ptr, const char* stop, std::string* out, bool* stopped) {
+  std::vector<char> word = WordBuffer(ptr);
+  out->clear();
+  *stopped = false;
+  for (;;) {
+    ptr = Parser.ParseToken(ptr, word.data());
+    if (word[0] == 0) return ptr;
+    if (stop != nullptr && strcmp(word.data(), stop) == 0) {
+      *stopped = true;
+      return ptr;
+    }
+    if (!out->empty()) *out += ' ';
+    *out += word.data();
+  }
+}
+
+// After a ponder search or "go infinite" that ended by itself, the best move
+// must wait for "stop" (or "ponderhit" when pondering); the front end would
+// take an early best move as the answer to a question it has not asked yet.
+void HoldBestMove() {
+  std::string line;
+  for (;;) {
+    ReadWholeLine(&line);
+    if (line == "stop") return;
+    if (line == "isready") {
+      printf("readyok\n");
+    } else if (line == "quit") {
+      exit(0);
+    } else if (line == "ponderhit" && pondering) {
+      pondering = 0;
+      if (!Timer.infinite) return;
+    }
+  }
+}
+
+// The developer command "bench [depth]".
+void ParseBench(char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  Parser.ParseToken(ptr, word.data());
+  int depth = word[0] ? ReadInt(word.data()) : BENCH_DEFAULT_DEPTH;
+  RunBench(depth);
+}
+
+// The developer command "perft N".
+void ParsePerft(sPosition* p, char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  Parser.ParseToken(ptr, word.data());
+  int depth = ReadInt(word.data());
+  if (depth < 1) depth = 1;
+  Perft(p, depth);
+}
+
+}  // namespace
+
+void sParser::UciLoop() {
+  sPosition p[1];
+  std::string line;
+
+  SetUnbufferedIo();
+  SetPosition(p, START_POS);
+  TransTable.Alloc(16);
+
+  for (;;) {
+    ReadWholeLine(&line);
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    std::vector<char> token = WordBuffer(command.data());
+    char* ptr = ParseToken(command.data(), token.data());
+    if (*ptr == ' ') ptr++;  // the argument text starts after the word's end
+    const char* t = token.data();
+
+    if (strcmp(t, "uci") == 0) {
+      PrintEngineHeader();
+      PrintUciOptions();
+      printf("uciok\n");
+    } else if (strcmp(t, "isready") == 0) {
+      printf("readyok\n");
+    } else if (strcmp(t, "setoption") == 0) {
+      SetOption(ptr);
+    } else if (strcmp(t, "position") == 0) {
+      ParsePosition(p, ptr);
+    } else if (strcmp(t, "ucinewgame") == 0) {
+      History.OnNewGame();
+    } else if (strcmp(t, "go") == 0) {
+      ParseGo(p, ptr);
+    } else if (strcmp(t, "quit") == 0) {
+      exit(0);
+    } else if (strcmp(t, "perft") == 0) {
+      ParsePerft(p, ptr);
+    } else if (strcmp(t, "d") == 0) {
+      PrintBoard(p);
+    } else if (strcmp(t, "eval") == 0) {
+      PrintEval(p);
+    } else if (strcmp(t, "bench") == 0) {
+      ParseBench(ptr);
+    }
+  }
+}
+
+// Reads one line of at most n - 1 characters and removes its line feed; a
+// longer line is left in pieces for the following reads. The end of input
+// ends the process with status 0.
+int sParser::ReadLine(char* str, int n) {
+  if (fgets(str, n, stdin) == nullptr) exit(0);
+  char* lf = strchr(str, '\n');
+  if (lf != nullptr) *lf = 0;
+  return 1;
+}
+
+// Skips blanks (the space character only), copies the next word into token,
+// and returns the position just after the word. token must have room for
+// strlen(string) + 1 characters; the end of the text gives the empty word.
+char* sParser::ParseToken(char* string, char* token) {
+  while (*string == ' ') string++;
+  while (*string != ' ' && *string != 0) *token++ = *string++;
+  *token = 0;
+  return string;
+}
+
+void sParser::PrintEngineHeader() {
+  printf("id name %s %s\n", OSTREL_NAME, OSTREL_VERSION);
+  printf("id author %s\n", OSTREL_AUTHOR);
+}
+
+// "position [startpos | fen <fields>] [moves <m1> <m2> ...]". A refused FEN
+// leaves the game as it was; a move list stops at the first word that is not
+// a legal move.
+void sParser::ParsePosition(sPosition* p, char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  ptr = ParseToken(ptr, word.data());
+
+  if (strcmp(word.data(), "fen") == 0) {
+    std::string fen;
+    bool sawMoves;
+    ptr = JoinWords(ptr, "moves", &fen, &sawMoves);
+    char why[256];
+    if (!SetPositionChecked(p, fen.c_str(), why, sizeof(why))) {
+      printf("info string %s\n", why);
+      return;
+    }
+    if (!sawMoves) return;
+  } else {
+    ptr = ParseToken(ptr, word.data());
+    SetPosition(p, START_POS);
+    if (strcmp(word.data(), "moves") != 0) return;
+  }
+
+  for (;;) {
+    ptr = ParseToken(ptr, word.data());
+    if (word[0] == 0) break;
+    int move = FindLegalMove(p, word.data());
+    if (move == 0) {
+      ReportWord("illegal move, rest of the list ignored:", word.data());
+      break;
+    }
+    UNDO u;
+    DoMove(p, move, &u);
+    // Positions before a capture or a pawn move can never come back, so the
+    // repetition list restarts there.
+    if (p->reversibleMoves == 0) p->head = 0;
+    TrimRepetitionList(p);
+  }
+}
+
+// "go" with its limits; searches and prints exactly one "bestmove" line.
+void sParser::ParseGo(sPosition* p, char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  int pv[MAX_PLY + 1];
+  char bestStr[6], ponderStr[6];
+
+  Timer.Clear();
+  Timer.hardLimit = -1;
+  Timer.nodeLimit = 0;
+  Timer.mateLimit = 0;
+  Timer.infinite = 0;
+  pondering = 0;
+  Searcher.rootMoveCount = 0;
+  Searcher.stopReceived = 0;
+
+  ptr = ParseToken(ptr, word.data());
+  while (word[0] != 0) {
+    const char* w = word.data();
+    if (strcmp(w, "ponder") == 0) {
+      pondering = 1;
+    } else if (strcmp(w, "infinite") == 0) {
+      Timer.infinite = 1;
+    } else if (strcmp(w, "searchmoves") == 0) {
+      // The listed moves run up to the next keyword; words that are not legal
+      // moves are dropped.
+      for (;;) {
+        ptr = ParseToken(ptr, word.data());
+        if (word[0] == 0 || IsGoKeyword(word.data())) break;
+        int move = FindLegalMove(p, word.data());
+        bool known = false;
+        for (int i = 0; i < Searcher.rootMoveCount; i++) known |= Searcher.rootMoves[i] == move;
+        if (move != 0 && !known && Searcher.rootMoveCount < MAX_MOVES)
+          Searcher.rootMoves[Searcher.rootMoveCount++] = move;
+      }
+      continue;  // the word that ended the list is examined as a keyword
+    } else if (IsGoKeyword(w)) {
+      std::string key = w;
+      ptr = ParseToken(ptr, word.data());
+      int val = ReadInt(word.data());
+      if (key == "wtime") Timer.SetData(W_TIME, val);
+      else if (key == "btime") Timer.SetData(B_TIME, val);
+      else if (key == "winc") Timer.SetData(W_INC, val);
+      else if (key == "binc") Timer.SetData(B_INC, val);
+      else if (key == "movestogo") {
+        if (val > 0) Timer.SetData(MOVES_TO_GO, val);  // 0 or less: not given
+      } else if (key == "depth") Timer.SetData(MAX_DEPTH, val < 1 ? 1 : val);
+      else if (key == "movetime") Timer.hardLimit = val < 0 ? 0 : val;
+      else if (key == "nodes") Timer.nodeLimit = val < 0 ? 0 : val;
+      else if (key == "mate") Timer.mateLimit = val < 0 ? 0 : val;
+    }
+    ptr = ParseToken(ptr, word.data());
+  }
+
+  Timer.SetSideData(p->side);
+  Timer.SetMoveTiming();
+
+  int fallback = FirstLegalMove(p);
+  pv[0] = pv[1] = 0;
+  if (fallback != 0) Searcher.Think(p, pv);
+  bool ponderSearch = pondering != 0;
+  if ((ponderSearch || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
+
+  if (fallback == 0) {
+    printf("bestmove 0000\n");
+    return;
+  }
+  if (pv[0] == 0) {  // no iteration left a line: any legal move beats none
+    pv[0] = fallback;
+    pv[1] = 0;
+  }
+  MoveToStr(pv[0], bestStr);
+  if (pv[1] != 0) {
+    MoveToStr(pv[1], ponderStr);
+    strcpy(ponder_str, ponderStr);
+    printf("bestmove %s ponder %s\n", bestStr, ponderStr);
+  } else {
+    printf("bestmove %s\n", bestStr);
+  }
+}
+
+// "setoption name <name words> [value <value words>]".
+void sParser::SetOption(char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  std::string name, value;
+  bool hasValue;
+
+  ptr = ParseToken(ptr, word.data());  // "name", not checked
+  ptr = JoinWords(ptr, "value", &name, &hasValue);
+  if (hasValue) {
+    bool unused;
+    JoinWords(ptr, nullptr, &value, &unused);
+  }
+
+  if (name == "Clear Hash") {
+    TransTable.Clear();
+    return;
+  }
+  if (!hasValue) return;  // a setting without a value keeps what it has
+  int val = ReadInt(value.c_str());
+
+  if (name == "OwnMobility") Data.ownMobility = val;
+  else if (name == "OppMobility") Data.oppMobility = val;
+  else if (name == "OwnAttack") Data.ownAttack = val;
+  else if (name == "OppAttack") Data.oppAttack = val;
+  else if (name == "LMRbase") Data.moveIsLate = val;
+  else if (name == "LMRstep") Data.lmrStep = val;
+  else if (name == "FutilityDepth") Data.futilityDepth = val;
+  else if (name == "FutilityBase") Data.futilityBase = val;
+  else if (name == "FutilityStep") Data.futilityStep = val;
+  else if (name == "Hash") TransTable.Alloc(val < 1 ? 1 : val > 4096 ? 4096 : val);
+}
+
+void sParser::PrintUciOptions() {
+  printf("option name OwnMobility type spin default %d min 0 max 300\n", Data.ownMobility);
+  printf("option name OppMobility type spin default %d min 0 max 300\n", Data.oppMobility);
+  printf("option name OwnAttack type spin default %d min 0 max 300\n", Data.ownAttack);
+  printf("option name OppAttack type spin default %d min 0 max 300\n", Data.oppAttack);
+  printf("option name LMRbase type spin default %d min 1 max 100\n", Data.moveIsLate);
+  printf("option name LMRstep type spin default %d min 0 max 100\n", Data.lmrStep);
+  printf("option name FutilityDepth type spin default %d min 0 max 8\n", Data.futilityDepth);
+  printf("option name FutilityBase type spin default %d min 0 max 1000\n", Data.futilityBase);
+  printf("option name FutilityStep type spin default %d min 0 max 100\n", Data.futilityStep);
+  printf("option name Hash type spin default 16 min 1 max 4096\n");
+  printf("option name Clear Hash type button\n");
+}

@@ -1,1 +1,106 @@
+// Time control: the budget of one move and the decisions to stop.
 #include "ostrel.h"
+
+// A budget this large never ends an iteration in practice.
+static const int NO_ITERATION_LIMIT = 999999000;
+static const int DEFAULT_MOVES_TO_GO = 40;
+static const int DEFAULT_MAX_DEPTH = 64;
+// Kept back for the time the front end and the pipes take.
+static const int SAFETY_MARGIN = 10;
+// On the last move before the time control a reserve stays on the clock.
+static const int LAST_MOVE_RESERVE = 1000;
+static const int LAST_MOVE_RESERVE_FROM = 10009;
+
+// Defaults for a new go command; the two flags, TIME, INC and startTime
+// are left alone (the flags are set again when the search starts).
+void sTimer::Clear() {
+  SetData(W_TIME, -1);
+  SetData(B_TIME, -1);
+  SetData(W_INC, 0);
+  SetData(B_INC, 0);
+  SetData(MOVES_TO_GO, DEFAULT_MOVES_TO_GO);
+  SetData(MAX_DEPTH, DEFAULT_MAX_DEPTH);
+  moveTime = -1;
+  iterationTime = NO_ITERATION_LIMIT;
+  hardLimit = -1;
+  nodeLimit = 0;
+  mateLimit = 0;
+  infinite = 0;
+}
+
+void sTimer::SetData(int slot, int val) { data[slot] = val; }
+
+int sTimer::GetData(int slot) { return data[slot]; }
+
+void sTimer::SetSideData(int side) {
+  if (side == WHITE) {
+    SetData(TIME, GetData(W_TIME));
+    SetData(INC, GetData(W_INC));
+  } else {
+    SetData(TIME, GetData(B_TIME));
+    SetData(INC, GetData(B_INC));
+  }
+}
+
+// moveTime from the side's clock, increment and moves to go, then capped by
+// a fixed "movetime"; stays -1 (no limit) when neither is given.
+void sTimer::SetMoveTiming() {
+  int time = GetData(TIME);
+  if (time >= 0) {
+    // A movestogo of 0 or less would divide by zero: treat it as not given.
+    int movesToGo = GetData(MOVES_TO_GO);
+    if (movesToGo <= 0) movesToGo = DEFAULT_MOVES_TO_GO;
+
+    if (movesToGo == 1) {
+      int reserve = time > LAST_MOVE_RESERVE_FROM ? LAST_MOVE_RESERVE : time / 10;
+      SetData(TIME, time - reserve);
+      moveTime = time - reserve;
+    } else {
+      // 64-bit so that a large increment cannot overflow the sum.
+      long long share = ((long long)time + (long long)GetData(INC) * (movesToGo - 1)) / movesToGo;
+      moveTime = share > time ? time : (int)share;
+    }
+    moveTime -= SAFETY_MARGIN;
+    if (moveTime < 0) moveTime = 0;
+  }
+
+  if (hardLimit >= 0) {
+    int hardBudget = hardLimit - SAFETY_MARGIN;
+    if (hardBudget < 0) hardBudget = 0;
+    if (moveTime < 0 || hardBudget < moveTime) moveTime = hardBudget;
+  }
+}
+
+void sTimer::SetStartTime() { startTime = GetMS(); }
+
+// No new iteration once three quarters of the budget are gone.
+void sTimer::SetIterationTiming() {
+  if (moveTime > 0)
+    iterationTime = (int)((3LL * moveTime) / 4);
+  else
+    iterationTime = NO_ITERATION_LIMIT;
+}
+
+// The clock wraps around; the unsigned difference stays right across a wrap.
+int sTimer::GetElapsedTime() { return (int)((unsigned)GetMS() - (unsigned)startTime); }
+
+int sTimer::FinishIteration() { return GetElapsedTime() >= iterationTime && pondering == 0; }
+
+// A root in trouble (a failed-low iteration, or its first move still open)
+// gets half as much time again, but never beyond a fixed "movetime".
+int sTimer::TimeHasElapsed() {
+  long long limit = moveTime;
+  if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) {
+    limit = (3LL * moveTime) / 2;
+    if (hardLimit >= 0) {
+      long long hardBudget = hardLimit - SAFETY_MARGIN;
+      if (hardBudget < 0) hardBudget = 0;
+      if (limit > hardBudget) limit = hardBudget;
+    }
+  }
+  return GetElapsedTime() >= limit;
+}
+
+int sTimer::IsInfiniteMode() { return moveTime < 0; }
+
+int sTimer::GetSavedIterationTime() { return moveTime - GetElapsedTime(); }

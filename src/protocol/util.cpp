@@ -1,1 +1,142 @@
+// Move text, small text helpers, and the developer commands perft and d.
+#include <climits>
+#include <cstring>
+
 #include "ostrel.h"
+
+static const char promotionLetters[] = "nbrq";
+
+void MoveToStr(int move, char* moveString) {
+  moveString[0] = (char)('a' + File(Fsq(move)));
+  moveString[1] = (char)('1' + Rank(Fsq(move)));
+  moveString[2] = (char)('a' + File(Tsq(move)));
+  moveString[3] = (char)('1' + Rank(Tsq(move)));
+  moveString[4] = 0;
+  if (IsProm(move)) {
+    moveString[4] = promotionLetters[MoveType(move) & 3];
+    moveString[5] = 0;
+  }
+}
+
+static int ReadSquare(const char* s) {
+  if (s[0] < 'a' || s[0] > 'h') return NO_SQ;
+  if (s[1] < '1' || s[1] > '8') return NO_SQ;
+  return (s[1] - '1') * 8 + (s[0] - 'a');
+}
+
+// The type comes from the board: the text says only which squares and which
+// promotion. Text that is not two squares gives 0, no move.
+int StrToMove(sPosition* p, char* moveString) {
+  int from = ReadSquare(moveString);
+  if (from == NO_SQ) return 0;
+  int to = ReadSquare(moveString + 2);
+  if (to == NO_SQ) return 0;
+
+  int type = NORMAL;
+  int kind = Tp(p->pc[from]);
+  int distance = to > from ? to - from : from - to;
+  if (kind == K) {
+    if (distance == 2) type = CASTLE;
+  } else if (kind == P) {
+    const char* letter = moveString[4] ? strchr(promotionLetters, moveString[4]) : nullptr;
+    if (to == p->epSquare)
+      type = EP_CAP;
+    else if (distance == 16)
+      type = EP_SET;
+    else if (letter)
+      type = N_PROM + (int)(letter - promotionLetters);
+  }
+  return from | to << 6 | type << 12;
+}
+
+int ReadInt(const char* s) {
+  long long value = 0;
+  int sign = 1;
+  while (*s == ' ') s++;
+  if (*s == '-' || *s == '+') {
+    if (*s == '-') sign = -1;
+    s++;
+  }
+  for (; *s >= '0' && *s <= '9'; s++) {
+    value = value * 10 + (*s - '0');
+    if (value > INT_MAX) value = INT_MAX;  // a huge number means "as much as possible"
+  }
+  return (int)(sign * value);
+}
+
+// Counts the leaves of the legal move tree with the search's own tools:
+// both generators, make, the king test, unmake.
+U64 PerftCount(sPosition* p, int depth) {
+  if (depth <= 0) return 1;
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  U64 count = 0;
+  UNDO u;
+  for (int* m = list; m < last; m++) {
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) count += depth == 1 ? 1 : PerftCount(p, depth - 1);
+    UndoMove(p, *m, &u);
+  }
+  return count;
+}
+
+void Perft(sPosition* p, int depth) {
+  // A private copy with an empty repetition list: the walk stores a key per
+  // ply and must not run past the list or overwrite the game's keys.
+  static sPosition walk;
+  if (depth > REP_LIST_SIZE - 1) depth = REP_LIST_SIZE - 1;
+  walk = *p;
+  walk.head = 0;
+
+  U64 total = depth <= 0 ? 1 : 0;
+  if (depth > 0) {
+    int list[MAX_MOVES];
+    int* last = GenerateQuiet(&walk, GenerateCaptures(&walk, list));
+    UNDO u;
+    char moveString[6];
+    for (int* m = list; m < last; m++) {
+      DoMove(&walk, *m, &u);
+      if (!IllegalPosition(&walk)) {
+        U64 count = PerftCount(&walk, depth - 1);
+        MoveToStr(*m, moveString);
+        printf("%s: %llu\n", moveString, (unsigned long long)count);
+        total += count;
+      }
+      UndoMove(&walk, *m, &u);
+    }
+  }
+  printf("\n");
+  printf("Nodes searched: %llu\n", (unsigned long long)total);
+}
+
+// The board with rank 8 on top, then its FEN and key.
+void PrintBoard(sPosition* p) {
+  static const char pieceLetters[] = "PpNnBbRrQqKk";
+  const char* border = "  +---+---+---+---+---+---+---+---+";
+  char line[64];
+  char fen[96];
+
+  printf("\n");
+  printf("%s\n", border);
+  for (int rank = 7; rank >= 0; rank--) {
+    char* s = line;
+    *s++ = (char)('1' + rank);
+    *s++ = ' ';
+    for (int file = 0; file < 8; file++) {
+      int code = p->pc[rank * 8 + file];
+      *s++ = '|';
+      *s++ = ' ';
+      *s++ = code == NO_PC ? ' ' : pieceLetters[code];
+      *s++ = ' ';
+    }
+    *s++ = '|';
+    *s = 0;
+    printf("%s\n", line);
+    printf("%s\n", border);
+  }
+  printf("    a   b   c   d   e   f   g   h\n");
+  printf("\n");
+  BoardToFen(p, fen);
+  printf("Fen: %s\n", fen);
+  printf("Key: %016llX\n", (unsigned long long)p->hashKey);
+}

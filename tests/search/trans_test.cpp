@@ -1,0 +1,291 @@
+// The transposition table: sizing, probe and store, mate distances, the
+// replacement rule and the fallback when memory is short.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "ostrel.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const int MB_SLOTS = 65536;
+const int BUCKET_INDEX = 16;  // an arbitrary bucket of the 1 MB table
+
+// Distinct keys that all fall into the bucket starting at BUCKET_INDEX.
+U64 KeyInBucket(int n) { return ((U64)(n + 1) << 40) | BUCKET_INDEX; }
+
+ENTRY* Slot(int i) { return TransTable.tt + BUCKET_INDEX + i; }
+
+// Each test gets an empty 1 MB table; the programs' own 16 MB come back after.
+class TransTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TransTable.Alloc(1); }
+  void TearDown() override { TransTable.Alloc(16); }
+};
+
+TEST_F(TransTableTest, SizeIsLargestPowerOfTwoWithinTheOptionRange) {
+  struct Case {
+    int request, megabytes;
+  } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 2}, {16, 16}, {100, 64}, {127, 64}, {128, 128}};
+  for (const Case& c : cases) {
+    TransTable.Alloc(c.request);
+    ASSERT_NE(TransTable.tt, nullptr) << c.request;
+    EXPECT_EQ(TransTable.tt_size, c.megabytes * MB_SLOTS) << c.request;
+    EXPECT_EQ(TransTable.tt_mask, c.megabytes * MB_SLOTS - 4) << c.request;
+  }
+}
+
+TEST_F(TransTableTest, AllocAndClearEmptyTheTableAndResetTheDate) {
+  TransTable.ChangeDate();
+  TransTable.Store(KeyInBucket(0), 1234, 50, EXACT, 8, 0);
+  TransTable.Clear();
+  EXPECT_EQ(TransTable.tt_date, 0);
+  int move = -1, score = -1;
+  EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, -INF, INF, 0, 0), 0);
+  EXPECT_EQ(move, -1);
+  EXPECT_EQ(Slot(0)->key, 0u);
+
+  TransTable.Store(KeyInBucket(0), 1234, 50, EXACT, 8, 0);
+  TransTable.Alloc(1);  // the same size again still empties it
+  EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, -INF, INF, 0, 0), 0);
+}
+
+TEST_F(TransTableTest, DateRunsModulo256) {
+  for (int i = 0; i < 255; i++) TransTable.ChangeDate();
+  EXPECT_EQ(TransTable.tt_date, 255);
+  TransTable.ChangeDate();
+  EXPECT_EQ(TransTable.tt_date, 0);
+}
+
+TEST_F(TransTableTest, ExactEntryEndsTheNodeOnlyOutsideTheWindow) {
+  TransTable.Store(KeyInBucket(0), 777, 10, EXACT, 8, 0);
+  struct Case {
+    int alpha, beta, answer;
+  } cases[] = {{10, 50, 1}, {-20, 10, 1}, {0, 20, 0}, {9, 11, 0}};
+  for (const Case& c : cases) {
+    int move = 0, score = -12345;
+    EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, c.alpha, c.beta, 8, 3), c.answer)
+        << c.alpha << " " << c.beta;
+    EXPECT_EQ(score, 10);
+    EXPECT_EQ(move, 777);
+  }
+}
+
+TEST_F(TransTableTest, BoundsAnswerOnTheirOwnSideOnly) {
+  struct Case {
+    int flags, alpha, beta, answer;
+  } cases[] = {
+      {UPPER, 10, 50, 1}, {UPPER, 9, 50, 0}, {UPPER, -50, 10, 0},
+      {LOWER, -50, 10, 1}, {LOWER, -50, 11, 0}, {LOWER, 10, 50, 0},
+      {NONE, 10, 50, 0}, {NONE, -50, 10, 0},
+  };
+  for (const Case& c : cases) {
+    TransTable.Store(KeyInBucket(0), 0, 10, c.flags, 8, 0);
+    int move = 0, score = 0;
+    EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, c.alpha, c.beta, 8, 0), c.answer)
+        << "flags " << c.flags << " window " << c.alpha << " " << c.beta;
+  }
+}
+
+TEST_F(TransTableTest, ShallowEntryGivesItsMoveAndIsRefreshedButNoScore) {
+  TransTable.Store(KeyInBucket(0), 555, 10, EXACT, 7, 0);
+  TransTable.ChangeDate();
+  TransTable.ChangeDate();
+  int move = 0, score = -12345;
+  EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, -INF, INF, 8, 0), 0);
+  EXPECT_EQ(score, -12345);
+  EXPECT_EQ(move, 555);
+  EXPECT_EQ(Slot(0)->date, 2);
+
+  // One quarter ply less asked for is deep enough.
+  EXPECT_EQ(TransTable.Retrieve(KeyInBucket(0), &move, &score, -INF, 0, 7, 0), 1);
+  EXPECT_EQ(score, 10);
+}
+
+TEST_F(TransTableTest, ProbeWithoutMatchWritesNothing) {
+  TransTable.Store(KeyInBucket(0), 555, 10, EXACT, 8, 0);
+  int move = -1, score = -1;
+  EXPECT_EQ(TransTable.Retrieve(KeyInBucket(1), &move, &score, -INF, INF, 0, 0), 0);
+  EXPECT_EQ(move, -1);
+  EXPECT_EQ(score, -1);
+}
+
+TEST_F(TransTableTest, MateScoresAreStoredFromTheStoringNode) {
+  struct Case {
+    int score, storePly, stored, probePly, read;
+  } cases[] = {
+      {31990, 5, 31995, 7, 31988},
+      {-31990, 5, -31995, 7, -31988},
+      {30000, 2, 30002, 0, 30002},
+      {29999, 5, 29999, 7, 29999},
+      {-29999, 5, -29999, 7, -29999},
+      {500, 5, 500, 7, 500},
+  };
+  for (const Case& c : cases) {
+    TransTable.Store(KeyInBucket(0), 0, c.score, EXACT, 8, c.storePly);
+    EXPECT_EQ(Slot(0)->score, c.stored) << c.score;
+    int move = 0, score = 0;
+    TransTable.Retrieve(KeyInBucket(0), &move, &score, -INF, INF, 8, c.probePly);
+    EXPECT_EQ(score, c.read) << c.score;
+  }
+}
+
+TEST_F(TransTableTest, MoveZeroKeepsTheMoveOfTheSamePositionOnly) {
+  TransTable.Store(KeyInBucket(0), 4484, 10, LOWER, 8, 0);
+  TransTable.Store(KeyInBucket(0), 0, 20, UPPER, 12, 0);
+  EXPECT_EQ(Slot(0)->move, 4484);
+  EXPECT_EQ(Slot(0)->score, 20);
+  EXPECT_EQ(Slot(0)->flags, UPPER);
+  EXPECT_EQ(Slot(0)->depth, 12);
+
+  // A full bucket: a move-less store of a new position wipes the move.
+  for (int i = 1; i < 4; i++) TransTable.Store(KeyInBucket(i), 100 + i, 0, EXACT, 40, 0);
+  TransTable.Store(KeyInBucket(9), 0, 0, UPPER, 4, 0);
+  EXPECT_EQ(Slot(0)->key, KeyInBucket(9));
+  EXPECT_EQ(Slot(0)->move, 0);
+}
+
+TEST_F(TransTableTest, DepthIsStoredAsItsLowEightBits) {
+  TransTable.Store(KeyInBucket(0), 0, 0, EXACT, 256, 0);
+  EXPECT_EQ(Slot(0)->depth, 0);
+  TransTable.Store(KeyInBucket(0), 0, 0, EXACT, 260, 0);
+  EXPECT_EQ(Slot(0)->depth, 4);
+}
+
+// Fills the bucket with four other positions of the given dates and depths,
+// stores a fifth and reports which slot it went to.
+int ReplacedSlot(int date, const int dates[4], const int depths[4], int matchSlot) {
+  TransTable.Clear();
+  for (int i = 0; i < 4; i++) {
+    Slot(i)->key = KeyInBucket(i);
+    Slot(i)->date = (int16_t)dates[i];
+    Slot(i)->depth = (uint8_t)depths[i];
+    Slot(i)->move = (int16_t)(100 + i);
+  }
+  if (matchSlot >= 0) Slot(matchSlot)->key = KeyInBucket(9);
+  TransTable.tt_date = date;
+  TransTable.Store(KeyInBucket(9), 4228, 33, LOWER, 9, 0);
+  int found = -1;
+  for (int i = 0; i < 4; i++)
+    if (Slot(i)->key == KeyInBucket(9)) {
+      EXPECT_EQ(found, -1) << "stored twice";
+      found = i;
+      EXPECT_EQ(Slot(i)->date, date);
+      EXPECT_EQ(Slot(i)->move, 4228);
+      EXPECT_EQ(Slot(i)->score, 33);
+      EXPECT_EQ(Slot(i)->depth, 9);
+      EXPECT_EQ(Slot(i)->flags, LOWER);
+    }
+  return found;
+}
+
+TEST_F(TransTableTest, ReplacesOlderSearchesFirstThenShallowestEarliest) {
+  struct Case {
+    const char* what;
+    int date;
+    int dates[4];
+    int depths[4];
+    int matchSlot;
+    int expected;
+  } cases[] = {
+      {"shallowest in whole plies, earliest on a tie", 3, {3, 3, 3, 3}, {12, 5, 7, 16}, -1, 1},
+      {"all equal: the first slot", 3, {3, 3, 3, 3}, {8, 8, 8, 8}, -1, 0},
+      {"the last slot when it alone is shallowest", 3, {3, 3, 3, 3}, {16, 16, 16, 15}, -1, 3},
+      {"an older search loses whatever its depth", 3, {3, 3, 2, 3}, {4, 4, 255, 4}, -1, 2},
+      {"the oldest of several older searches", 3, {1, 0, 2, 3}, {4, 200, 4, 4}, -1, 1},
+      {"dates wrap: 250 is six searches old at 0", 0, {0, 250, 255, 0}, {4, 4, 4, 4}, -1, 1},
+      {"an empty slot counts as date 0 depth 0", 0, {0, 0, 0, 0}, {4, 4, 0, 4}, -1, 2},
+      {"the same position wins over any age", 5, {0, 5, 5, 5}, {0, 40, 40, 40}, 3, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReplacedSlot(c.date, c.dates, c.depths, c.matchSlot), c.expected) << c.what;
+}
+
+TEST_F(TransTableTest, RefineScoreTakesTheLargerForAnUpperBound) {
+  struct Case {
+    int flags, stored, input, expected;
+  } cases[] = {
+      {UPPER, 40, 10, 40}, {UPPER, 40, 60, 60}, {EXACT, 40, 10, 40}, {EXACT, 40, 60, 60},
+      {LOWER, 40, 10, 10}, {LOWER, 40, 60, 40}, {NONE, 40, 10, 10},
+  };
+  for (const Case& c : cases) {
+    TransTable.Store(KeyInBucket(0), 0, c.stored, c.flags, 4, 0);
+    EXPECT_EQ(TransTable.RefineScore(KeyInBucket(0), c.input), c.expected)
+        << "flags " << c.flags << " input " << c.input;
+  }
+  EXPECT_EQ(TransTable.RefineScore(KeyInBucket(1), 77), 77);
+}
+
+TEST_F(TransTableTest, RefineScoreIgnoresDepthPlyAndDate) {
+  TransTable.Store(KeyInBucket(0), 0, 31990, UPPER, 0, 5);  // kept as 31995
+  TransTable.ChangeDate();
+  EXPECT_EQ(TransTable.RefineScore(KeyInBucket(0), 0), 31995);
+  EXPECT_EQ(Slot(0)->date, 0);
+}
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Runs body in a child whose address space is capped at the current size
+// plus extraBytes (minus the table it holds), and returns the child's status.
+int InChildWithMemoryCap(long long extraBytes, int (*body)()) {
+  fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    long long pages = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (f == nullptr || fscanf(f, "%lld", &pages) != 1) _exit(90);
+    fclose(f);
+    long long vm = pages * sysconf(_SC_PAGESIZE);
+    long long table = (long long)TransTable.tt_size * (long long)sizeof(ENTRY);
+    rlimit cap;
+    cap.rlim_cur = cap.rlim_max = (rlim_t)(vm - table + extraBytes);
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(91);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The table works: a store is found again.
+int TableRoundTrip() {
+  TransTable.Store(12345, 4484, 10, EXACT, 8, 0);
+  int move = 0, score = 0;
+  if (!TransTable.Retrieve(12345, &move, &score, 20, 30, 8, 0) || move != 4484) return 2;
+  return 0;
+}
+
+int ShrinksToWhatTheHeapGives() {
+  TransTable.Alloc(4096);
+  int size = TransTable.tt_size;
+  if (TransTable.tt == nullptr || size < MB_SLOTS || size > 32 * MB_SLOTS) return 1;
+  if ((size & (size - 1)) != 0 || TransTable.tt_mask != size - 4) return 3;
+  return TableRoundTrip();
+}
+
+int HugeRequestIsClamped() {
+  TransTable.Alloc(INT_MAX);
+  if (TransTable.tt == nullptr || TransTable.tt_size > 32 * MB_SLOTS) return 1;
+  return TableRoundTrip();
+}
+
+int NoHeapAtAllStillLeavesOneMegabyte() {
+  TransTable.Alloc(64);
+  if (TransTable.tt == nullptr || TransTable.tt_size != MB_SLOTS) return 1;
+  return TableRoundTrip();
+}
+
+TEST_F(TransTableTest, ShortMemoryHalvesTheSizeUntilItFits) {
+  TransTable.Alloc(16);
+  EXPECT_EQ(InChildWithMemoryCap(40LL << 20, ShrinksToWhatTheHeapGives), 0);
+  EXPECT_EQ(InChildWithMemoryCap(40LL << 20, HugeRequestIsClamped), 0);
+  EXPECT_EQ(InChildWithMemoryCap(256LL << 10, NoHeapAtAllStillLeavesOneMegabyte), 0);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,491 @@
+// Plays the part of a Windows chess front end: starts ostrel-win.exe on real
+// Windows pipes (CreatePipe, CreateProcess), talks UCI to it and checks every
+// answer. Under wine a Unix pipe handed straight to the engine is no named
+// pipe, so the engine's input poll could not tell whether a line waits; this
+// program gives it the pipes a Windows GUI would.
+//
+// Usage: ostrel-win-driver.exe [engine.exe]   (default: ostrel-win.exe beside
+// this program). Prints one line per check and "N passed, N failed"; the exit
+// status is 1 when a check failed.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ostrel.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+const int START_MS = 10000;       // an engine that has not answered by then hangs
+const int SEARCH_MS = 120000;     // bound for a depth-limited search under wine
+const int REACTION_MS = 3000;     // "stop", "ponderhit", "quit", end of input
+const int BUDGET_SLACK_MS = 1000;  // scheduling noise of a shared machine and wine
+
+std::string failure;
+
+bool Fail(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  failure = text;
+  return false;
+}
+
+int Now() { return (int)GetTickCount(); }
+
+// One engine process and the two pipes to it.
+class Engine {
+ public:
+  ~Engine() { Kill(); }
+
+  bool Start(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE childIn = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &toEngine_, &inherit, 0)) return Fail("CreatePipe failed");
+    if (!CreatePipe(&fromEngine_, &childOut, &inherit, 0)) return Fail("CreatePipe failed");
+    // Our ends stay with us, or the engine would never see its input end.
+    SetHandleInformation(toEngine_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(fromEngine_, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof si);
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = childIn;
+    si.hStdOutput = childOut;
+    si.hStdError = childOut;
+    PROCESS_INFORMATION pi;
+    std::string commandLine = "\"" + path + "\"";
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &si, &pi);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) return Fail("CreateProcess(%s) failed, error %lu", path.c_str(), GetLastError());
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    return true;
+  }
+
+  bool Send(const std::string& line) {
+    std::string text = line + "\n";
+    DWORD written = 0;
+    if (!WriteFile(toEngine_, text.data(), (DWORD)text.size(), &written, nullptr) ||
+        written != text.size())
+      return Fail("writing \"%s\" to the engine failed", line.c_str());
+    return true;
+  }
+
+  // One output line without its line end; false when none came within the
+  // time or the engine's output ended.
+  bool ReadLine(std::string* line, int timeoutMs) {
+    int start = Now();
+    for (;;) {
+      size_t end = pending_.find('\n');
+      if (end != std::string::npos) {
+        *line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        // The C runtime writes text mode: "\r\n" at every line end.
+        if (!line->empty() && line->back() == '\r') line->pop_back();
+        return true;
+      }
+      DWORD available = 0;
+      if (!PeekNamedPipe(fromEngine_, nullptr, 0, nullptr, &available, nullptr)) return false;
+      if (available > 0) {
+        char chunk[4096];
+        DWORD got = 0;
+        if (!ReadFile(fromEngine_, chunk, available < sizeof chunk ? available : sizeof chunk, &got,
+                      nullptr))
+          return false;
+        pending_.append(chunk, got);
+        continue;
+      }
+      if (Now() - start >= timeoutMs) return false;
+      Sleep(1);
+    }
+  }
+
+  // Lines up to and including the first one that begins with prefix.
+  bool ReadUntil(const char* prefix, Lines* lines, int timeoutMs) {
+    int start = Now();
+    std::string line;
+    for (;;) {
+      int left = timeoutMs - (Now() - start);
+      if (left < 0 || !ReadLine(&line, left))
+        return Fail("no \"%s\" within %d ms (%d lines before)", prefix, timeoutMs, (int)lines->size());
+      lines->push_back(line);
+      if (line.compare(0, strlen(prefix), prefix) == 0) return true;
+    }
+  }
+
+  // Everything the engine writes within the time, without waiting longer.
+  void Drain(Lines* lines, int ms) {
+    int start = Now();
+    std::string line;
+    while (Now() - start < ms)
+      if (ReadLine(&line, 10)) lines->push_back(line);
+  }
+
+  void CloseInput() {
+    if (toEngine_) CloseHandle(toEngine_);
+    toEngine_ = nullptr;
+  }
+
+  bool WaitExit(int timeoutMs, DWORD* status) {
+    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return false;
+    GetExitCodeProcess(process_, status);
+    return true;
+  }
+
+  void Kill() {
+    if (process_) {
+      DWORD status;
+      if (!WaitExit(0, &status)) TerminateProcess(process_, 99);
+      CloseHandle(process_);
+    }
+    CloseInput();
+    if (fromEngine_) CloseHandle(fromEngine_);
+    process_ = fromEngine_ = nullptr;
+    pending_.clear();
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE toEngine_ = nullptr;
+  HANDLE fromEngine_ = nullptr;
+  std::string pending_;
+};
+
+// --- Chess knowledge, from the engine's own perft-proven generator ---------
+
+// Plays one move given as text; false when it is not legal here.
+bool Play(sPosition* p, const std::string& text) {
+  int list[MAX_MOVES];
+  int* end = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < end; m++) {
+    char mine[6];
+    MoveToStr(*m, mine);
+    if (text != mine) continue;
+    UNDO u;
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) return true;
+    UndoMove(p, *m, &u);
+  }
+  return false;
+}
+
+Lines Words(const std::string& text) {
+  Lines words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') i++;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ') j++;
+    if (j > i) words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+// The position every search below starts from, as the engine is told it.
+const char GAME_MOVES[] = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6";
+
+sPosition GamePosition() {
+  sPosition p;
+  SetPosition(&p, START_POS);
+  for (const std::string& move : Words(GAME_MOVES)) Play(&p, move);
+  return p;
+}
+
+// "bestmove X" or "bestmove X ponder Y", both moves legal in turn.
+bool CheckBestMove(const std::string& line, std::string* best) {
+  Lines words = Words(line);
+  bool shapeOk = (words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) &&
+                 words[0] == "bestmove";
+  if (!shapeOk) return Fail("malformed best-move line \"%s\"", line.c_str());
+  sPosition p = GamePosition();
+  if (!Play(&p, words[1])) return Fail("illegal best move in \"%s\"", line.c_str());
+  if (words.size() == 4 && !Play(&p, words[3]))
+    return Fail("illegal ponder move in \"%s\"", line.c_str());
+  if (best) *best = line.substr(9);
+  return true;
+}
+
+struct Info {
+  int depth, time, nps, score;
+  unsigned nodes;
+  std::string type;
+  Lines pv;
+};
+
+// An "info depth" line must be exactly what the engine's format writes:
+// re-rendering the parsed values gives the line back, and its line is legal.
+bool ParseInfo(const std::string& line, Info* info) {
+  char type[16];
+  int used = 0;
+  if (sscanf(line.c_str(), "info depth %d time %d nodes %u nps %d score %15s %d pv %n", &info->depth,
+             &info->time, &info->nodes, &info->nps, type, &info->score, &used) != 6 ||
+      used == 0)
+    return Fail("malformed info line \"%s\"", line.c_str());
+  info->type = type;
+  info->pv = Words(line.substr(used));
+  char head[256];
+  snprintf(head, sizeof head, "info depth %d time %d nodes %u nps %d score %s %d pv ", info->depth,
+           info->time, info->nodes, info->nps, type, info->score);
+  std::string rebuilt = head;
+  for (const std::string& move : info->pv) rebuilt += move + " ";
+  if (rebuilt != line || info->pv.empty() || (info->type != "cp" && info->type != "mate"))
+    return Fail("info line not in the engine's format: \"%s\"", line.c_str());
+  sPosition p = GamePosition();
+  for (const std::string& move : info->pv)
+    if (!Play(&p, move)) return Fail("illegal move %s in the line \"%s\"", move.c_str(), line.c_str());
+  return true;
+}
+
+// All lines of one search: info lines (and the saving line), then bestmove.
+bool CheckSearchOutput(const Lines& lines, std::vector<Info>* infos) {
+  for (size_t i = 0; i + 1 < lines.size(); i++) {
+    const std::string& line = lines[i];
+    if (line.compare(0, 11, "info depth ") == 0) {
+      Info info;
+      if (!ParseInfo(line, &info)) return false;
+      if (!infos->empty() && (info.depth < infos->back().depth || info.nodes < infos->back().nodes))
+        return Fail("depth or nodes went back at \"%s\"", line.c_str());
+      infos->push_back(info);
+    } else if (line.compare(0, 20, " info string saving ") != 0 && line != "readyok") {
+      return Fail("unexpected line during a search: \"%s\"", line.c_str());
+    }
+  }
+  if (infos->empty() || infos->front().depth != 1)
+    return Fail("the search printed no info line for depth 1");
+  return CheckBestMove(lines.back(), nullptr);
+}
+
+bool Contains(const Lines& lines, const char* text) {
+  for (const std::string& line : lines)
+    if (line == text) return true;
+  return false;
+}
+
+// --- The checks ---------------------------------------------------------------
+
+std::string enginePath;
+
+bool StartEngine(Engine* e) {
+  if (!e->Start(enginePath)) return false;
+  Lines lines;
+  return e->Send("isready") && e->ReadUntil("readyok", &lines, START_MS);
+}
+
+bool CheckUci(Engine* e) {
+  static const char* const expected[] = {
+      "id author the Ostrel developers",
+      "option name OwnMobility type spin default 100 min 0 max 300",
+      "option name OppMobility type spin default 100 min 0 max 300",
+      "option name OwnAttack type spin default 100 min 0 max 300",
+      "option name OppAttack type spin default 100 min 0 max 300",
+      "option name LMRbase type spin default 6 min 1 max 100",
+      "option name LMRstep type spin default 4 min 0 max 100",
+      "option name FutilityDepth type spin default 4 min 0 max 8",
+      "option name FutilityBase type spin default 100 min 0 max 1000",
+      "option name FutilityStep type spin default 20 min 0 max 100",
+      "option name Hash type spin default 16 min 1 max 4096",
+      "option name Clear Hash type button",
+      "uciok"};
+  const int count = sizeof expected / sizeof expected[0];
+  Lines lines;
+  if (!e->Send("uci") || !e->ReadUntil("uciok", &lines, START_MS)) return false;
+  if ((int)lines.size() != count + 1) return Fail("\"uci\" gave %d lines, not %d", (int)lines.size(), count + 1);
+  if (lines[0].compare(0, 14, "id name Ostrel") != 0) return Fail("first line \"%s\"", lines[0].c_str());
+  for (int i = 0; i < count; i++)
+    if (lines[i + 1] != expected[i])
+      return Fail("line %d is \"%s\", not \"%s\"", i + 2, lines[i + 1].c_str(), expected[i]);
+  return true;
+}
+
+bool CheckIsReady(Engine* e) {
+  std::string line;
+  if (!e->Send("isready") || !e->ReadLine(&line, START_MS)) return Fail("no answer to isready");
+  return line == "readyok" || Fail("isready answered \"%s\"", line.c_str());
+}
+
+bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
+
+bool CheckGoDepth(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  if (!SendGamePosition(e) || !e->Send("go depth 6") || !e->ReadUntil("bestmove", &lines, SEARCH_MS) ||
+      !CheckSearchOutput(lines, &infos))
+    return false;
+  if (infos.back().depth != 6) return Fail("the last info line is for depth %d", infos.back().depth);
+  // The best move and the ponder move are the head of the last line shown.
+  const Lines& pv = infos.back().pv;
+  std::string expected = "bestmove " + pv[0] + (pv.size() > 1 ? " ponder " + pv[1] : "");
+  if (lines.back() != expected)
+    return Fail("\"%s\" after the line \"%s ...\"", lines.back().c_str(), expected.c_str());
+  return true;
+}
+
+// 2000 ms on each clock: the budget is 2000 / 40 - 10 = 40 ms, half as much
+// again while the root is in trouble, and the first iteration always ends.
+bool CheckGoClock(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  if (!SendGamePosition(e)) return false;
+  int start = Now();
+  if (!e->Send("go wtime 2000 btime 2000") || !e->ReadUntil("bestmove", &lines, SEARCH_MS)) return false;
+  int elapsed = Now() - start;
+  if (!CheckSearchOutput(lines, &infos)) return false;
+  if (elapsed > 60 + BUDGET_SLACK_MS) return Fail("took %d ms for a 40 ms budget", elapsed);
+  printf("      go wtime 2000 btime 2000: bestmove after %d ms, depth %d, engine's time %d ms\n", elapsed,
+         infos.back().depth, infos.back().time);
+  return true;
+}
+
+// Nothing but info lines (and readyok) within ms: the search is still running.
+bool StillSearching(Engine* e, int ms, Lines* lines) {
+  e->Drain(lines, ms);
+  for (const std::string& line : *lines)
+    if (line.compare(0, 8, "bestmove") == 0) return Fail("the search ended by itself: \"%s\"", line.c_str());
+  return true;
+}
+
+bool CheckStopInfinite(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  if (!SendGamePosition(e) || !e->Send("go infinite") || !StillSearching(e, 1500, &lines)) return false;
+  // A front end asks whether the engine is alive during long searches.
+  if (!e->Send("isready") || !StillSearching(e, 1000, &lines)) return false;
+  if (!Contains(lines, "readyok")) return Fail("no readyok during the search");
+  int start = Now();
+  if (!e->Send("stop") || !e->ReadUntil("bestmove", &lines, REACTION_MS)) return false;
+  printf("      stop answered after %d ms\n", Now() - start);
+  return CheckSearchOutput(lines, &infos);
+}
+
+// While pondering the clock does not count; after ponderhit the 40 ms budget,
+// counted from the start of the search, is long spent.
+bool CheckPonderHit(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  if (!SendGamePosition(e) || !e->Send("go ponder wtime 2000 btime 2000") ||
+      !StillSearching(e, 1500, &lines))
+    return false;
+  int start = Now();
+  if (!e->Send("ponderhit") || !e->ReadUntil("bestmove", &lines, REACTION_MS)) return false;
+  printf("      ponderhit answered after %d ms\n", Now() - start);
+  return CheckSearchOutput(lines, &infos);
+}
+
+// The 32-bit process cannot have 4096 MB; the table must shrink, not crash.
+bool CheckHugeHash(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  if (!e->Send("setoption name Hash value 4096") || !e->Send("isready") ||
+      !e->ReadUntil("readyok", &lines, 60000))
+    return false;
+  lines.clear();
+  if (!SendGamePosition(e) || !e->Send("go depth 5") || !e->ReadUntil("bestmove", &lines, SEARCH_MS) ||
+      !CheckSearchOutput(lines, &infos))
+    return false;
+  lines.clear();
+  return e->Send("setoption name Hash value 16") && e->Send("isready") &&
+         e->ReadUntil("readyok", &lines, START_MS);
+}
+
+bool CheckQuit(Engine* e) {
+  DWORD status = 1;
+  if (!e->Send("quit")) return false;
+  if (!e->WaitExit(REACTION_MS, &status)) return Fail("still running %d ms after quit", REACTION_MS);
+  return status == 0 || Fail("exit status %lu after quit", status);
+}
+
+// A fresh engine for the checks that end it in the middle of a search.
+bool EndDuringSearch(bool byQuit) {
+  Engine e;
+  Lines lines;
+  if (!StartEngine(&e) || !SendGamePosition(&e) || !e.Send("go infinite") || !StillSearching(&e, 1000, &lines))
+    return false;
+  if (byQuit) {
+    if (!e.Send("quit")) return false;
+  } else {
+    e.CloseInput();
+  }
+  DWORD status = 1;
+  int start = Now();
+  if (!e.WaitExit(REACTION_MS, &status))
+    return Fail("still running %d ms after the %s", REACTION_MS, byQuit ? "quit" : "end of input");
+  printf("      process ended %d ms after the %s\n", Now() - start, byQuit ? "quit" : "end of input");
+  return status == 0 || Fail("exit status %lu", status);
+}
+
+bool CheckQuitDuringSearch(Engine*) { return EndDuringSearch(true); }
+bool CheckEndOfInputDuringSearch(Engine*) { return EndDuringSearch(false); }
+
+struct Check {
+  const char* name;
+  bool (*run)(Engine* e);
+};
+
+const Check checks[] = {
+    {"uci answer", CheckUci},
+    {"isready", CheckIsReady},
+    {"position with moves, go depth 6", CheckGoDepth},
+    {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
+    {"stop during go infinite (isready answered)", CheckStopInfinite},
+    {"ponderhit during go ponder", CheckPonderHit},
+    {"Hash 4096 falls back in a 32-bit process", CheckHugeHash},
+    {"quit ends with status 0", CheckQuit},
+    {"quit during a search ends with status 0", CheckQuitDuringSearch},
+    {"end of input during a search ends with status 0", CheckEndOfInputDuringSearch},
+};
+
+std::string DefaultEnginePath() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string self(path, n);
+  size_t slash = self.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "ostrel-win.exe";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  enginePath = argc > 1 ? argv[1] : DefaultEnginePath();
+  Init();
+
+  Engine engine;
+  int passed = 0, failed = 0;
+  bool started = StartEngine(&engine);
+  if (!started) printf("FAIL  start %s: %s\n", enginePath.c_str(), failure.c_str());
+  for (const Check& check : checks) {
+    if (!started) break;
+    failure.clear();
+    int start = Now();
+    bool ok = check.run(&engine);
+    int ms = Now() - start;
+    if (ok) {
+      passed++;
+      printf("ok    %s (%d ms)\n", check.name, ms);
+    } else {
+      failed++;
+      printf("FAIL  %s: %s (%d ms)\n", check.name, failure.c_str(), ms);
+      // The next check gets an engine in a known state.
+      engine.Kill();
+      started = StartEngine(&engine);
+      if (!started) printf("FAIL  restart %s: %s\n", enginePath.c_str(), failure.c_str());
+    }
+  }
+  if (!started) failed++;
+  printf("driver: %d passed, %d failed\n", passed, failed);
+  return failed ? 1 : 0;
+}

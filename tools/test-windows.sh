@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows console engine (ostrel-win.exe) and its test
+# driver with MinGW-w64, and runs them under wine:
+#   1. the driver, a Windows program that plays a front end over real Windows
+#      pipes (uci, isready, position, go depth/clock/infinite/ponder, stop,
+#      ponderhit, a Hash the 32-bit process cannot have, quit, end of input);
+#   2. "ostrel-win bench": same node count as the Linux build's "ostrel bench";
+#   3. perft of six published positions: the published counts.
+# Installs the MinGW-w64 compiler and wine (with its 32-bit part) when they
+# are missing and this user may run apt-get. Without them it says plainly
+# that it skipped and exits 0.
+#
+# Environment: OSTREL_WIN_BUILD (default build-windows), OSTREL_LINUX_BUILD
+# (default build), OSTREL_PERFT_DEEP=1 for the full published perft depths,
+# WINEPREFIX (default a private one in /tmp).
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+win_build=${OSTREL_WIN_BUILD:-$root/build-windows}
+linux_build=${OSTREL_LINUX_BUILD:-$root/build}
+mingw=i686-w64-mingw32-g++
+wine32_loader=/usr/lib/wine/wine
+
+skip() {
+  echo "Windows tests skipped: $*"
+  exit 0
+}
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+t_all=$(now)
+
+have_tools() { command -v "$mingw" >/dev/null 2>&1 && test -x "$wine32_loader"; }
+
+install_tools() {
+  [ "$(id -u)" = 0 ] || return 1
+  command -v apt-get >/dev/null 2>&1 || return 1
+  echo "== installing g++-mingw-w64-i686, wine and wine32:i386"
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --add-architecture i386 &&
+    apt-get update -qq &&
+    apt-get install -y -qq g++-mingw-w64-i686 wine wine32:i386 >/dev/null
+}
+
+if ! have_tools; then
+  t=$(now)
+  if ! install_tools; then
+    if command -v "$mingw" >/dev/null 2>&1; then
+      skip "wine with its 32-bit part (wine32:i386) is not installed and cannot be installed here"
+    fi
+    skip "the MinGW-w64 compiler ($mingw) or wine32 is not installed and cannot be installed here"
+  fi
+  have_tools || skip "installing the MinGW-w64 compiler and wine32 did not give $mingw and $wine32_loader"
+  echo "   installed in $(since "$t")"
+fi
+
+# A private, headless wine: no display, no debug chatter, no offer to fetch
+# the Mono or Gecko add-ons (there is no network for them anyway).
+export WINEPREFIX=${WINEPREFIX:-/tmp/ostrel-wine-$(id -u)}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=
+unset WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  t=$(now)
+  echo "== preparing the wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  timeout 300 wineboot -i >/dev/null 2>&1 || skip "wineboot could not prepare $WINEPREFIX"
+  echo "   prepared in $(since "$t")"
+fi
+
+passed=0
+failed=0
+pass() {
+  passed=$((passed + 1))
+  echo "ok    $*"
+}
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL  $*"
+}
+
+# --- Build --------------------------------------------------------------------
+t=$(now)
+echo "== building ostrel-win.exe and ostrel-win-driver.exe in $win_build"
+mkdir -p "$win_build"
+if ! cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$win_build/build.log" 2>&1 ||
+  ! cmake --build "$win_build" -j "$(nproc)" >>"$win_build/build.log" 2>&1; then
+  tail -40 "$win_build/build.log"
+  fail "the Windows build"
+  echo "windows: $passed passed, $failed failed"
+  exit 1
+fi
+echo "   built in $(since "$t")"
+engine="$win_build/ostrel-win.exe"
+
+# --- The driver -------------------------------------------------------------------
+t=$(now)
+echo "== the driver: a front end over Windows pipes"
+driver_log="$win_build/driver.log"
+timeout 900 wine "$win_build/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$driver_log"
+driver_rc=${PIPESTATUS[0]}
+summary=$(grep -E '^driver: [0-9]+ passed, [0-9]+ failed$' "$driver_log" | tail -1)
+if [ -n "$summary" ]; then
+  passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+  failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  [ "$driver_rc" = 0 ] || [ "$(echo "$summary" | awk '{print $4}')" != 0 ] ||
+    fail "the driver ended with status $driver_rc"
+else
+  fail "the driver ended with status $driver_rc without its summary"
+fi
+echo "   driver run: $(since "$t")"
+
+# --- bench --------------------------------------------------------------------
+# The node count is the search's fingerprint: the 32-bit build must search
+# exactly the nodes the Linux build does.
+bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
+t=$(now)
+echo "== bench"
+if [ ! -x "$linux_build/ostrel" ]; then
+  echo "   building the Linux engine in $linux_build"
+  [ -f "$linux_build/CMakeCache.txt" ] ||
+    cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$win_build/linux-build.log" 2>&1
+fi
+cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$win_build/linux-build.log" 2>&1
+linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
+win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
+win_nodes=$(echo "$win_out" | bench_nodes)
+echo "$win_out" | sed 's/\r$//' | tail -1 | sed 's/^/   ostrel-win: /'
+if [ -z "$linux_nodes" ]; then
+  fail "bench: no node count from $linux_build/ostrel bench"
+elif [ "$win_nodes" = "$linux_nodes" ]; then
+  pass "bench: $win_nodes nodes, the same as the Linux build"
+else
+  fail "bench: ostrel-win searched '${win_nodes}' nodes, ostrel $linux_nodes"
+fi
+echo "   bench (both builds): $(since "$t")"
+
+# --- perft ----------------------------------------------------------------------
+# Published counts; by default one ply short of the deepest published depth
+# where that depth alone takes minutes, all of them with OSTREL_PERFT_DEEP=1.
+t=$(now)
+echo "== perft"
+if [ "${OSTREL_PERFT_DEEP:-0}" = 1 ]; then
+  perft_cases=(
+    "startpos|6|119060324"
+    "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -|5|193690690"
+    "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -|6|11030083"
+    "fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1|5|15833292"
+    "fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8|5|89941194"
+    "fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|5|164075551"
+  )
+else
+  perft_cases=(
+    "startpos|5|4865609"
+    "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -|4|4085603"
+    "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -|6|11030083"
+    "fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1|5|15833292"
+    "fen rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8|4|2103487"
+    "fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|4|3894594"
+  )
+fi
+perft_input=""
+for c in "${perft_cases[@]}"; do
+  IFS='|' read -r pos depth _ <<<"$c"
+  perft_input+="position $pos"$'\n'"perft $depth"$'\n'
+done
+perft_counts=($(printf '%s' "$perft_input" | timeout 900 wine "$engine" 2>&1 | sed 's/\r$//' |
+  awk '/^Nodes searched: / { print $3 }'))
+i=0
+for c in "${perft_cases[@]}"; do
+  IFS='|' read -r pos depth expected <<<"$c"
+  got=${perft_counts[$i]:-none}
+  if [ "$got" = "$expected" ]; then
+    pass "perft $depth of ${pos#fen }: $got"
+  else
+    fail "perft $depth of ${pos#fen }: $got, published $expected"
+  fi
+  i=$((i + 1))
+done
+echo "   perft: $(since "$t")"
+
+echo "   Windows tests took $(since "$t_all") in all"
+echo "windows: $passed passed, $failed failed"
+[ "$failed" = 0 ]
