@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "ostrel.h"
@@ -58,7 +57,7 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(stop - start).count();
   double count = (double)rounds * (double)positions.size();
   printf("positions %zu, rounds %ld, evaluations %.0f\n", positions.size(), rounds, count);
-  printf("time %.3f s, %.0f evaluations per second, %.1f ns each (checksum %lld)\n", seconds,
-         count / seconds, seconds * 1e9 / count, checksum);
+  printf("time %.3f s, %.0f evaluations per second, %.1f ns each (checksum %lld)\n", seconds, count / seconds,
+         seconds * 1e9 / count, checksum);
   return 0;
 }

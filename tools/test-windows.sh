@@ -11,7 +11,7 @@
 # that it skipped and exits 0.
 #
 # Environment: OSTREL_WIN_BUILD (default build-windows), OSTREL_LINUX_BUILD
-# (default build), OSTREL_PERFT_DEEP=1 for the full published perft depths,
+# (default build), OSTREL_PERFT_QUICK=1 for shallower perft depths,
 # WINEPREFIX (default a private one in /tmp).
 set -u
 
@@ -92,8 +92,13 @@ if ! cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-
   echo "windows: $passed passed, $failed failed"
   exit 1
 fi
-echo "   built in $(since "$t")"
 engine="$win_build/ostrel-win.exe"
+# The Linux engine is the reference the Windows one must match node for node.
+[ -f "$linux_build/CMakeCache.txt" ] ||
+  cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$win_build/linux-build.log" 2>&1
+cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$win_build/linux-build.log" 2>&1 ||
+  fail "the Linux build in $linux_build (see $win_build/linux-build.log)"
+echo "   built in $(since "$t")"
 
 # --- The driver -------------------------------------------------------------------
 t=$(now)
@@ -112,18 +117,37 @@ else
 fi
 echo "   driver run: $(since "$t")"
 
+# The driver's "go depth 6" replayed to the Linux engine: the same lines,
+# but for the clock readings and speeds.
+strip_clock() { sed -E 's/ time [0-9]+ / /; s/ nps -?[0-9]+ / /'; }
+replay_linux() {
+  local line
+  coproc LINUX { exec "$linux_build/ostrel" 2>&1; }
+  sed -n 's/^      > //p' "$driver_log" >&"${LINUX[1]}"
+  while IFS= read -r -t 120 line <&"${LINUX[0]}"; do
+    echo "$line"
+    case "$line" in bestmove*) break ;; esac
+  done
+  echo quit >&"${LINUX[1]}"
+  wait "$LINUX_PID" 2>/dev/null
+}
+win_search=$(sed -n 's/^      < //p' "$driver_log" | strip_clock)
+linux_search=$(replay_linux | strip_clock)
+if [ -z "$win_search" ]; then
+  fail "go depth 6: the driver showed no search to compare"
+elif [ "$win_search" = "$linux_search" ]; then
+  pass "go depth 6: the same $(echo "$win_search" | wc -l) lines as the Linux build (times aside)"
+else
+  fail "go depth 6 differs from the Linux build:"
+  diff <(echo "$linux_search") <(echo "$win_search") | sed 's/^/      /'
+fi
+
 # --- bench --------------------------------------------------------------------
 # The node count is the search's fingerprint: the 32-bit build must search
 # exactly the nodes the Linux build does.
 bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
 t=$(now)
 echo "== bench"
-if [ ! -x "$linux_build/ostrel" ]; then
-  echo "   building the Linux engine in $linux_build"
-  [ -f "$linux_build/CMakeCache.txt" ] ||
-    cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$win_build/linux-build.log" 2>&1
-fi
-cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$win_build/linux-build.log" 2>&1
 linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
 win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
 win_nodes=$(echo "$win_out" | bench_nodes)
@@ -138,11 +162,11 @@ fi
 echo "   bench (both builds): $(since "$t")"
 
 # --- perft ----------------------------------------------------------------------
-# Published counts; by default one ply short of the deepest published depth
-# where that depth alone takes minutes, all of them with OSTREL_PERFT_DEEP=1.
+# The published counts at their full depths (about 600 million leaves, well
+# under a minute); OSTREL_PERFT_QUICK=1 stops a ply short where that is slow.
 t=$(now)
 echo "== perft"
-if [ "${OSTREL_PERFT_DEEP:-0}" = 1 ]; then
+if [ "${OSTREL_PERFT_QUICK:-0}" != 1 ]; then
   perft_cases=(
     "startpos|6|119060324"
     "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -|5|193690690"
@@ -161,23 +185,16 @@ else
     "fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|4|3894594"
   )
 fi
-perft_input=""
-for c in "${perft_cases[@]}"; do
-  IFS='|' read -r pos depth _ <<<"$c"
-  perft_input+="position $pos"$'\n'"perft $depth"$'\n'
-done
-perft_counts=($(printf '%s' "$perft_input" | timeout 900 wine "$engine" 2>&1 | sed 's/\r$//' |
-  awk '/^Nodes searched: / { print $3 }'))
-i=0
 for c in "${perft_cases[@]}"; do
   IFS='|' read -r pos depth expected <<<"$c"
-  got=${perft_counts[$i]:-none}
+  tp=$(now)
+  got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 |
+    sed 's/\r$//' | awk '/^Nodes searched: / { print $3 }')
   if [ "$got" = "$expected" ]; then
-    pass "perft $depth of ${pos#fen }: $got"
+    pass "perft $depth of ${pos#fen }: $got ($(since "$tp"))"
   else
-    fail "perft $depth of ${pos#fen }: $got, published $expected"
+    fail "perft $depth of ${pos#fen }: '${got}', published $expected"
   fi
-  i=$((i + 1))
 done
 echo "   perft: $(since "$t")"
 

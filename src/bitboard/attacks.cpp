@@ -26,14 +26,17 @@ U64 AttacksTo(sPosition* p, int sq) {
          (bbDiag & BishReach(bbOcc, sq)) | (bbStraight & RookReach(bbOcc, sq));
 }
 
-// Leapers first: they are the cheap tests.
+// Leapers first: they are the cheap tests. A slider is looked up only when
+// one stands on a line through sq at all.
 int IsAttacked(sPosition* p, int sq, int side) {
   U64 bbOcc = Occupied(p);
   U64 bbOwn = p->bbCl[side];
   if (bbOwn & p->bbTp[P] & bbPawnAttacks[Opp(side)][sq]) return 1;
   if (bbOwn & p->bbTp[N] & bbKnightAttacks[sq]) return 1;
-  if (bbOwn & (p->bbTp[B] | p->bbTp[Q]) & BishReach(bbOcc, sq)) return 1;
-  if (bbOwn & (p->bbTp[R] | p->bbTp[Q]) & RookReach(bbOcc, sq)) return 1;
+  U64 bbDiag = bbOwn & (p->bbTp[B] | p->bbTp[Q]);
+  if ((bbDiag & bbBAttacksOnEmpty[sq]) && (bbDiag & BishReach(bbOcc, sq))) return 1;
+  U64 bbStraight = bbOwn & (p->bbTp[R] | p->bbTp[Q]);
+  if ((bbStraight & bbRAttacksOnEmpty[sq]) && (bbStraight & RookReach(bbOcc, sq))) return 1;
   if (bbOwn & p->bbTp[K] & bbKingAttacks[sq]) return 1;
   return 0;
 }

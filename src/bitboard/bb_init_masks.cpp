@@ -51,8 +51,8 @@ void InitPossibleAttacks() {
   }
 }
 
-// A neighbour beside the pawn or behind it (on the side it comes from)
-// can defend it; towards the promotion side the squares it may advance to.
+// Own pawns beside a pawn or ahead of it on the neighbouring files are the
+// only ones it can still come under the protection of by advancing.
 void InitPawnSupport() {
   for (int sq = 0; sq < 64; sq++) {
     U64 b = SqBb(sq);

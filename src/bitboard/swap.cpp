@@ -22,7 +22,7 @@ int Swap(sPosition* p, int from, int to) {
   // so the board's piece count bounds the list.
   int score[64];
   U64 bbAttackers = AttacksTo(p, to);
-  U64 bbOcupied = Occupied(p) ^ SqBb(from);
+  U64 bbOcupied = Occupied(p) & ~SqBb(from);
   U64 bbPieceType;
   int type = Tp(p->pc[from]);
   int side = Opp(p->side);

@@ -122,8 +122,12 @@ static int CheckBoard(const char* s, int length, int* pc, char* why, int whySize
   for (int i = 0; i < length; i++) {
     char c = s[i];
     if (c == '/') {
-      if (file != 8 || rank == 0) {
+      if (file != 8) {
         Refuse(why, whySize, "fen refused: rank %d does not hold eight squares", rank + 1);
+        return 0;
+      }
+      if (rank == 0) {
+        Refuse(why, whySize, "fen refused: more than eight ranks");
         return 0;
       }
       rank--;
@@ -142,8 +146,12 @@ static int CheckBoard(const char* s, int length, int* pc, char* why, int whySize
       return 0;
     }
   }
-  if (rank != 0 || file != 8) {
-    Refuse(why, whySize, "fen refused: the board does not describe eight ranks of eight squares");
+  if (file != 8) {
+    Refuse(why, whySize, "fen refused: rank %d does not hold eight squares", rank + 1);
+    return 0;
+  }
+  if (rank != 0) {
+    Refuse(why, whySize, "fen refused: fewer than eight ranks");
     return 0;
   }
   return 1;

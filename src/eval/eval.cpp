@@ -8,8 +8,8 @@
 // attacking pieces: a single attacker rarely mates.
 const int attMult[8] = {0, 10, 55, 75, 83, 86, 92, 100};
 
-const int tempoMg = 5;         // the side to move has a small initiative
-const int bareKingPenalty = 50;  // a side with no pieces or pawns at all
+const int tempoMg = 5;              // the side to move has a small initiative
+const int bareKingPenalty = 50;     // a side with no pieces or pawns at all
 const int blockedCPawnKnight = 15;  // knight on c3/c6 in front of the c-pawn in a d-pawn opening
 const int fullPhase = 24;
 
@@ -333,8 +333,8 @@ static void PrintWhiteViewRow(const char* name, int value) {
 
 static void PrintTable(const sEvalTrace& t) {
   printf("%-28s%-18s  %-18s  %s\n", "", "       White", "       Black", "   White - Black");
-  printf("%-28s%6s%6s%6s  %6s%6s%6s  %6s%6s%6s\n", "Term", "mg", "eg", "all", "mg", "eg", "all",
-         "mg", "eg", "all");
+  printf("%-28s%6s%6s%6s  %6s%6s%6s  %6s%6s%6s\n", "Term", "mg", "eg", "all", "mg", "eg", "all", "mg", "eg",
+         "all");
   PrintWhiteViewRow("Material and imbalance", t.material);
   PrintBlendedRow("Pawn structure", t.pawnsMg, t.pawnsEg, 1);
   PrintWhiteViewRow("Trapped pieces", t.trapped);

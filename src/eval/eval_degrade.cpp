@@ -17,102 +17,88 @@ static const int nearlyDrawn = 8;
 static const int mostlyDrawn = 16;
 static const int halfDrawn = 32;
 
-void sEvaluator::SetScoreDegradation(sPosition* p, int score) {
+static const int noRule = -1;
+
+// Pawnless endings of minor pieces: the scale, or noRule.
+static int MinorPiecesScale(sEvaluator* e, sPosition* p, int score) {
+  // The side ahead of two knights seldom breaks their defence; two knights
+  // ahead against a bare king keep their score.
+  if (e->MaterialNN(p, WHITE) && score < 0) return deadDraw;
+  if (e->MaterialNN(p, BLACK) && score > 0) return deadDraw;
+  if (e->MaterialBN(p, WHITE) && (e->MaterialMinor(p, BLACK) || e->MaterialRook(p, BLACK)))
+    return nearlyDrawn;
+  if (e->MaterialBN(p, BLACK) && (e->MaterialMinor(p, WHITE) || e->MaterialRook(p, WHITE)))
+    return nearlyDrawn;
+  if (e->MaterialBB(p, WHITE) && (e->MaterialBishop(p, BLACK) || e->MaterialRook(p, BLACK)))
+    return nearlyDrawn;
+  if (e->MaterialBB(p, BLACK) && (e->MaterialBishop(p, WHITE) || e->MaterialRook(p, WHITE)))
+    return nearlyDrawn;
+  return noRule;
+}
+
+// One pawn, and the defending king already stands in front of it on a square
+// the attacker's bishop can never drive it from: the scale, or noRule.
+static int BlockadeScale(sEvaluator* e, sPosition* p, int wp, int bp) {
+  int wk = p->kingSquare[WHITE];
+  int bk = p->kingSquare[BLACK];
+  int blackBlocks = wp == 1 && bp == 0 && (SqBb(bk) & GetFrontSpan(PcBb(p, WHITE, P), WHITE)) &&
+                    e->NotOnBishColor(p, WHITE, bk);
+  int whiteBlocks = bp == 1 && wp == 0 && (SqBb(wk) & GetFrontSpan(PcBb(p, BLACK, P), BLACK)) &&
+                    e->NotOnBishColor(p, BLACK, wk);
+  int bothRooks = e->MaterialRook(p, WHITE) && e->MaterialRook(p, BLACK);
+
+  if (blackBlocks && e->MaterialBishop(p, WHITE) && e->MaterialMinor(p, BLACK)) return deadDraw;
+  if (whiteBlocks && e->MaterialBishop(p, BLACK) && e->MaterialMinor(p, WHITE)) return deadDraw;
+  if (blackBlocks && bothRooks) return halfDrawn;
+  if (whiteBlocks && bothRooks) return halfDrawn;
+  return noRule;
+}
+
+// The first rule that fits gives the scale; noRule when none does.
+static int DrawishScale(sEvaluator* e, sPosition* p, int score) {
   const int w = p->pieceMat[WHITE];
   const int b = p->pieceMat[BLACK];
   const int wp = p->pcCount[WHITE][P];
   const int bp = p->pcCount[BLACK][P];
 
-  // 0.
   if (w > maxScaledMaterial || b > maxScaledMaterial || wp > maxScaledPawns || bp > maxScaledPawns)
-    return;
+    return noRule;
 
-  // 1-2. The side ahead has no pawn and at most a minor piece.
-  if (wp == 0 && score > 0 && w < cannotMateMaterial) { degradation = deadDraw; return; }
-  if (bp == 0 && score < 0 && b < cannotMateMaterial) { degradation = deadDraw; return; }
+  // The side ahead has no pawn and at most a minor piece.
+  if (wp == 0 && score > 0 && w < cannotMateMaterial) return deadDraw;
+  if (bp == 0 && score < 0 && b < cannotMateMaterial) return deadDraw;
 
-  // 3. Pawnless endings of minor pieces.
   if (wp == 0 && bp == 0) {
-    // The side ahead of two knights seldom breaks their defence; two knights
-    // ahead against a bare king keep their score.
-    if (MaterialNN(p, WHITE) && score < 0) { degradation = deadDraw; return; }
-    if (MaterialNN(p, BLACK) && score > 0) { degradation = deadDraw; return; }
-    if (MaterialBN(p, WHITE) && (MaterialMinor(p, BLACK) || MaterialRook(p, BLACK))) {
-      degradation = nearlyDrawn;
-      return;
-    }
-    if (MaterialBN(p, BLACK) && (MaterialMinor(p, WHITE) || MaterialRook(p, WHITE))) {
-      degradation = nearlyDrawn;
-      return;
-    }
-    if (MaterialBB(p, WHITE) && (MaterialBishop(p, BLACK) || MaterialRook(p, BLACK))) {
-      degradation = nearlyDrawn;
-      return;
-    }
-    if (MaterialBB(p, BLACK) && (MaterialBishop(p, WHITE) || MaterialRook(p, WHITE))) {
-      degradation = nearlyDrawn;
-      return;
-    }
+    int scale = MinorPiecesScale(e, p, score);
+    if (scale != noRule) return scale;
   }
 
-  // 4-5. A lone rook against a piece.
-  if (wp == 0 && MaterialRook(p, WHITE) && score > 0 && b > 0) { degradation = halfDrawn; return; }
-  if (bp == 0 && MaterialRook(p, BLACK) && score < 0 && w > 0) { degradation = halfDrawn; return; }
+  // A lone rook against a piece; rook and minor against rook.
+  if (wp == 0 && e->MaterialRook(p, WHITE) && score > 0 && b > 0) return halfDrawn;
+  if (bp == 0 && e->MaterialRook(p, BLACK) && score < 0 && w > 0) return halfDrawn;
+  if (wp == 0 && e->MaterialRookMinor(p, WHITE) && e->MaterialRook(p, BLACK) && score > 0)
+    return halfDrawn;
+  if (bp == 0 && e->MaterialRookMinor(p, BLACK) && e->MaterialRook(p, WHITE) && score < 0)
+    return halfDrawn;
 
-  // 6-7. Rook and minor against rook.
-  if (wp == 0 && MaterialRookMinor(p, WHITE) && MaterialRook(p, BLACK) && score > 0) {
-    degradation = halfDrawn;
-    return;
-  }
-  if (bp == 0 && MaterialRookMinor(p, BLACK) && MaterialRook(p, WHITE) && score < 0) {
-    degradation = halfDrawn;
-    return;
-  }
+  // Queen and minor against queen. The two colours are scaled differently on
+  // purpose (a quarter for White, a half for Black): keep it so.
+  if (wp == 0 && e->MaterialQueenMinor(p, WHITE) && e->MaterialQueen(p, BLACK) && score > 0)
+    return mostlyDrawn;
+  if (bp == 0 && e->MaterialQueenMinor(p, BLACK) && e->MaterialQueen(p, WHITE) && score < 0)
+    return halfDrawn;
 
-  // 8-9. Queen and minor against queen. The two colours are scaled
-  // differently on purpose (16 for White, 32 for Black): keep it so.
-  if (wp == 0 && MaterialQueenMinor(p, WHITE) && MaterialQueen(p, BLACK) && score > 0) {
-    degradation = mostlyDrawn;
-    return;
-  }
-  if (bp == 0 && MaterialQueenMinor(p, BLACK) && MaterialQueen(p, WHITE) && score < 0) {
-    degradation = halfDrawn;
-    return;
-  }
+  // Bishops of opposite colours, with up to two pawns each.
+  if (e->MaterialBishop(p, WHITE) && e->MaterialBishop(p, BLACK) && e->BishopsAreDifferent(p))
+    return halfDrawn;
 
-  // 10. Bishops of opposite colours.
-  if (MaterialBishop(p, WHITE) && MaterialBishop(p, BLACK) && BishopsAreDifferent(p)) {
-    degradation = halfDrawn;
-    return;
-  }
+  return BlockadeScale(e, p, wp, bp);
+}
 
-  // 11-14. One pawn, and the defending king already stands in front of it
-  // on a square the attacker's bishop can never drive it from.
-  int wk = p->kingSquare[WHITE];
-  int bk = p->kingSquare[BLACK];
-  U64 bbWhiteSpan = GetFrontSpan(PcBb(p, WHITE, P), WHITE);
-  U64 bbBlackSpan = GetFrontSpan(PcBb(p, BLACK, P), BLACK);
-
-  if (MaterialBishop(p, WHITE) && MaterialMinor(p, BLACK) && wp == 1 && bp == 0 &&
-      (SqBb(bk) & bbWhiteSpan) && NotOnBishColor(p, WHITE, bk)) {
-    degradation = deadDraw;
-    return;
-  }
-  if (MaterialBishop(p, BLACK) && MaterialMinor(p, WHITE) && bp == 1 && wp == 0 &&
-      (SqBb(wk) & bbBlackSpan) && NotOnBishColor(p, BLACK, wk)) {
-    degradation = deadDraw;
-    return;
-  }
-  if (MaterialRook(p, WHITE) && MaterialRook(p, BLACK) && wp == 1 && bp == 0 &&
-      (SqBb(bk) & bbWhiteSpan) && NotOnBishColor(p, WHITE, bk)) {
-    degradation = halfDrawn;
-    return;
-  }
-  if (MaterialRook(p, WHITE) && MaterialRook(p, BLACK) && bp == 1 && wp == 0 &&
-      (SqBb(wk) & bbBlackSpan) && NotOnBishColor(p, BLACK, wk)) {
-    degradation = halfDrawn;
-    return;
-  }
+// Leaves degradation as it was when no rule fits.
+void sEvaluator::SetScoreDegradation(sPosition* p, int score) {
+  int scale = DrawishScale(this, p, score);
+  if (scale != noRule) degradation = scale;
 }
 
 int sEvaluator::BishopsAreDifferent(sPosition* p) {

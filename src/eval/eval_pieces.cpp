@@ -5,10 +5,10 @@
 #include "ostrel.h"
 
 // Fixed weights of the piece scorers.
-const int unattackableBonus = 4;  // a minor that no enemy pawn can ever chase
-const int rookCheckUnits = 5;     // a rook eyeing a square that checks the king
-const int queenCheckUnits = 10;   // a queen eyeing a square that checks the king
-const int queenContactUnits = 30; // a queen that can safely land next to the king
+const int unattackableBonus = 4;   // a minor that no enemy pawn can ever chase
+const int rookCheckUnits = 5;      // a rook eyeing a square that checks the king
+const int queenCheckUnits = 10;    // a queen eyeing a square that checks the king
+const int queenContactUnits = 30;  // a queen that can safely land next to the king
 
 const U64 bbRank1 = 0x00000000000000FFULL;
 const U64 bbRank2 = 0x000000000000FF00ULL;
@@ -128,8 +128,7 @@ void sEvaluator::ScoreR(sPosition* p, int* attCount, int* woodCount, int side) {
 
     // The seventh rank counts when there are pawns to eat there or the
     // enemy king is confined to its last rank.
-    if ((SqBb(sq) & bbSeventh[side]) &&
-        ((bbEnemyPawns & bbSeventh[side]) || (SqBb(ek) & bbEighth[side])))
+    if ((SqBb(sq) & bbSeventh[side]) && ((bbEnemyPawns & bbSeventh[side]) || (SqBb(ek) & bbEighth[side])))
       AddMiscTwo(side, Data.rookSeventhMg, Data.rookSeventhEg);
 
     if (bbAtt & kingStraightChecks[enemy]) *attCount += rookCheckUnits;

@@ -33,8 +33,8 @@ static inline int Holds(const sPosition* p, int side, int sq, int pc) {
   return p->pc[relativeSq[side][sq]] == pc;
 }
 
-static int RookTrapPenalty(const sPosition* p, int side, U64 bbKingKs, U64 bbRookKs,
-                           U64 bbKingQs, U64 bbRookQs) {
+static int RookTrapPenalty(const sPosition* p, int side, U64 bbKingKs, U64 bbRookKs, U64 bbKingQs,
+                           U64 bbRookQs) {
   U64 bbKing = PcBb(p, side, K);
   U64 bbRooks = PcBb(p, side, R);
   int penalty = 0;

@@ -76,11 +76,7 @@ const int BENCH_COUNT = sizeof(benchPositions) / sizeof(benchPositions[0]);
 
 // Sets the timer for a search limited only by depth, as "go depth N" does.
 void SetBenchLimits(sPosition* p, int depth) {
-  Timer.Clear();
-  Timer.hardLimit = -1;
-  Timer.nodeLimit = 0;
-  Timer.mateLimit = 0;
-  Timer.infinite = 0;
+  Timer.Clear();  // also drops the limits beyond the clock
   Timer.SetData(MAX_DEPTH, depth);
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();

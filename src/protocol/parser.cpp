@@ -79,13 +79,47 @@ int FirstLegalMove(sPosition* p) {
 }
 
 bool IsGoKeyword(const char* word) {
-  static const char* const keywords[] = {"ponder", "wtime", "btime",    "winc",     "binc",
-                                         "movestogo", "depth", "nodes", "mate", "movetime",
-                                         "infinite", "searchmoves"};
+  static const char* const keywords[] = {"ponder", "wtime", "btime", "winc",     "binc",     "movestogo",
+                                         "depth",  "nodes", "mate",  "movetime", "infinite", "searchmoves"};
   for (const char* k : keywords)
     if (strcmp(word, k) == 0) return true;
   return false;
 }
+
+// Stores the value of one "go" keyword that takes a number.
+void SetGoLimit(const char* key, int val) {
+  static const struct {
+    const char* key;
+    int slot;
+  } clockWords[] = {{"wtime", W_TIME}, {"btime", B_TIME}, {"winc", W_INC}, {"binc", B_INC}};
+  for (const auto& c : clockWords)
+    if (strcmp(key, c.key) == 0) Timer.SetData(c.slot, val);
+
+  if (strcmp(key, "movestogo") == 0 && val > 0) Timer.SetData(MOVES_TO_GO, val);  // 0 or less: not given
+  if (strcmp(key, "depth") == 0) Timer.SetData(MAX_DEPTH, val < 1 ? 1 : val);     // always one ply at least
+  if (strcmp(key, "movetime") == 0) Timer.hardLimit = val < 0 ? 0 : val;
+  if (strcmp(key, "nodes") == 0) Timer.nodeLimit = val < 0 ? 0 : val;
+  if (strcmp(key, "mate") == 0) Timer.mateLimit = val < 0 ? 0 : val;
+}
+
+// The nine settings of the parameter block that the front end may change.
+struct SpinOption {
+  const char* name;
+  int* field;
+  int min, max;  // announced only; any integer is stored as given
+};
+
+const SpinOption spinOptions[] = {
+    {"OwnMobility", &Data.ownMobility, 0, 300},   {"OppMobility", &Data.oppMobility, 0, 300},
+    {"OwnAttack", &Data.ownAttack, 0, 300},       {"OppAttack", &Data.oppAttack, 0, 300},
+    {"LMRbase", &Data.moveIsLate, 1, 100},        {"LMRstep", &Data.lmrStep, 0, 100},
+    {"FutilityDepth", &Data.futilityDepth, 0, 8}, {"FutilityBase", &Data.futilityBase, 0, 1000},
+    {"FutilityStep", &Data.futilityStep, 0, 100},
+};
+
+const int HASH_DEFAULT_MB = 16;
+const int HASH_MIN_MB = 1;
+const int HASH_MAX_MB = 4096;
 
 // Joins the words of text, from ptr up to the end or up to the word stop,
 // with single blanks. Returns where reading stopped (after the stop word) and
@@ -150,7 +184,7 @@ void sParser::UciLoop() {
 
   SetUnbufferedIo();
   SetPosition(p, START_POS);
-  TransTable.Alloc(16);
+  TransTable.Alloc(HASH_DEFAULT_MB);
 
   for (;;) {
     ReadWholeLine(&line);
@@ -260,11 +294,7 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   int pv[MAX_PLY + 1];
   char bestStr[6], ponderStr[6];
 
-  Timer.Clear();
-  Timer.hardLimit = -1;
-  Timer.nodeLimit = 0;
-  Timer.mateLimit = 0;
-  Timer.infinite = 0;
+  Timer.Clear();  // also drops the limits beyond the clock
   pondering = 0;
   Searcher.rootMoveCount = 0;
   Searcher.stopReceived = 0;
@@ -290,19 +320,9 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
       }
       continue;  // the word that ended the list is examined as a keyword
     } else if (IsGoKeyword(w)) {
-      std::string key = w;
+      std::string key = w;  // the word after a keyword is always its value
       ptr = ParseToken(ptr, word.data());
-      int val = ReadInt(word.data());
-      if (key == "wtime") Timer.SetData(W_TIME, val);
-      else if (key == "btime") Timer.SetData(B_TIME, val);
-      else if (key == "winc") Timer.SetData(W_INC, val);
-      else if (key == "binc") Timer.SetData(B_INC, val);
-      else if (key == "movestogo") {
-        if (val > 0) Timer.SetData(MOVES_TO_GO, val);  // 0 or less: not given
-      } else if (key == "depth") Timer.SetData(MAX_DEPTH, val < 1 ? 1 : val);
-      else if (key == "movetime") Timer.hardLimit = val < 0 ? 0 : val;
-      else if (key == "nodes") Timer.nodeLimit = val < 0 ? 0 : val;
-      else if (key == "mate") Timer.mateLimit = val < 0 ? 0 : val;
+      SetGoLimit(key.c_str(), ReadInt(word.data()));
     }
     ptr = ParseToken(ptr, word.data());
   }
@@ -354,28 +374,15 @@ void sParser::SetOption(char* ptr) {
   if (!hasValue) return;  // a setting without a value keeps what it has
   int val = ReadInt(value.c_str());
 
-  if (name == "OwnMobility") Data.ownMobility = val;
-  else if (name == "OppMobility") Data.oppMobility = val;
-  else if (name == "OwnAttack") Data.ownAttack = val;
-  else if (name == "OppAttack") Data.oppAttack = val;
-  else if (name == "LMRbase") Data.moveIsLate = val;
-  else if (name == "LMRstep") Data.lmrStep = val;
-  else if (name == "FutilityDepth") Data.futilityDepth = val;
-  else if (name == "FutilityBase") Data.futilityBase = val;
-  else if (name == "FutilityStep") Data.futilityStep = val;
-  else if (name == "Hash") TransTable.Alloc(val < 1 ? 1 : val > 4096 ? 4096 : val);
+  for (const SpinOption& o : spinOptions)
+    if (name == o.name) *o.field = val;
+  if (name == "Hash")
+    TransTable.Alloc(val < HASH_MIN_MB ? HASH_MIN_MB : val > HASH_MAX_MB ? HASH_MAX_MB : val);
 }
 
 void sParser::PrintUciOptions() {
-  printf("option name OwnMobility type spin default %d min 0 max 300\n", Data.ownMobility);
-  printf("option name OppMobility type spin default %d min 0 max 300\n", Data.oppMobility);
-  printf("option name OwnAttack type spin default %d min 0 max 300\n", Data.ownAttack);
-  printf("option name OppAttack type spin default %d min 0 max 300\n", Data.oppAttack);
-  printf("option name LMRbase type spin default %d min 1 max 100\n", Data.moveIsLate);
-  printf("option name LMRstep type spin default %d min 0 max 100\n", Data.lmrStep);
-  printf("option name FutilityDepth type spin default %d min 0 max 8\n", Data.futilityDepth);
-  printf("option name FutilityBase type spin default %d min 0 max 1000\n", Data.futilityBase);
-  printf("option name FutilityStep type spin default %d min 0 max 100\n", Data.futilityStep);
-  printf("option name Hash type spin default 16 min 1 max 4096\n");
+  for (const SpinOption& o : spinOptions)
+    printf("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
+  printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   printf("option name Clear Hash type button\n");
 }

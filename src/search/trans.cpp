@@ -28,12 +28,13 @@ int TableMegabytes(int mbsize) {
 }
 
 // The slot array of mb megabytes, or null when the heap cannot give it.
-// The byte count is worked out in 64 bits: 4096 MB does not fit a 32-bit
-// size_t, and such a request must fail cleanly, not wrap to a small block.
+// The byte count is worked out in 64 bits: on a 32-bit build 4096 MB does
+// not fit a size_t, and such a request must fail cleanly (and be halved),
+// not wrap round to a small block.
 ENTRY* TryAllocate(int mb) {
   U64 slots = (U64)mb * SLOTS_PER_MB;
   U64 bytes = slots * sizeof(ENTRY);
-  if (bytes / sizeof(ENTRY) != slots || bytes > (U64)SIZE_MAX) return nullptr;
+  if (bytes > (U64)PTRDIFF_MAX) return nullptr;
   return new (std::nothrow) ENTRY[(size_t)slots];
 }
 
@@ -68,7 +69,7 @@ void sTransTable::Alloc(int mbsize) {
 
 void sTransTable::Clear() {
   tt_date = 0;
-  std::memset(tt, 0, sizeof(ENTRY) * (size_t)tt_size);
+  if (tt != nullptr) std::memset(tt, 0, sizeof(ENTRY) * (size_t)tt_size);
 }
 
 // Once per search: entries written in earlier searches grow older and are

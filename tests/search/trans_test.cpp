@@ -3,14 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <new>
 
 #include "ostrel.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+namespace {
+// The heap as a short machine would have it: every block larger than
+// heapLimit bytes is refused. The table asks through the non-throwing new.
+size_t heapLimit = SIZE_MAX;
+}  // namespace
+
+// Stands in for the library's non-throwing array new so that a test can
+// make large blocks unobtainable; otherwise it passes every request on.
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (size > heapLimit) return nullptr;
+  try {
+    return ::operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -167,6 +180,7 @@ int ReplacedSlot(int date, const int dates[4], const int depths[4], int matchSlo
     Slot(i)->date = (int16_t)dates[i];
     Slot(i)->depth = (uint8_t)depths[i];
     Slot(i)->move = (int16_t)(100 + i);
+    if (dates[i] == 0 && depths[i] == 0) Slot(i)->key = 0;  // an empty slot
   }
   if (matchSlot >= 0) Slot(matchSlot)->key = KeyInBucket(9);
   TransTable.tt_date = date;
@@ -194,7 +208,7 @@ TEST_F(TransTableTest, ReplacesOlderSearchesFirstThenShallowestEarliest) {
     int matchSlot;
     int expected;
   } cases[] = {
-      {"shallowest in whole plies, earliest on a tie", 3, {3, 3, 3, 3}, {12, 5, 7, 16}, -1, 1},
+      {"shallowest in whole plies, earliest on a tie", 3, {3, 3, 3, 3}, {12, 7, 5, 16}, -1, 1},
       {"all equal: the first slot", 3, {3, 3, 3, 3}, {8, 8, 8, 8}, -1, 0},
       {"the last slot when it alone is shallowest", 3, {3, 3, 3, 3}, {16, 16, 16, 15}, -1, 3},
       {"an older search loses whatever its depth", 3, {3, 3, 2, 3}, {4, 4, 255, 4}, -1, 2},
@@ -229,63 +243,49 @@ TEST_F(TransTableTest, RefineScoreIgnoresDepthPlyAndDate) {
   EXPECT_EQ(Slot(0)->date, 0);
 }
 
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-// Runs body in a child whose address space is capped at the current size
-// plus extraBytes (minus the table it holds), and returns the child's status.
-int InChildWithMemoryCap(long long extraBytes, int (*body)()) {
-  fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    long long pages = 0;
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (f == nullptr || fscanf(f, "%lld", &pages) != 1) _exit(90);
-    fclose(f);
-    long long vm = pages * sysconf(_SC_PAGESIZE);
-    long long table = (long long)TransTable.tt_size * (long long)sizeof(ENTRY);
-    rlimit cap;
-    cap.rlim_cur = cap.rlim_max = (rlim_t)(vm - table + extraBytes);
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(91);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+class ShortMemory {
+ public:
+  explicit ShortMemory(size_t limit) { heapLimit = limit; }
+  ~ShortMemory() { heapLimit = SIZE_MAX; }
+};
 
 // The table works: a store is found again.
-int TableRoundTrip() {
+void ExpectRoundTrip() {
   TransTable.Store(12345, 4484, 10, EXACT, 8, 0);
   int move = 0, score = 0;
-  if (!TransTable.Retrieve(12345, &move, &score, 20, 30, 8, 0) || move != 4484) return 2;
-  return 0;
-}
-
-int ShrinksToWhatTheHeapGives() {
-  TransTable.Alloc(4096);
-  int size = TransTable.tt_size;
-  if (TransTable.tt == nullptr || size < MB_SLOTS || size > 32 * MB_SLOTS) return 1;
-  if ((size & (size - 1)) != 0 || TransTable.tt_mask != size - 4) return 3;
-  return TableRoundTrip();
-}
-
-int HugeRequestIsClamped() {
-  TransTable.Alloc(INT_MAX);
-  if (TransTable.tt == nullptr || TransTable.tt_size > 32 * MB_SLOTS) return 1;
-  return TableRoundTrip();
-}
-
-int NoHeapAtAllStillLeavesOneMegabyte() {
-  TransTable.Alloc(64);
-  if (TransTable.tt == nullptr || TransTable.tt_size != MB_SLOTS) return 1;
-  return TableRoundTrip();
+  EXPECT_EQ(TransTable.Retrieve(12345, &move, &score, 20, 30, 8, 0), 1);
+  EXPECT_EQ(move, 4484);
 }
 
 TEST_F(TransTableTest, ShortMemoryHalvesTheSizeUntilItFits) {
-  TransTable.Alloc(16);
-  EXPECT_EQ(InChildWithMemoryCap(40LL << 20, ShrinksToWhatTheHeapGives), 0);
-  EXPECT_EQ(InChildWithMemoryCap(40LL << 20, HugeRequestIsClamped), 0);
-  EXPECT_EQ(InChildWithMemoryCap(256LL << 10, NoHeapAtAllStillLeavesOneMegabyte), 0);
+  ShortMemory heap((size_t)40 << 20);
+  TransTable.Alloc(4096);
+  EXPECT_EQ(TransTable.tt_size, 32 * MB_SLOTS);
+  EXPECT_EQ(TransTable.tt_mask, 32 * MB_SLOTS - 4);
+  ExpectRoundTrip();
 }
-#endif
+
+TEST_F(TransTableTest, HugeRequestIsHeldToTheLargestOption) {
+  ShortMemory heap((size_t)40 << 20);
+  TransTable.Alloc(INT_MAX);  // would overflow the doubling without the limit
+  EXPECT_EQ(TransTable.tt_size, 32 * MB_SLOTS);
+  ExpectRoundTrip();
+}
+
+TEST_F(TransTableTest, NoHeapAtAllStillLeavesOneMegabyte) {
+  {
+    ShortMemory heap(0);
+    TransTable.Alloc(64);
+    ASSERT_NE(TransTable.tt, nullptr);
+    EXPECT_EQ(TransTable.tt_size, MB_SLOTS);
+    ExpectRoundTrip();
+    TransTable.Alloc(1);
+    EXPECT_EQ(TransTable.tt_size, MB_SLOTS);
+  }
+  // The heap is back: the reserve is given up (not released) for a real table.
+  TransTable.Alloc(2);
+  EXPECT_EQ(TransTable.tt_size, 2 * MB_SLOTS);
+  ExpectRoundTrip();
+}
 
 }  // namespace

@@ -319,12 +319,17 @@ bool CheckIsReady(Engine* e) {
 
 bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
 
+// The search is shown whole ("> " sent, "< " received), so that the test
+// script can replay it to the Linux build and compare line by line.
 bool CheckGoDepth(Engine* e) {
+  const std::string position = std::string("position startpos moves ") + GAME_MOVES;
   Lines lines;
   std::vector<Info> infos;
-  if (!SendGamePosition(e) || !e->Send("go depth 6") || !e->ReadUntil("bestmove", &lines, SEARCH_MS) ||
-      !CheckSearchOutput(lines, &infos))
-    return false;
+  if (!e->Send(position) || !e->Send("go depth 6")) return false;
+  bool ended = e->ReadUntil("bestmove", &lines, SEARCH_MS);
+  printf("      > %s\n      > go depth 6\n", position.c_str());
+  for (const std::string& line : lines) printf("      < %s\n", line.c_str());
+  if (!ended || !CheckSearchOutput(lines, &infos)) return false;
   if (infos.back().depth != 6) return Fail("the last info line is for depth %d", infos.back().depth);
   // The best move and the ponder move are the head of the last line shown.
   const Lines& pv = infos.back().pv;

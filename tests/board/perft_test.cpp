@@ -1,0 +1,133 @@
+// Perft: leaf counts of the legal move tree against reference counts, the
+// command's output, and a checking walk that audits every make and unmake.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/perft_suite.h"
+#include "board/position_check.h"
+#include "ostrel.h"
+
+namespace {
+
+// The deepest depth whose count stays under budget (at least minDepth).
+int DepthWithin(const PerftCase& c, U64 budget, int minDepth) {
+  int depth = minDepth;
+  while (depth < (int)c.counts.size() && c.counts[depth] <= budget) depth++;
+  return depth;
+}
+
+TEST(Perft, SuiteToModestDepth) {
+  std::vector<PerftCase> suite = LoadPerftSuite();
+  ASSERT_GE(suite.size(), 100u);
+  for (const PerftCase& c : suite) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    int deepest = DepthWithin(c, 300000, 3);
+    for (int depth = 1; depth <= deepest; depth++)
+      ASSERT_EQ(PerftCount(&p, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
+  }
+}
+
+TEST(Perft, DepthZeroIsOneNode) {
+  sPosition p;
+  SetPosition(&p, START_POS);
+  EXPECT_EQ(PerftCount(&p, 0), 1u);
+}
+
+// Every make, legal or not, leaves the derived fields true; every unmake
+// gives back the record it found.
+void CheckWalk(sPosition* p, int depth, U64* leaves) {
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  unsigned char before[offsetof(sPosition, repetitionList)];
+  memcpy(before, p, sizeof before);
+  U64 liveKey = p->head ? p->repetitionList[p->head - 1] : 0;
+  for (int* m = list; m < last; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    char text[6];
+    MoveToStr(*m, text);
+    ASSERT_TRUE(MatchesFromScratch(p)) << "after " << text;
+    if (!IllegalPosition(p)) {
+      if (depth > 1)
+        CheckWalk(p, depth - 1, leaves);
+      else
+        ++*leaves;
+    }
+    UndoMove(p, *m, &u);
+    ASSERT_EQ(memcmp(before, p, sizeof before), 0) << "after undoing " << text;
+    if (p->head) {
+      ASSERT_EQ(p->repetitionList[p->head - 1], liveKey);
+    }
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(Perft, CheckingWalkOverTheSuite) {
+  std::vector<PerftCase> suite = LoadPerftSuite();
+  ASSERT_GE(suite.size(), 100u);
+  for (const PerftCase& c : suite) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    int depth = DepthWithin(c, 20000, 2);
+    U64 leaves = 0;
+    CheckWalk(&p, depth, &leaves);
+    ASSERT_FALSE(testing::Test::HasFatalFailure()) << c.fen;
+    ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
+  }
+}
+
+std::string CapturePerft(sPosition* p, int depth) {
+  testing::internal::CaptureStdout();
+  Perft(p, depth);
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// One line per legal root move in generation order, an empty line, the total.
+TEST(Perft, CommandOutput) {
+  sPosition p;
+  SetPosition(&p, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+  std::string expected;
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(&p, GenerateCaptures(&p, list));
+  U64 total = 0;
+  for (int* m = list; m < last; m++) {
+    UNDO u;
+    DoMove(&p, *m, &u);
+    if (!IllegalPosition(&p)) {
+      char text[6], line[32];
+      MoveToStr(*m, text);
+      U64 count = PerftCount(&p, 1);
+      snprintf(line, sizeof line, "%s: %llu\n", text, (unsigned long long)count);
+      expected += line;
+      total += count;
+    }
+    UndoMove(&p, *m, &u);
+  }
+  ASSERT_EQ(total, 2039u);
+  expected += "\nNodes searched: 2039\n";
+  EXPECT_EQ(CapturePerft(&p, 2), expected);
+
+  SetPosition(&p, START_POS);
+  std::string out = CapturePerft(&p, 1);
+  EXPECT_EQ(out.substr(out.size() - 21), "\n\nNodes searched: 20\n");
+  EXPECT_NE(out.find("\ne2e4: 1\n"), std::string::npos);
+  EXPECT_EQ(CapturePerft(&p, 0), "\nNodes searched: 1\n");
+}
+
+// The walk must not touch the game's record, its stored keys included.
+TEST(Perft, LeavesTheGameRecordUntouched) {
+  sPosition p;
+  SetPosition(&p, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+  for (int i = 0; i < REP_LIST_SIZE; i++) p.repetitionList[i] = 1000 + i;
+  p.head = 250;
+  p.reversibleMoves = 40;
+  sPosition before = p;
+  CapturePerft(&p, 3);
+  EXPECT_EQ(memcmp(&p, &before, sizeof p), 0);
+}
+
+}  // namespace

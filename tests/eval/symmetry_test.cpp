@@ -1,0 +1,124 @@
+// Colour symmetry: a position mirrored top to bottom, with the colours and
+// the side to move exchanged, is the same position for the other side and
+// must evaluate to the same side-to-move score.
+//
+// Two places where the evaluation deliberately treats the colours apart:
+// - Drawish scaling gives queen and minor against queen 16 when White has
+//   the minor but 32 when Black has it.
+// - A finished score of exactly 0 becomes 1 in White's view (0 is kept for
+//   true draws), so the mirror of such a position scores -1 where the
+//   original scores 1.
+// With the default options the own/opp percentages are 100 for both sides,
+// so they make no difference here.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ostrel.h"
+
+namespace {
+
+// The first four FEN fields of fen, mirrored with colours exchanged.
+std::string MirrorFen(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string board, side, castle, ep;
+  in >> board >> side >> castle >> ep;
+
+  std::vector<std::string> ranks;
+  std::stringstream ranksIn(board);
+  for (std::string rank; std::getline(ranksIn, rank, '/');) ranks.push_back(rank);
+  std::string mirrored;
+  for (size_t i = ranks.size(); i-- > 0;) {
+    for (char& c : ranks[i]) c = isupper((unsigned char)c) ? (char)tolower(c) : (char)toupper(c);
+    mirrored += ranks[i];
+    if (i) mirrored += '/';
+  }
+
+  std::string rights;
+  for (char c : std::string("kqKQ"))  // keeps the KQkq order once swapped
+    if (castle.find(c) != std::string::npos)
+      rights += isupper((unsigned char)c) ? (char)tolower(c) : (char)toupper(c);
+  if (rights.empty()) rights = "-";
+  if (ep != "-" && ep.size() == 2) ep[1] = (char)('1' + '8' - ep[1]);
+  return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep;
+}
+
+std::vector<std::string> SuiteFens() {
+  std::vector<std::string> fens;
+  std::ifstream in(std::string(OSTREL_TEST_DATA) + "/perft_suite.epd");
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find(';'));
+    if (line.find_first_not_of(" \r") != std::string::npos) fens.push_back(line);
+  }
+  return fens;
+}
+
+// Queen and a minor against a queen with the stronger side pawnless: the one
+// material balance whose scaling differs by colour.
+bool QueenMinorAgainstQueen(const sPosition& p) {
+  for (int strong = WHITE; strong <= BLACK; strong++) {
+    int weak = Opp(strong);
+    int mat = p.pieceMat[strong];
+    if (p.pcCount[strong][P] == 0 && p.pieceMat[weak] == Data.matValue[Q] &&
+        (mat == Data.matValue[Q] + Data.matValue[N] || mat == Data.matValue[Q] + Data.matValue[B]))
+      return true;
+  }
+  return false;
+}
+
+struct Scores {
+  int full, fast, narrow;
+};
+
+Scores Evaluate(const std::string& fen) {
+  sPosition p;
+  SetPosition(&p, fen.c_str());
+  Data.InitAsymmetric(p.side);
+  Scores s;
+  s.full = Eval.Return(&p, -INF, INF);
+  s.fast = Eval.ReturnFast(&p);
+  // A window the provisional score may fall far outside of.
+  s.narrow = Eval.Return(&p, 200, 201);
+  return s;
+}
+
+void ExpectSame(int original, int mirrored, const std::string& what, const std::string& fen) {
+  if (original == 1 && mirrored == -1) return;  // 0 in White's view, made 1
+  if (original == -1 && mirrored == 1) return;
+  EXPECT_EQ(original, mirrored) << what << ": " << fen;
+}
+
+TEST(ColourSymmetry, MirrorTest) {
+  EXPECT_EQ(MirrorFen("r3k2r/8/8/8/4Pp2/8/8/R3K3 b Qkq e3"), "r3k3/8/8/4pP2/8/8/8/R3K2R w KQq e6");
+}
+
+TEST(ColourSymmetry, OverThePerftSuite) {
+  std::vector<std::string> fens = SuiteFens();
+  ASSERT_FALSE(fens.empty()) << "tests/data/perft_suite.epd is missing";
+  for (const std::string& fen : fens) {
+    sPosition p;
+    SetPosition(&p, fen.c_str());
+    if (QueenMinorAgainstQueen(p)) continue;
+    std::string mirror = MirrorFen(fen);
+    Scores a = Evaluate(fen), b = Evaluate(mirror);
+    ExpectSame(a.full, b.full, "full", fen);
+    ExpectSame(a.fast, b.fast, "fast", fen);
+    ExpectSame(a.narrow, b.narrow, "narrow window", fen);
+  }
+}
+
+TEST(ColourSymmetry, TheQueenAndMinorExceptionIsReal) {
+  // White's extra knight keeps a quarter of the score, Black's a half.
+  const std::string fen = "3qk3/8/8/8/8/8/8/3QKN2 w - -";
+  Scores white = Evaluate(fen), black = Evaluate(MirrorFen(fen));
+  ASSERT_GT(white.full, 0);
+  EXPECT_NE(white.full, black.full);
+  EXPECT_NEAR(black.full, 2 * white.full, 2);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The bench: a fixed node count however standard input is attached, from the
+// command line and from the command loop alike.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace {
+
+const int TIMEOUT_MS = 120000;
+const char SHALLOW[] = "4";  // keeps the sanitizer build quick
+
+struct BenchOutput {
+  std::vector<std::string> lines;
+  long long total = -1;  // from the last line
+};
+
+// Reads a bench's lines up to its total line, checking every line's form and
+// that the total is the sum of the positions' counts.
+BenchOutput ReadBench(EngineProcess* engine) {
+  BenchOutput out;
+  std::regex positionLine("position (\\d+): (\\d+) nodes bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
+  std::regex totalLine("(\\d+) nodes (\\d+) nps");
+  long long sum = 0;
+  std::string line;
+  while (engine->ReadLine(&line, TIMEOUT_MS)) {
+    out.lines.push_back(line);
+    std::smatch m;
+    if (std::regex_match(line, m, totalLine)) {
+      out.total = std::stoll(m[1]);
+      EXPECT_EQ(out.total, sum);
+      break;
+    }
+    EXPECT_TRUE(std::regex_match(line, m, positionLine)) << line;
+    EXPECT_EQ(std::stoi(m[1]), (int)out.lines.size());
+    sum += std::stoll(m[2]);
+  }
+  EXPECT_GE(out.lines.size(), 31u);  // at least 30 positions and the total
+  return out;
+}
+
+TEST(Bench, SameCountWhateverTheStandardInput) {
+  const EngineProcess::Input inputs[] = {EngineProcess::PIPE_INPUT, EngineProcess::EMPTY_INPUT,
+                                         EngineProcess::CLOSED_INPUT, EngineProcess::TERMINAL_INPUT};
+  long long first = -1;
+  for (EngineProcess::Input input : inputs) {
+    EngineProcess engine({"bench", SHALLOW}, input);
+    BenchOutput out = ReadBench(&engine);
+    EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0) << "input kind " << input;
+    ASSERT_GT(out.total, 0);
+    if (first < 0) first = out.total;
+    EXPECT_EQ(out.total, first) << "input kind " << input;
+  }
+}
+
+// The command loop's "bench" counts the same, and leaves the engine as it was:
+// input is read again and "info" lines are printed again.
+TEST(Bench, CommandGivesTheSameCountAndRestoresTheEngine) {
+  long long fromCommandLine;
+  {
+    EngineProcess engine({"bench", SHALLOW}, EngineProcess::EMPTY_INPUT);
+    fromCommandLine = ReadBench(&engine).total;
+  }
+  EngineProcess engine;
+  engine.Send(std::string("bench ") + SHALLOW);
+  EXPECT_EQ(ReadBench(&engine).total, fromCommandLine);
+  engine.Send(std::string("bench ") + SHALLOW);
+  EXPECT_EQ(ReadBench(&engine).total, fromCommandLine);
+
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  std::string line;
+  EXPECT_TRUE(engine.WaitFor("info depth 1 ", TIMEOUT_MS, &line));
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", TIMEOUT_MS));
+}
+
+}  // namespace

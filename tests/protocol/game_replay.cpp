@@ -1,0 +1,43 @@
+#include "protocol/game_replay.h"
+
+#include <cstring>
+
+std::vector<std::string> LegalMoveTexts(sPosition* p) {
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  std::vector<std::string> texts;
+  for (int* m = list; m < last; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    bool legal = !IllegalPosition(p);
+    UndoMove(p, *m, &u);
+    if (!legal) continue;
+    char text[6];
+    MoveToStr(*m, text);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+bool PlayMoveText(sPosition* p, const std::string& text) {
+  int list[MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < last; m++) {
+    char mt[6];
+    MoveToStr(*m, mt);
+    if (text != mt) continue;
+    UNDO u;
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) {
+      TrimRepetitionList(p);
+      return true;
+    }
+    UndoMove(p, *m, &u);
+  }
+  return false;
+}
+
+void SetUpPosition(sPosition* p, const char* fen) {
+  memset(p, 0, sizeof(*p));
+  SetPosition(p, fen);
+}

@@ -1,0 +1,334 @@
+// "go": the info lines, the best move, the clock, stop and ponder, the held
+// best move, and the limits movetime, nodes, mate and searchmoves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+#include "protocol/game_replay.h"
+
+namespace {
+
+const int TIMEOUT_MS = 20000;
+const int QUIET_MS = 400;          // long enough for a best move that should not come
+const int PROMPT_MS = 3000;        // a reply that must come "at once"
+const int BUDGET_MARGIN_MS = 500;  // poll granularity, start-up and a busy machine
+
+const char MATE_IN_ONE[] = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
+const char MATE_IN_TWO[] = "6k1/8/8/8/8/2K5/8/RR6 w - -";
+const char ONE_LEGAL_MOVE[] = "1r5k/8/8/8/8/8/8/K7 w - -";
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The last "info ... score" line among lines.
+std::string LastScoreLine(const std::vector<std::string>& lines) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->find(" score ") != std::string::npos) return *it;
+  return "";
+}
+
+struct Result {
+  std::vector<std::string> lines;  // everything printed, the best-move line last
+  std::string best;                // the best move's text ("" on timeout)
+  std::string ponder;              // the move to ponder on, or ""
+  long long ms = 0;                // from the "go" to the best-move line
+};
+
+// Sets up the position and runs one go command to its best-move line.
+Result Go(EngineProcess* engine, const std::string& position, const std::string& go,
+          int timeoutMs = TIMEOUT_MS) {
+  Result r;
+  engine->Send(position);
+  long long start = NowMs();
+  engine->Send(go);
+  std::string line;
+  if (engine->WaitFor("bestmove", timeoutMs, &line, &r.lines)) {
+    r.ms = NowMs() - start;
+    std::vector<std::string> w = Words(line);
+    if (w.size() >= 2) r.best = w[1];
+    if (w.size() == 4 && w[2] == "ponder") r.ponder = w[3];
+  }
+  return r;
+}
+
+// Checks that the best move (and the ponder move after it) are legal in fen.
+void ExpectLegalBestMove(const char* fen, const Result& r) {
+  sPosition p[1];
+  SetUpPosition(p, fen);
+  ASSERT_TRUE(Contains(LegalMoveTexts(p), r.best)) << "bestmove " << r.best;
+  ASSERT_TRUE(PlayMoveText(p, r.best));
+  if (!r.ponder.empty()) {
+    EXPECT_TRUE(Contains(LegalMoveTexts(p), r.ponder)) << "ponder " << r.ponder;
+  }
+}
+
+TEST(Go, DepthOneGivesExactInfoLinesAndALegalMove) {
+  EngineProcess engine;
+  Result r = Go(&engine, "position startpos", "go depth 1");
+  ASSERT_FALSE(r.best.empty());
+  std::regex info(
+      "info depth 1 time \\d+ nodes \\d+ nps \\d+ score (cp|mate) -?\\d+ pv ([a-h][1-8][a-h][1-8][nbrq]? )+");
+  int infoLines = 0;
+  for (size_t i = 0; i + 1 < r.lines.size(); i++) {
+    EXPECT_TRUE(std::regex_match(r.lines[i], info)) << r.lines[i];
+    infoLines++;
+  }
+  EXPECT_GE(infoLines, 1);
+  std::regex bestLine("bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?");
+  EXPECT_TRUE(std::regex_match(r.lines.back(), bestLine)) << r.lines.back();
+  ExpectLegalBestMove(START_POS, r);
+  // The best move heads the last line printed.
+  EXPECT_EQ(Words(r.lines[r.lines.size() - 2])[13], r.best);
+}
+
+TEST(Go, DepthZeroOrLessStillSearchesOnePly) {
+  for (const char* go : {"go depth 0", "go depth -3"}) {
+    EngineProcess engine;
+    Result r = Go(&engine, "position startpos moves e2e4", go);
+    ExpectLegalBestMove("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", r);
+    for (size_t i = 0; i + 1 < r.lines.size(); i++) EXPECT_EQ(r.lines[i].rfind("info depth 1 ", 0), 0u);
+  }
+}
+
+TEST(Go, PositionsWithoutALegalMoveAnswerNullMove) {
+  for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - -", "7k/6Q1/6K1/8/8/8/8/8 b - -"}) {
+    EngineProcess engine;
+    Result r = Go(&engine, std::string("position fen ") + fen, "go depth 5");
+    ASSERT_FALSE(r.lines.empty()) << fen;
+    EXPECT_EQ(r.lines.back(), "bestmove 0000") << fen;
+  }
+}
+
+TEST(Go, FindsMateInOneAndMateInTwo) {
+  {
+    EngineProcess engine;
+    Result r = Go(&engine, std::string("position fen ") + MATE_IN_ONE, "go depth 4");
+    EXPECT_EQ(r.lines.back(), "bestmove d1d8");
+    EXPECT_NE(LastScoreLine(r.lines).find(" score mate 1 "), std::string::npos) << LastScoreLine(r.lines);
+  }
+  {
+    EngineProcess engine;
+    Result r = Go(&engine, std::string("position fen ") + MATE_IN_TWO, "go depth 6");
+    ExpectLegalBestMove(MATE_IN_TWO, r);
+    EXPECT_TRUE(r.best == "a1a7" || r.best == "b1b7") << r.best;
+    EXPECT_NE(LastScoreLine(r.lines).find(" score mate 2 "), std::string::npos) << LastScoreLine(r.lines);
+  }
+}
+
+// The clock budget is the side to move's: 1000 ms over 40 moves is about
+// 15 ms, and the search must never run through the whole clock.
+TEST(Go, ClockTimeEndsWithinItsBudget) {
+  EngineProcess engine;
+  Result white = Go(&engine, "position startpos", "go wtime 1000 btime 1000");
+  ExpectLegalBestMove(START_POS, white);
+  EXPECT_LT(white.ms, 25 + BUDGET_MARGIN_MS);
+
+  const char* afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+  Result black = Go(&engine, "position startpos moves e2e4", "go wtime 100000 btime 1000 winc 0 binc 0");
+  ExpectLegalBestMove(afterE4, black);
+  EXPECT_LT(black.ms, 25 + BUDGET_MARGIN_MS);
+
+  // Black's large clock gives a budget of about 2.5 s; it is used.
+  Result slow = Go(&engine, "position startpos moves e2e4", "go wtime 1000 btime 100000");
+  ExpectLegalBestMove(afterE4, slow);
+  EXPECT_GT(slow.ms, 300);
+  EXPECT_LT(slow.ms, 2500 * 3 / 2 + BUDGET_MARGIN_MS);
+}
+
+TEST(Go, MovesToGoOfZeroOrLessCountsAsNotGiven) {
+  for (const char* go : {"go wtime 2000 btime 2000 movestogo 0", "go wtime 2000 btime 2000 movestogo -4"}) {
+    EngineProcess engine;
+    Result r = Go(&engine, "position startpos", go);
+    ExpectLegalBestMove(START_POS, r);
+    EXPECT_LT(r.ms, 2000 / 40 + BUDGET_MARGIN_MS) << go;
+  }
+}
+
+TEST(Go, StopEndsAnInfiniteSearch) {
+  EngineProcess engine;
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  for (const std::string& line : engine.Drain(QUIET_MS))
+    EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+  long long start = NowMs();
+  engine.Send("stop");
+  std::string line;
+  ASSERT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line));
+  EXPECT_LT(NowMs() - start, PROMPT_MS);
+  engine.Send("isready");
+  EXPECT_TRUE(engine.WaitFor("readyok", PROMPT_MS));
+}
+
+// While pondering no clock stops the search; after "ponderhit" the budget,
+// counted from the start of the search, is already spent.
+TEST(Go, PonderhitLetsTheClockStopThePonderSearch) {
+  EngineProcess engine;
+  engine.Send("position startpos moves e2e4");
+  engine.Send("go ponder wtime 10000 btime 10000");
+  for (const std::string& line : engine.Drain(3 * QUIET_MS))
+    EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+  engine.Send("ponderhit");
+  std::string line;
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line));
+}
+
+TEST(Go, StopEndsAPonderSearch) {
+  EngineProcess engine;
+  engine.Send("position startpos");
+  engine.Send("go ponder wtime 10000 btime 10000");
+  EXPECT_TRUE(engine.Drain(QUIET_MS).size() >= 1u);  // the first iteration's lines
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
+}
+
+TEST(Go, IsreadyDuringASearchIsAnsweredAtOnce) {
+  EngineProcess engine;
+  engine.Send("position startpos");
+  engine.Send("go infinite");
+  engine.Drain(200);
+  engine.Send("isready");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(engine.WaitFor("readyok", PROMPT_MS, nullptr, &lines));
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
+}
+
+TEST(Go, QuitOrEndOfInputDuringASearchExitsWithStatusZero) {
+  for (bool quit : {true, false}) {
+    EngineProcess engine;
+    engine.Send("position startpos");
+    engine.Send("go infinite");
+    engine.Drain(200);
+    if (quit)
+      engine.Send("quit");
+    else
+      engine.CloseInput();
+    EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0) << (quit ? "quit" : "end of input");
+  }
+}
+
+struct HoldCase {
+  const char* position;
+  const char* go;       // a search that ends by itself
+  const char* release;  // the command that lets the best move out
+  const char* ignored;  // a command that must not
+};
+
+// A ponder or infinite search that ends by itself keeps its best move until
+// the front end asks for it; meanwhile it still answers "isready".
+TEST(Go, BestMoveOfAFinishedPonderOrInfiniteSearchIsHeld) {
+  const HoldCase cases[] = {
+      {"position startpos", "go infinite depth 2", "stop", "ponderhit"},
+      {"position startpos", "go ponder depth 2", "ponderhit", "go depth 1"},
+      {"position startpos", "go ponder depth 2", "stop", "isready"},
+      {"position fen 1r5k/8/8/8/8/8/8/K7 w - -", "go infinite", "stop", "isready"},
+      {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - -", "go infinite", "stop", "isready"},
+  };
+  for (const HoldCase& c : cases) {
+    std::string what = std::string(c.position) + " / " + c.go + " / " + c.release;
+    EngineProcess engine;
+    engine.Send(c.position);
+    engine.Send(c.go);
+    engine.Send(c.ignored);
+    engine.Send("isready");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.WaitFor("readyok", PROMPT_MS, nullptr, &lines)) << what;
+    for (const std::string& line : engine.Drain(QUIET_MS)) lines.push_back(line);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos) << what;
+    engine.Send(c.release);
+    std::string line;
+    ASSERT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line)) << what;
+    EXPECT_TRUE(engine.Drain(100).empty()) << what;  // exactly one best move
+  }
+}
+
+TEST(Go, QuitAndEndOfInputEndAHeldSearch) {
+  for (bool quit : {true, false}) {
+    EngineProcess engine;
+    engine.Send("position startpos");
+    engine.Send("go infinite depth 1");
+    engine.Drain(200);
+    if (quit)
+      engine.Send("quit");
+    else
+      engine.CloseInput();
+    EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0);
+  }
+}
+
+TEST(Go, MovetimeBoundsTheSearch) {
+  EngineProcess engine;
+  Result r = Go(&engine, "position startpos", "go movetime 300");
+  ExpectLegalBestMove(START_POS, r);
+  EXPECT_GT(r.ms, 150);
+  EXPECT_LT(r.ms, 300 + BUDGET_MARGIN_MS);
+  // With clock times as well, the smaller budget holds.
+  r = Go(&engine, "position startpos", "go wtime 100000 btime 100000 movetime 200");
+  EXPECT_LT(r.ms, 200 + BUDGET_MARGIN_MS);
+  r = Go(&engine, "position startpos", "go wtime 1000 btime 1000 movetime 5000");
+  EXPECT_LT(r.ms, 25 + BUDGET_MARGIN_MS);
+}
+
+TEST(Go, NodesLimitStopsTheSearch) {
+  const int limit = 30000;
+  EngineProcess engine;
+  Result r = Go(&engine, "position startpos", "go nodes " + std::to_string(limit));
+  ExpectLegalBestMove(START_POS, r);
+  for (const std::string& line : r.lines) {
+    std::vector<std::string> w = Words(line);
+    if (w.size() > 6 && w[0] == "info" && w[5] == "nodes") {
+      EXPECT_LE(std::stoll(w[6]), limit + 4096) << line;
+    }
+  }
+}
+
+TEST(Go, MateLimitEndsTheSearchOnceTheMateIsFound) {
+  EngineProcess engine;
+  Result r = Go(&engine, std::string("position fen ") + MATE_IN_TWO, "go mate 2");
+  ExpectLegalBestMove(MATE_IN_TWO, r);
+  EXPECT_NE(LastScoreLine(r.lines).find(" score mate 2 "), std::string::npos) << LastScoreLine(r.lines);
+  // Without the limit the search would go on to its 64 plies.
+  for (const std::string& line : r.lines) {
+    std::vector<std::string> w = Words(line);
+    if (w.size() > 2 && w[0] == "info" && w[1] == "depth") {
+      EXPECT_LE(std::stoi(w[2]), 6) << line;
+    }
+  }
+}
+
+TEST(Go, SearchmovesLimitsTheRootMoves) {
+  EngineProcess engine;
+  Result r = Go(&engine, "position startpos", "go depth 4 searchmoves a2a3 h2h3");
+  EXPECT_TRUE(r.best == "a2a3" || r.best == "h2h3") << r.best;
+  for (const std::string& line : r.lines) {
+    std::vector<std::string> w = Words(line);
+    if (w.size() > 13 && w[12] == "pv") {
+      EXPECT_TRUE(w[13] == "a2a3" || w[13] == "h2h3") << line;
+    }
+  }
+  // Words that are no legal move drop out; the list ends at the next keyword.
+  r = Go(&engine, "position startpos", "go searchmoves b1a3 e2e5 junk depth 3");
+  EXPECT_EQ(r.best, "b1a3");
+  // A list without a legal move leaves every move to the search.
+  r = Go(&engine, "position startpos", "go searchmoves e2e5 depth 2");
+  ExpectLegalBestMove(START_POS, r);
+  // The next go searches every move again.
+  r = Go(&engine, "position fen " + std::string(MATE_IN_ONE), "go depth 3");
+  EXPECT_EQ(r.best, "d1d8");
+}
+
+}  // namespace

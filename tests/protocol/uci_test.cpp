@@ -1,0 +1,137 @@
+// The identity, option and readiness answers, and "setoption".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/engine_process.h"
+
+namespace {
+
+const int TIMEOUT_MS = 10000;
+
+std::vector<std::string> UciAnswer(EngineProcess* engine) {
+  std::vector<std::string> lines;
+  engine->Send("uci");
+  EXPECT_TRUE(engine->WaitFor("uciok", TIMEOUT_MS, nullptr, &lines));
+  return lines;
+}
+
+// The "default" announced for one option in the answer to "uci".
+std::string AnnouncedLine(EngineProcess* engine, const std::string& option) {
+  for (const std::string& line : UciAnswer(engine))
+    if (line.rfind("option name " + option + " type", 0) == 0) return line;
+  return "";
+}
+
+TEST(Uci, AnswersIdentityElevenOptionsAndUciok) {
+  EngineProcess engine;
+  std::vector<std::string> expected = {
+      "id name Ostrel 1.0",
+      "id author the Ostrel developers",
+      "option name OwnMobility type spin default 100 min 0 max 300",
+      "option name OppMobility type spin default 100 min 0 max 300",
+      "option name OwnAttack type spin default 100 min 0 max 300",
+      "option name OppAttack type spin default 100 min 0 max 300",
+      "option name LMRbase type spin default 6 min 1 max 100",
+      "option name LMRstep type spin default 4 min 0 max 100",
+      "option name FutilityDepth type spin default 4 min 0 max 8",
+      "option name FutilityBase type spin default 100 min 0 max 1000",
+      "option name FutilityStep type spin default 20 min 0 max 100",
+      "option name Hash type spin default 16 min 1 max 4096",
+      "option name Clear Hash type button",
+      "uciok",
+  };
+  EXPECT_EQ(UciAnswer(&engine), expected);
+}
+
+TEST(Uci, LeadingBlanksAndExtraWordsStillMakeTheCommand) {
+  EngineProcess engine;
+  engine.Send("   uci extra words");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(engine.WaitFor("uciok", TIMEOUT_MS, nullptr, &lines));
+  EXPECT_EQ(lines.size(), 14u);
+  engine.Send("  isready");
+  std::string line;
+  ASSERT_TRUE(engine.ReadLine(&line, TIMEOUT_MS));
+  EXPECT_EQ(line, "readyok");
+}
+
+TEST(Uci, IsreadyIsAnsweredAloneAndUnknownCommandsAreSilent) {
+  EngineProcess engine;
+  for (const char* silent : {"stop", "ponderhit", "UCI", "uciok", "", "xyzzy 1 2 3", "ucinewgame"})
+    engine.Send(silent);
+  engine.Send("isready");
+  std::string line;
+  ASSERT_TRUE(engine.ReadLine(&line, TIMEOUT_MS));
+  EXPECT_EQ(line, "readyok");
+  EXPECT_TRUE(engine.Drain(200).empty());
+}
+
+TEST(Uci, QuitAndEndOfInputExitWithStatusZero) {
+  {
+    EngineProcess engine;
+    engine.Send("quit");
+    EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0);
+  }
+  {
+    EngineProcess engine;
+    engine.Send("isready");
+    ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
+    engine.CloseInput();
+    EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0);
+  }
+}
+
+struct OptionCase {
+  const char* command;
+  const char* option;
+  const char* announced;  // the option's line in the next "uci" answer
+};
+
+TEST(Uci, SetoptionChangesWhatUciAnnounces) {
+  const OptionCase cases[] = {
+      {"setoption name OwnMobility value 150", "OwnMobility",
+       "option name OwnMobility type spin default 150 min 0 max 300"},
+      {"setoption name OppAttack value 0", "OppAttack",
+       "option name OppAttack type spin default 0 min 0 max 300"},
+      // The announced bounds are not enforced.
+      {"setoption name LMRbase value 0", "LMRbase", "option name LMRbase type spin default 0 min 1 max 100"},
+      // The value is read as far as it is a number.
+      {"setoption name FutilityBase value 120 extra", "FutilityBase",
+       "option name FutilityBase type spin default 120 min 0 max 1000"},
+      // The word before the name is not checked.
+      {"setoption foo FutilityStep value 33", "FutilityStep",
+       "option name FutilityStep type spin default 33 min 0 max 100"},
+      // Names are case-sensitive: nothing changes.
+      {"setoption name ownattack value 50", "OwnAttack",
+       "option name OwnAttack type spin default 100 min 0 max 300"},
+      // Without a value the setting keeps what it had.
+      {"setoption name LMRstep", "LMRstep", "option name LMRstep type spin default 4 min 0 max 100"},
+      // The table size is announced as the fixed default.
+      {"setoption name Hash value 64", "Hash", "option name Hash type spin default 16 min 1 max 4096"},
+  };
+  for (const OptionCase& c : cases) {
+    EngineProcess engine;
+    engine.Send(c.command);
+    EXPECT_EQ(AnnouncedLine(&engine, c.option), c.announced) << c.command;
+  }
+}
+
+// Sizes outside 1..4096 MB, an empty name and button spellings must leave an
+// engine that still searches and answers.
+TEST(Uci, OddOptionValuesLeaveAWorkingEngine) {
+  EngineProcess engine;
+  for (const char* cmd :
+       {"setoption name Hash value 0", "setoption name Hash value -5", "setoption name Hash value 2",
+        "setoption name  Clear   Hash", "setoption name Clear Hash value 1", "setoption name value 3",
+        "setoption", "setoption name"}) {
+    engine.Send(cmd);
+    engine.Send("isready");
+    ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS)) << cmd;
+  }
+  engine.Send("go depth 4");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", TIMEOUT_MS));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The "info" lines of the search and the line helpers.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "ostrel.h"
+
+namespace {
+
+int Mv(int from, int to, int type = NORMAL) { return from | (to << 6) | (type << 12); }
+
+// Runs one report with the clock started `ms` ago and returns what it printed.
+template <typename F>
+std::string Printed(F report, int ms = 0) {
+  Timer.startTime = (int)((unsigned)Timer.GetMS() - (unsigned)ms);
+  ::testing::internal::CaptureStdout();
+  report();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Searcher.quiet = 0;
+    rootDepth = 4;
+    nodes = 0;
+  }
+  void TearDown() override {
+    Searcher.quiet = 0;
+    Data.verbose = 0;
+  }
+};
+
+TEST(Pv, BuildPvPutsTheMoveInFrontOfTheLine) {
+  int src[MAX_PLY] = {Mv(E7, E5), Mv(G1, F3), 0};
+  int dst[MAX_PLY];
+  for (int& m : dst) m = -1;
+  BuildPv(dst, src, Mv(E2, E4));
+  EXPECT_EQ(dst[0], Mv(E2, E4));
+  EXPECT_EQ(dst[1], Mv(E7, E5));
+  EXPECT_EQ(dst[2], Mv(G1, F3));
+  EXPECT_EQ(dst[3], 0);
+  EXPECT_EQ(dst[4], -1);  // nothing written past the ending 0
+
+  int empty[MAX_PLY] = {0};
+  BuildPv(dst, empty, Mv(D2, D4));
+  EXPECT_EQ(dst[0], Mv(D2, D4));
+  EXPECT_EQ(dst[1], 0);
+}
+
+// A child line that fills its whole buffer must not run the copy past the
+// end of the parent's 64 entries.
+TEST(Pv, BuildPvKeepsTheEndingZeroInsideTheBuffer) {
+  int src[MAX_PLY + 8];
+  for (int& m : src) m = Mv(A1, A2);
+  int dst[MAX_PLY + 8];
+  for (int& m : dst) m = -1;
+  BuildPv(dst, src, Mv(H1, H2));
+  EXPECT_EQ(dst[MAX_PLY - 1], 0);
+  EXPECT_EQ(dst[MAX_PLY], -1);
+}
+
+TEST(Pv, PvToStrLeavesABlankAfterEachMove) {
+  char text[512];
+  int line[MAX_PLY] = {Mv(E2, E4), Mv(E7, E5), Mv(A7, A8, Q_PROM), Mv(E1, G1, CASTLE), 0};
+  PvToStr(line, text);
+  EXPECT_STREQ(text, "e2e4 e7e5 a7a8q e1g1 ");
+
+  int empty[MAX_PLY] = {0};
+  PvToStr(empty, text);
+  EXPECT_STREQ(text, "");
+}
+
+struct ScoreCase {
+  int score;
+  const char* text;
+};
+
+TEST_F(Report, ScoresAreCentipawnsOrMovesToMate) {
+  const ScoreCase cases[] = {
+      {31999, "score mate 1 "},   {31997, "score mate 2 "},   {-31998, "score mate -1 "},
+      {-31996, "score mate -2 "}, {29999, "score cp 29999 "}, {-29999, "score cp -29999 "},
+      {0, "score cp 0 "},         {-45, "score cp -45 "},
+  };
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  for (const ScoreCase& c : cases) {
+    std::string out = Printed([&] { Searcher.DisplayPv(c.score, line); });
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.score << " printed " << out;
+  }
+}
+
+TEST_F(Report, PvLineHasTheExactFormat) {
+  int line[MAX_PLY] = {Mv(G1, F3), Mv(G8, F6), 0};
+  rootDepth = 12;
+  nodes = 12345;
+  std::string out = Printed([&] { Searcher.DisplayPv(35, line); }, 1000);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      out, m, std::regex("info depth 3 time (\\d+) nodes 12345 nps (\\d+) score cp 35 pv g1f3 g8f6 \n")))
+      << out;
+  int ms = std::stoi(m[1]);
+  EXPECT_GE(ms, 1000);
+  EXPECT_LT(ms, 1100);
+  EXPECT_EQ(std::stoll(m[2]), 12345LL * 1000 / ms);
+}
+
+TEST_F(Report, NodesArePrintedUnsigned) {
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  nodes = -1;
+  std::string out = Printed([&] { Searcher.DisplayPv(0, line); }, 1000);
+  EXPECT_NE(out.find(" nodes 4294967295 "), std::string::npos) << out;
+}
+
+TEST_F(Report, SpeedIsZeroWithoutElapsedTime) {
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  nodes = 5000;
+  // Retry in the rare case that the clock ticks between start and print.
+  std::string out;
+  for (int attempt = 0; attempt < 20; attempt++) {
+    out = Printed([&] { Searcher.DisplayPv(0, line); });
+    if (out.find(" time 0 ") != std::string::npos) break;
+  }
+  ASSERT_NE(out.find(" time 0 "), std::string::npos) << out;
+  EXPECT_NE(out.find(" nps 0 "), std::string::npos) << out;
+}
+
+TEST_F(Report, LargeCountsUseTheHundredthsRule) {
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  nodes = 150000000;
+  std::string out = Printed([&] { Searcher.DisplayPv(0, line); }, 3000);
+  EXPECT_NE(out.find(" nps 50000000 "), std::string::npos) << out;
+}
+
+// More than 100000000 nodes in under 100 ms would divide by zero.
+TEST_F(Report, HugeCountInUnderATenthOfASecondDoesNotDivideByZero) {
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  nodes = 200000000;
+  std::string out = Printed([&] { Searcher.DisplayPv(0, line); }, 50);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(" time (\\d+) nodes 200000000 nps (-?\\d+) "))) << out;
+  ASSERT_LT(std::stoi(m[1]), 100);
+  EXPECT_EQ(std::stoll(m[2]), 2000000000LL);
+}
+
+TEST_F(Report, SavedTimeLine) {
+  Timer.moveTime = 1000;
+  std::string out = Printed([&] { Searcher.DisplaySavedIterationTime(); }, 400);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(out, m, std::regex(" info string saving (\\d+) ms \n"))) << out;
+  EXPECT_LE(std::stoi(m[1]), 600);
+  EXPECT_GT(std::stoi(m[1]), 500);
+}
+
+TEST_F(Report, RootInfoOnlyWhenVerbose) {
+  rootDepth = 8;
+  nodes = 777;
+  Data.verbose = 0;
+  EXPECT_EQ(Printed([&] { Searcher.DisplayRootInfo(); }), "");
+
+  Data.verbose = 1;
+  std::string out = Printed([&] { Searcher.DisplayRootInfo(); }, 1000);
+  EXPECT_TRUE(std::regex_match(out, std::regex("info depth 2 \ninfo time \\d+ nodes 777 nps \\d+ \n")))
+      << out;
+}
+
+TEST_F(Report, QuietPrintsNothing) {
+  int line[MAX_PLY] = {Mv(E2, E4), 0};
+  Searcher.quiet = 1;
+  Data.verbose = 1;
+  Timer.moveTime = 1000;
+  std::string out = Printed([&] {
+    Searcher.DisplayPv(10, line);
+    Searcher.DisplaySavedIterationTime();
+    Searcher.DisplayRootInfo();
+    Searcher.DisplayDepth();
+    Searcher.DisplaySpeed();
+  });
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace

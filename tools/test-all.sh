@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Builds the engine and runs every test:
+#   1. Release build with warnings as errors (build/): all tests, the deep
+#      perft and bench counts included;
+#   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
+#      every test but the deep ones;
+#   3. the Windows build under wine (tools/test-windows.sh), when present;
+#   4. the format check against .clang-format (reported; it fails the run
+#      only with OSTREL_FORMAT_STRICT=1).
+# The end-to-end protocol tests measure time budgets, so they run one at a
+# time, after the other tests, which run in parallel.
+# Exits non-zero on any failure; the last line sums up all tests run.
+# Environment: OSTREL_BUILD and OSTREL_ASAN_BUILD name other build folders.
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+release_dir=${OSTREL_BUILD:-$root/build}
+asan_dir=${OSTREL_ASAN_BUILD:-$root/build-asan}
+jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+status=0
+passed=0
+failed=0
+
+now() { date +%s; }
+t_all=$(now)
+
+banner() {
+  echo
+  echo "=== $*"
+}
+
+# Runs ctest in a build folder with the given options, and adds its counts
+# to the totals.
+run_ctest() {
+  local dir=$1
+  shift
+  local log="$logs/ctest-$(date +%s%N).log"
+  (cd "$dir" && ctest --output-on-failure --no-tests=ignore "$@") 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    local f t
+    f=$(echo "$summary" | awk '{print $4}')
+    t=$(echo "$summary" | awk '{print $NF}')
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  fi
+}
+
+# Configures and builds one folder; a failed build fails the run at once.
+build() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" "$@" >"$logs/configure.log" 2>&1 || {
+    cat "$logs/configure.log"
+    echo "configure of $dir failed"
+    exit 1
+  }
+  cmake --build "$dir" -j "$jobs" || {
+    echo "build in $dir failed"
+    exit 1
+  }
+}
+
+banner "Release build with warnings as errors: $release_dir"
+build "$release_dir" -DCMAKE_BUILD_TYPE=Release -DOSTREL_WERROR=ON
+banner "Release tests"
+run_ctest "$release_dir" -j "$jobs" -LE protocol
+run_ctest "$release_dir" -L protocol
+
+banner "Sanitizer build: $asan_dir"
+build "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=ON
+banner "Sanitizer tests (the deep ones run in the Release build only)"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+run_ctest "$asan_dir" -j "$jobs" -LE 'deep|protocol'
+run_ctest "$asan_dir" -L protocol -LE deep
+
+if [ -f "$root/tools/test-windows.sh" ]; then
+  banner "Windows build under wine"
+  log="$logs/windows.log"
+  OSTREL_LINUX_BUILD="$release_dir" bash "$root/tools/test-windows.sh" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  summary=$(grep -E '^windows: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  fi
+else
+  banner "Windows tests skipped: tools/test-windows.sh is not there"
+fi
+
+banner "Format check (.clang-format)"
+if command -v clang-format >/dev/null 2>&1; then
+  unformatted=()
+  while IFS= read -r f; do
+    clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
+  done < <(cd "$root" && git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' \
+    'tests/*.h' 'tools/*.cpp')
+  if [ "${#unformatted[@]}" = 0 ]; then
+    echo "all sources follow .clang-format"
+  else
+    echo "not formatted as .clang-format says (clang-format -i fixes them):"
+    printf '  %s\n' "${unformatted[@]}"
+    [ "${OSTREL_FORMAT_STRICT:-0}" = 1 ] && status=1
+  fi
+else
+  echo "format check skipped: clang-format is not installed"
+fi
+
+echo
+echo "All tests took $(($(now) - t_all)) s."
+[ "$failed" = 0 ] || status=1
+echo "total: $passed passed, $failed failed"
+exit $status
