@@ -4,8 +4,10 @@
 #   1. the driver, a Windows program that plays a front end over real Windows
 #      pipes (uci, isready, position, go depth/clock/infinite/ponder, stop,
 #      ponderhit, a Hash the 32-bit process cannot have, quit, end of input);
-#   2. "ostrel-win bench": same node count as the Linux build's "ostrel bench";
-#   3. perft of six published positions: the published counts.
+#      its "go depth 6" is replayed to the Linux build: the same lines;
+#   2. "ostrel-win bench": the same node count as the Linux "ostrel bench";
+#   3. "d" and "eval": the same text as the Linux build;
+#   4. perft of six published positions: the published counts.
 # Installs the MinGW-w64 compiler and wine (with its 32-bit part) when they
 # are missing and this user may run apt-get. Without them it says plainly
 # that it skipped and exits 0.
@@ -160,6 +162,34 @@ else
   fail "bench: ostrel-win searched '${win_nodes}' nodes, ostrel $linux_nodes"
 fi
 echo "   bench (both builds): $(since "$t")"
+
+# --- d and eval ------------------------------------------------------------------
+# The diagram with its 64-bit key and the evaluation term by term must read
+# the same on both builds: 64-bit arithmetic and its printing on a 32-bit
+# target are where a port goes wrong quietly.
+t=$(now)
+echo "== d and eval"
+explain_input='position startpos moves e2e4 e7e5 g1f3 b8c6
+d
+eval
+position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
+d
+eval
+position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
+d
+eval
+'
+linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
+win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
+if [ -z "$win_explain" ]; then
+  fail "d and eval: no output from ostrel-win"
+elif [ "$win_explain" = "$linux_explain" ]; then
+  pass "d and eval: the same $(echo "$win_explain" | wc -l) lines as the Linux build"
+else
+  fail "d and eval differ from the Linux build:"
+  diff <(echo "$linux_explain") <(echo "$win_explain") | head -20 | sed 's/^/      /'
+fi
+echo "   d and eval: $(since "$t")"
 
 # --- perft ----------------------------------------------------------------------
 # The published counts at their full depths (about 600 million leaves, well

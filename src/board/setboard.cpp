@@ -100,15 +100,19 @@ static void Refuse(char* why, int whySize, const char* format, ...) {
   va_end(args);
 }
 
+// A stray carriage return or tab from the front end separates like a blank.
+static int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Finds up to six blank-separated fields; 0 when there are more.
 static int SplitFields(const char* epd, sFenFields* f) {
   f->count = 0;
   const char* s = epd;
   for (;;) {
-    while (*s == ' ') s++;
+    while (IsBlank(*s)) s++;
     if (!*s) return 1;
     if (f->count == 6) return 0;
     f->start[f->count] = s;
-    while (*s && *s != ' ') s++;
+    while (*s && !IsBlank(*s)) s++;
     f->length[f->count] = (int)(s - f->start[f->count]);
     f->count++;
   }
@@ -157,6 +161,8 @@ static int CheckBoard(const char* s, int length, int* pc, char* why, int whySize
   return 1;
 }
 
+static int Excess(int count, int usual) { return count > usual ? count - usual : 0; }
+
 // Kings, pawns and promoted pieces as a game can have them.
 static int CheckMaterial(const int* pc, char* why, int whySize) {
   static const char* colorName[2] = {"white", "black"};
@@ -171,8 +177,7 @@ static int CheckMaterial(const int* pc, char* why, int whySize) {
   }
   for (int cl = WHITE; cl <= BLACK; cl++) {
     const int* n = count[cl];
-    int promoted = (n[N] > 2 ? n[N] - 2 : 0) + (n[B] > 2 ? n[B] - 2 : 0) +
-                   (n[R] > 2 ? n[R] - 2 : 0) + (n[Q] > 1 ? n[Q] - 1 : 0);
+    int promoted = Excess(n[N], 2) + Excess(n[B], 2) + Excess(n[R], 2) + Excess(n[Q], 1);
     if (n[K] != 1) {
       Refuse(why, whySize, "fen refused: %s has %d kings", colorName[cl], n[K]);
       return 0;
@@ -182,8 +187,7 @@ static int CheckMaterial(const int* pc, char* why, int whySize) {
       return 0;
     }
     if (promoted > 8 - n[P]) {
-      Refuse(why, whySize, "fen refused: %s has more promoted pieces than missing pawns",
-             colorName[cl]);
+      Refuse(why, whySize, "fen refused: %s has more promoted pieces than missing pawns", colorName[cl]);
       return 0;
     }
   }
@@ -225,8 +229,8 @@ static int DropCastling(const int* pc, int flags, char messages[4][80]) {
     }
     if (!missing) continue;
     flags &= ~(1 << i);
-    snprintf(messages[i], 80, "info string castling right %c dropped: no %s on %c%c", letters[i],
-             missing, 'a' + File(sq), '1' + Rank(sq));
+    snprintf(messages[i], 80, "info string castling right %c dropped: no %s on %c%c", letters[i], missing,
+             'a' + File(sq), '1' + Rank(sq));
   }
   return flags;
 }

@@ -74,8 +74,8 @@ static int OpeningScore(sPosition* p) {
   return score;
 }
 
-// Material, pawns and piece-square tables: the part of the score that both
-// evaluations share (steps 1 to 5, without the trapped pieces).
+// Material, then the blended sums reset and started with the pawn
+// structure: how both evaluations begin.
 static int StaticPart(sEvaluator* e, sPosition* p) {
   int score = e->GetMaterialScore(p) + e->AdjustMaterial(p);
   if (e->trace) e->trace->material = score;

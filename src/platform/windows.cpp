@@ -33,7 +33,6 @@ void InitInput() {
 // Non-zero when a read of standard input would not block. A failed peek means
 // the front end has gone: the read that follows meets the end of input.
 int InputAvailable() {
-  if (inputHandle == nullptr) { return 1; }
   if (!inputInitialised) InitInput();
   if (inputIsPipe) {
     DWORD bytesAvailable;

@@ -25,6 +25,7 @@ char ponder_str[6];
 namespace {
 
 const int BENCH_DEPTH = 9;
+const int BENCH_HASH_MB = 16;  // whatever the Hash option says, so the count never depends on it
 
 // clang-format off
 const char* const benchPositions[] = {
@@ -89,13 +90,17 @@ void SetBenchLimits(sPosition* p, int depth) {
 
 // Searches every bench position to depth (the bench's own depth when 0 or
 // less) and prints one line per position and the total with the speed.
-// Returns the node total. Reads no input and prints no "info" lines.
+// Returns the node total. Reads no input and prints no "info" lines. The
+// transposition table is left empty, at the size it had.
 int RunBench(int depth) {
   if (depth <= 0) depth = BENCH_DEPTH;
   int savedNoInput = Searcher.noInput;
   int savedQuiet = Searcher.quiet;
   Searcher.noInput = 1;
   Searcher.quiet = 1;
+  int savedSlots = TransTable.tt_size;
+  TransTable.Alloc(BENCH_HASH_MB);
+  int benchSlots = TransTable.tt_size;
 
   U64 total = 0;
   unsigned start = (unsigned)Timer.GetMS();
@@ -120,6 +125,7 @@ int RunBench(int depth) {
 
   Searcher.noInput = savedNoInput;
   Searcher.quiet = savedQuiet;
+  if (savedSlots > 0 && savedSlots != benchSlots) TransTable.Alloc(savedSlots / (benchSlots / BENCH_HASH_MB));
   return (int)total;
 }
 

@@ -105,12 +105,9 @@ TEST(FenCheck, WellFormedTextMatchesTheFastReader) {
 
 TEST(FenCheck, LenientForms) {
   const char* variants[] = {
-      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",
-      "r3k2r/8/8/8/8/8/8/R3K2R w qkQK -",
-      "r3k2r/8/8/8/8/8/8/R3K2R w kKqQ - 0 1",
-      "  r3k2r/8/8/8/8/8/8/R3K2R   w  KQkq  -  12  ",
-      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7",
-      "r3k2r/8/44/8/8/8/8/R3K2R w KQkq -",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",     "r3k2r/8/8/8/8/8/8/R3K2R w qkQK -",
+      "r3k2r/8/8/8/8/8/8/R3K2R w kKqQ - 0 1", "  r3k2r/8/8/8/8/8/8/R3K2R   w  KQkq  -  12  ",
+      "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 7",   "r3k2r/8/44/8/8/8/8/R3K2R w KQkq -",
   };
   sPosition expected;
   SetPosition(&expected, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
@@ -130,10 +127,8 @@ struct DropCase {
 
 TEST(FenCheck, CastlingRightWithoutKingOrRookIsDropped) {
   const DropCase cases[] = {
-      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq -", 14,
-       "info string castling right K dropped: no rook on h1\n"},
-      {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7,
-       "info string castling right q dropped: no rook on a8\n"},
+      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq -", 14, "info string castling right K dropped: no rook on h1\n"},
+      {"1r2k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7, "info string castling right q dropped: no rook on a8\n"},
       {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 12,
        "info string castling right K dropped: no king on e1\n"
        "info string castling right Q dropped: no king on e1\n"},
@@ -143,8 +138,7 @@ TEST(FenCheck, CastlingRightWithoutKingOrRookIsDropped) {
        "info string castling right k dropped: no rook on h8\n"
        "info string castling right q dropped: no rook on a8\n"},
       // A black rook on h1 is not White's rook.
-      {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", 14,
-       "info string castling right K dropped: no rook on h1\n"},
+      {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", 14, "info string castling right K dropped: no rook on h1\n"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 15, ""},
   };
   for (const DropCase& c : cases) {

@@ -43,9 +43,8 @@ inline testing::AssertionResult MatchesFromScratch(sPosition* p) {
   if (phase != p->phase) return testing::AssertionFailure() << "phase";
   if (memcmp(kingSquare, p->kingSquare, sizeof kingSquare))
     return testing::AssertionFailure() << "kingSquare";
-  if (p->epSquare != NO_SQ &&
-      (Rank(p->epSquare) != (p->side == WHITE ? RANK_6 : RANK_3) ||
-       !(bbPawnAttacks[Opp(p->side)][p->epSquare] & PcBb(p, p->side, P))))
+  if (p->epSquare != NO_SQ && (Rank(p->epSquare) != (p->side == WHITE ? RANK_6 : RANK_3) ||
+                               !(bbPawnAttacks[Opp(p->side)][p->epSquare] & PcBb(p, p->side, P))))
     return testing::AssertionFailure() << "epSquare";
   if (p->hashKey != TransTable.InitHashKey(p)) return testing::AssertionFailure() << "hashKey";
   if (p->pawnKey != TransTable.InitPawnKey(p)) return testing::AssertionFailure() << "pawnKey";

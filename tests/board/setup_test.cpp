@@ -169,9 +169,12 @@ TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
 
 TEST(MoveText, MoveToStr) {
   const TextCase cases[] = {
-      {nullptr, "e7e8q", Mv(E7, E8, Q_PROM)}, {nullptr, "d2d1n", Mv(D2, D1, N_PROM)},
-      {nullptr, "b7a8r", Mv(B7, A8, R_PROM)}, {nullptr, "g2h1b", Mv(G2, H1, B_PROM)},
-      {nullptr, "e1g1", Mv(E1, G1, CASTLE)},  {nullptr, "h7h5", Mv(H7, H5, EP_SET)},
+      {nullptr, "e7e8q", Mv(E7, E8, Q_PROM)},
+      {nullptr, "d2d1n", Mv(D2, D1, N_PROM)},
+      {nullptr, "b7a8r", Mv(B7, A8, R_PROM)},
+      {nullptr, "g2h1b", Mv(G2, H1, B_PROM)},
+      {nullptr, "e1g1", Mv(E1, G1, CASTLE)},
+      {nullptr, "h7h5", Mv(H7, H5, EP_SET)},
       {nullptr, "a1a1", 0},
   };
   for (const TextCase& c : cases) {
@@ -222,10 +225,8 @@ TEST(PrintBoard, DiagramFenAndKey) {
   fflush(stdout);
   std::string out = testing::internal::GetCapturedStdout();
   // Rank 8 is drawn first.
-  EXPECT_LT(out.find("8 | r | n | b | q | k | b | n | r |"),
-            out.find("1 | R | N | B | Q | K | B | N | R |"));
-  EXPECT_NE(out.find("\nFen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"),
-            std::string::npos);
+  EXPECT_LT(out.find("8 | r | n | b | q | k | b | n | r |"), out.find("1 | R | N | B | Q | K | B | N | R |"));
+  EXPECT_NE(out.find("\nFen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"), std::string::npos);
   char key[32];
   snprintf(key, sizeof key, "\nKey: %016llX\n", (unsigned long long)p.hashKey);
   EXPECT_NE(out.find(key), std::string::npos);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,25 +72,46 @@ bool QueenMinorAgainstQueen(const sPosition& p) {
   return false;
 }
 
+// The White's-view score the trace adds up to, before a 0 is made 1.
+int RawScore(const sEvalTrace& t) {
+  int blended = t.mgTotal * t.mgFact / 24 + t.egTotal * (24 - t.mgFact) / 24;
+  return t.material + t.trapped + t.attack[WHITE] - t.attack[BLACK] + t.opening + t.bareKing + blended;
+}
+
 struct Scores {
   int full, fast, narrow;
+  int fullRaw, narrowRaw;  // White's view, before the 0 rule
 };
+
+int TracedReturn(sPosition* p, int alpha, int beta, int* raw) {
+  sEvalTrace t;
+  memset(&t, 0, sizeof(t));
+  Eval.trace = &t;
+  int score = Eval.Return(p, alpha, beta);
+  Eval.trace = nullptr;
+  *raw = RawScore(t);
+  return score;
+}
 
 Scores Evaluate(const std::string& fen) {
   sPosition p;
   SetPosition(&p, fen.c_str());
   Data.InitAsymmetric(p.side);
   Scores s;
-  s.full = Eval.Return(&p, -INF, INF);
+  s.full = TracedReturn(&p, -INF, INF, &s.fullRaw);
   s.fast = Eval.ReturnFast(&p);
   // A window the provisional score may fall far outside of.
-  s.narrow = Eval.Return(&p, 200, 201);
+  s.narrow = TracedReturn(&p, 200, 201, &s.narrowRaw);
   return s;
 }
 
-void ExpectSame(int original, int mirrored, const std::string& what, const std::string& fen) {
-  if (original == 1 && mirrored == -1) return;  // 0 in White's view, made 1
-  if (original == -1 && mirrored == 1) return;
+// The full evaluation: a raw 0 in both is the one allowed difference.
+void ExpectSame(int original, int mirrored, int rawOriginal, int rawMirrored, const std::string& what,
+                const std::string& fen) {
+  if (rawOriginal == 0 && rawMirrored == 0) {
+    EXPECT_EQ(original, -mirrored) << what << ": " << fen;
+    return;
+  }
   EXPECT_EQ(original, mirrored) << what << ": " << fen;
 }
 
@@ -106,9 +128,12 @@ TEST(ColourSymmetry, OverThePerftSuite) {
     if (QueenMinorAgainstQueen(p)) continue;
     std::string mirror = MirrorFen(fen);
     Scores a = Evaluate(fen), b = Evaluate(mirror);
-    ExpectSame(a.full, b.full, "full", fen);
-    ExpectSame(a.fast, b.fast, "fast", fen);
-    ExpectSame(a.narrow, b.narrow, "narrow window", fen);
+    ExpectSame(a.full, b.full, a.fullRaw, b.fullRaw, "full", fen);
+    ExpectSame(a.narrow, b.narrow, a.narrowRaw, b.narrowRaw, "narrow window", fen);
+    // The fast form makes 0 into 1 after the scaling; a genuine score
+    // keeps its sign in the side to move's view.
+    if (a.fast == -b.fast && (a.fast == 1 || a.fast == -1)) continue;
+    EXPECT_EQ(a.fast, b.fast) << "fast: " << fen;
   }
 }
 

@@ -1,23 +1,23 @@
 // The full bench, at its own depth, counts the same nodes on every run.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "protocol/engine_process.h"
+#include "protocol/line_format.h"
 
 namespace {
 
 long long BenchTotal() {
   EngineProcess engine({"bench"}, EngineProcess::EMPTY_INPUT);
-  std::regex totalLine("(\\d+) nodes (\\d+) nps");
   std::string line;
-  std::smatch m;
-  while (engine.ReadLine(&line, 300000))
-    if (std::regex_match(line, m, totalLine)) {
+  while (engine.ReadLine(&line, 300000)) {
+    std::vector<std::string> w = Words(line);
+    if (w.size() == 4 && w[1] == "nodes" && w[3] == "nps") {
       EXPECT_EQ(engine.WaitExit(10000), 0);
-      return std::stoll(m[1]);
+      return std::stoll(w[0]);
     }
+  }
   return -1;
 }
 

@@ -2,11 +2,11 @@
 // command line and from the command loop alike.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "protocol/engine_process.h"
+#include "protocol/line_format.h"
 
 namespace {
 
@@ -22,21 +22,21 @@ struct BenchOutput {
 // that the total is the sum of the positions' counts.
 BenchOutput ReadBench(EngineProcess* engine) {
   BenchOutput out;
-  std::regex positionLine("position (\\d+): (\\d+) nodes bestmove ([a-h][1-8][a-h][1-8][nbrq]?|0000)");
-  std::regex totalLine("(\\d+) nodes (\\d+) nps");
   long long sum = 0;
   std::string line;
   while (engine->ReadLine(&line, TIMEOUT_MS)) {
     out.lines.push_back(line);
-    std::smatch m;
-    if (std::regex_match(line, m, totalLine)) {
-      out.total = std::stoll(m[1]);
+    std::vector<std::string> w = Words(line);
+    if (w.size() == 4 && IsNumber(w[0]) && w[1] == "nodes" && IsNumber(w[2]) && w[3] == "nps") {
+      out.total = std::stoll(w[0]);
       EXPECT_EQ(out.total, sum);
       break;
     }
-    EXPECT_TRUE(std::regex_match(line, m, positionLine)) << line;
-    EXPECT_EQ(std::stoi(m[1]), (int)out.lines.size());
-    sum += std::stoll(m[2]);
+    // "position 7: 123456 nodes bestmove e2e4"
+    bool ok = w.size() == 6 && w[0] == "position" && w[1] == std::to_string(out.lines.size()) + ":" &&
+              IsNumber(w[2]) && w[3] == "nodes" && w[4] == "bestmove" && (IsMoveText(w[5]) || w[5] == "0000");
+    EXPECT_TRUE(ok) << line;
+    if (ok) sum += std::stoll(w[2]);
   }
   EXPECT_GE(out.lines.size(), 31u);  // at least 30 positions and the total
   return out;
@@ -67,6 +67,10 @@ TEST(Bench, CommandGivesTheSameCountAndRestoresTheEngine) {
   EngineProcess engine;
   engine.Send(std::string("bench ") + SHALLOW);
   EXPECT_EQ(ReadBench(&engine).total, fromCommandLine);
+  // Neither a search before it nor another table size changes the count.
+  engine.Send("setoption name Hash value 1");
+  engine.Send("go depth 6");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", TIMEOUT_MS));
   engine.Send(std::string("bench ") + SHALLOW);
   EXPECT_EQ(ReadBench(&engine).total, fromCommandLine);
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "protocol/engine_process.h"
 #include "protocol/game_replay.h"
+#include "protocol/line_format.h"
 
 namespace {
 
@@ -21,13 +21,6 @@ const int BUDGET_MARGIN_MS = 500;  // poll granularity, start-up and a busy mach
 const char MATE_IN_ONE[] = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -";
 const char MATE_IN_TWO[] = "6k1/8/8/8/8/2K5/8/RR6 w - -";
 const char ONE_LEGAL_MOVE[] = "1r5k/8/8/8/8/8/8/K7 w - -";
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -79,16 +72,14 @@ TEST(Go, DepthOneGivesExactInfoLinesAndALegalMove) {
   EngineProcess engine;
   Result r = Go(&engine, "position startpos", "go depth 1");
   ASSERT_FALSE(r.best.empty());
-  std::regex info(
-      "info depth 1 time \\d+ nodes \\d+ nps \\d+ score (cp|mate) -?\\d+ pv ([a-h][1-8][a-h][1-8][nbrq]? )+");
   int infoLines = 0;
   for (size_t i = 0; i + 1 < r.lines.size(); i++) {
-    EXPECT_TRUE(std::regex_match(r.lines[i], info)) << r.lines[i];
+    EXPECT_TRUE(IsPvLine(r.lines[i])) << r.lines[i];
+    EXPECT_EQ(r.lines[i].rfind("info depth 1 time ", 0), 0u) << r.lines[i];
     infoLines++;
   }
   EXPECT_GE(infoLines, 1);
-  std::regex bestLine("bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?");
-  EXPECT_TRUE(std::regex_match(r.lines.back(), bestLine)) << r.lines.back();
+  EXPECT_TRUE(IsBestMoveLine(r.lines.back())) << r.lines.back();
   ExpectLegalBestMove(START_POS, r);
   // The best move heads the last line printed.
   EXPECT_EQ(Words(r.lines[r.lines.size() - 2])[13], r.best);
