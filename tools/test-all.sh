@@ -72,7 +72,9 @@ run_ctest "$release_dir" -j "$jobs" -LE protocol
 run_ctest "$release_dir" -L protocol
 
 banner "Sanitizer build: $asan_dir"
-build "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=ON
+# Warnings as errors belong to the Release build: with the sanitizers the
+# optimiser sees through less and warns where nothing is wrong.
+build "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=OFF
 banner "Sanitizer tests (the deep ones run in the Release build only)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -39,9 +39,12 @@ install_tools() {
   command -v apt-get >/dev/null 2>&1 || return 1
   echo "== installing g++-mingw-w64-i686, wine and wine32:i386"
   export DEBIAN_FRONTEND=noninteractive
-  dpkg --add-architecture i386 &&
-    apt-get update -qq &&
-    apt-get install -y -qq g++-mingw-w64-i686 wine wine32:i386 >/dev/null
+  local log=/tmp/ostrel-windows-install.log
+  if ! { dpkg --add-architecture i386 && apt-get update -qq &&
+    apt-get install -y -qq g++-mingw-w64-i686 wine wine32:i386; } >"$log" 2>&1; then
+    tail -5 "$log"
+    return 1
+  fi
 }
 
 if ! have_tools; then

@@ -50,6 +50,8 @@ int InputAvailable() {
 // is harmless because only differences of two readings are used.
 int sTimer::GetMS() { return (int)GetTickCount(); }
 
+// No program-side buffer may hold characters of a following command, or the
+// readiness test would not see them.
 void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);

@@ -20,18 +20,14 @@ const int SHOWN_WORD_LENGTH = 40;   // how much of a rejected word "info string"
 // input ends the process, wherever it is met.
 void ReadWholeLine(std::string* line) {
   line->clear();
-  char chunk[4096];
   for (;;) {
-    if (fgets(chunk, sizeof(chunk), stdin) == nullptr) {
+    int c = getc(stdin);
+    if (c == EOF) {
       if (line->empty()) exit(0);
       return;  // a last line without its line feed is still a command
     }
-    size_t len = strlen(chunk);
-    if (len > 0 && chunk[len - 1] == '\n') {
-      line->append(chunk, len - 1);
-      return;
-    }
-    line->append(chunk, len);
+    if (c == '\n') return;
+    *line += (char)c;
   }
 }
 

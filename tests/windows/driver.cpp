@@ -21,9 +21,9 @@ namespace {
 
 typedef std::vector<std::string> Lines;
 
-const int START_MS = 10000;       // an engine that has not answered by then hangs
-const int SEARCH_MS = 120000;     // bound for a depth-limited search under wine
-const int REACTION_MS = 3000;     // "stop", "ponderhit", "quit", end of input
+const int START_MS = 10000;        // an engine that has not answered by then hangs
+const int SEARCH_MS = 120000;      // bound for a depth-limited search under wine
+const int REACTION_MS = 3000;      // "stop", "ponderhit", "quit", end of input
 const int BUDGET_SLACK_MS = 1000;  // scheduling noise of a shared machine and wine
 
 std::string failure;
@@ -65,8 +65,8 @@ class Engine {
     std::string commandLine = "\"" + path + "\"";
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(0);
-    BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &si, &pi);
+    BOOL started =
+        CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(childIn);
     CloseHandle(childOut);
     if (!started) return Fail("CreateProcess(%s) failed, error %lu", path.c_str(), GetLastError());
@@ -78,8 +78,7 @@ class Engine {
   bool Send(const std::string& line) {
     std::string text = line + "\n";
     DWORD written = 0;
-    if (!WriteFile(toEngine_, text.data(), (DWORD)text.size(), &written, nullptr) ||
-        written != text.size())
+    if (!WriteFile(toEngine_, text.data(), (DWORD)text.size(), &written, nullptr) || written != text.size())
       return Fail("writing \"%s\" to the engine failed", line.c_str());
     return true;
   }
@@ -102,8 +101,7 @@ class Engine {
       if (available > 0) {
         char chunk[4096];
         DWORD got = 0;
-        if (!ReadFile(fromEngine_, chunk, available < sizeof chunk ? available : sizeof chunk, &got,
-                      nullptr))
+        if (!ReadFile(fromEngine_, chunk, available < sizeof chunk ? available : sizeof chunk, &got, nullptr))
           return false;
         pending_.append(chunk, got);
         continue;
@@ -208,13 +206,11 @@ sPosition GamePosition() {
 // "bestmove X" or "bestmove X ponder Y", both moves legal in turn.
 bool CheckBestMove(const std::string& line, std::string* best) {
   Lines words = Words(line);
-  bool shapeOk = (words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) &&
-                 words[0] == "bestmove";
+  bool shapeOk = (words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) && words[0] == "bestmove";
   if (!shapeOk) return Fail("malformed best-move line \"%s\"", line.c_str());
   sPosition p = GamePosition();
   if (!Play(&p, words[1])) return Fail("illegal best move in \"%s\"", line.c_str());
-  if (words.size() == 4 && !Play(&p, words[3]))
-    return Fail("illegal ponder move in \"%s\"", line.c_str());
+  if (words.size() == 4 && !Play(&p, words[3])) return Fail("illegal ponder move in \"%s\"", line.c_str());
   if (best) *best = line.substr(9);
   return true;
 }
@@ -264,8 +260,7 @@ bool CheckSearchOutput(const Lines& lines, std::vector<Info>* infos) {
       return Fail("unexpected line during a search: \"%s\"", line.c_str());
     }
   }
-  if (infos->empty() || infos->front().depth != 1)
-    return Fail("the search printed no info line for depth 1");
+  if (infos->empty() || infos->front().depth != 1) return Fail("the search printed no info line for depth 1");
   return CheckBestMove(lines.back(), nullptr);
 }
 
@@ -286,24 +281,24 @@ bool StartEngine(Engine* e) {
 }
 
 bool CheckUci(Engine* e) {
-  static const char* const expected[] = {
-      "id author the Ostrel developers",
-      "option name OwnMobility type spin default 100 min 0 max 300",
-      "option name OppMobility type spin default 100 min 0 max 300",
-      "option name OwnAttack type spin default 100 min 0 max 300",
-      "option name OppAttack type spin default 100 min 0 max 300",
-      "option name LMRbase type spin default 6 min 1 max 100",
-      "option name LMRstep type spin default 4 min 0 max 100",
-      "option name FutilityDepth type spin default 4 min 0 max 8",
-      "option name FutilityBase type spin default 100 min 0 max 1000",
-      "option name FutilityStep type spin default 20 min 0 max 100",
-      "option name Hash type spin default 16 min 1 max 4096",
-      "option name Clear Hash type button",
-      "uciok"};
+  static const char* const expected[] = {"id author the Ostrel developers",
+                                         "option name OwnMobility type spin default 100 min 0 max 300",
+                                         "option name OppMobility type spin default 100 min 0 max 300",
+                                         "option name OwnAttack type spin default 100 min 0 max 300",
+                                         "option name OppAttack type spin default 100 min 0 max 300",
+                                         "option name LMRbase type spin default 6 min 1 max 100",
+                                         "option name LMRstep type spin default 4 min 0 max 100",
+                                         "option name FutilityDepth type spin default 4 min 0 max 8",
+                                         "option name FutilityBase type spin default 100 min 0 max 1000",
+                                         "option name FutilityStep type spin default 20 min 0 max 100",
+                                         "option name Hash type spin default 16 min 1 max 4096",
+                                         "option name Clear Hash type button",
+                                         "uciok"};
   const int count = sizeof expected / sizeof expected[0];
   Lines lines;
   if (!e->Send("uci") || !e->ReadUntil("uciok", &lines, START_MS)) return false;
-  if ((int)lines.size() != count + 1) return Fail("\"uci\" gave %d lines, not %d", (int)lines.size(), count + 1);
+  if ((int)lines.size() != count + 1)
+    return Fail("\"uci\" gave %d lines, not %d", (int)lines.size(), count + 1);
   if (lines[0].compare(0, 14, "id name Ostrel") != 0) return Fail("first line \"%s\"", lines[0].c_str());
   for (int i = 0; i < count; i++)
     if (lines[i + 1] != expected[i])
@@ -315,6 +310,15 @@ bool CheckIsReady(Engine* e) {
   std::string line;
   if (!e->Send("isready") || !e->ReadLine(&line, START_MS)) return Fail("no answer to isready");
   return line == "readyok" || Fail("isready answered \"%s\"", line.c_str());
+}
+
+// Windows front ends often end their lines with CR LF; the C runtime's text
+// mode hands the engine a plain line feed, so the command is understood.
+bool CheckCrLf(Engine* e) {
+  std::string line;
+  if (!e->Send("isready\r") || !e->ReadLine(&line, START_MS))
+    return Fail("no answer to isready ended by CR LF");
+  return line == "readyok" || Fail("isready ended by CR LF answered \"%s\"", line.c_str());
 }
 
 bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
@@ -381,8 +385,7 @@ bool CheckStopInfinite(Engine* e) {
 bool CheckPonderHit(Engine* e) {
   Lines lines;
   std::vector<Info> infos;
-  if (!SendGamePosition(e) || !e->Send("go ponder wtime 2000 btime 2000") ||
-      !StillSearching(e, 1500, &lines))
+  if (!SendGamePosition(e) || !e->Send("go ponder wtime 2000 btime 2000") || !StillSearching(e, 1500, &lines))
     return false;
   int start = Now();
   if (!e->Send("ponderhit") || !e->ReadUntil("bestmove", &lines, REACTION_MS)) return false;
@@ -417,7 +420,8 @@ bool CheckQuit(Engine* e) {
 bool EndDuringSearch(bool byQuit) {
   Engine e;
   Lines lines;
-  if (!StartEngine(&e) || !SendGamePosition(&e) || !e.Send("go infinite") || !StillSearching(&e, 1000, &lines))
+  if (!StartEngine(&e) || !SendGamePosition(&e) || !e.Send("go infinite") ||
+      !StillSearching(&e, 1000, &lines))
     return false;
   if (byQuit) {
     if (!e.Send("quit")) return false;
@@ -443,6 +447,7 @@ struct Check {
 const Check checks[] = {
     {"uci answer", CheckUci},
     {"isready", CheckIsReady},
+    {"isready ended by CR LF", CheckCrLf},
     {"position with moves, go depth 6", CheckGoDepth},
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
     {"stop during go infinite (isready answered)", CheckStopInfinite},
