@@ -5,6 +5,8 @@
 // static evaluation; losing captures are never tried and captures that
 // cannot reach alpha even with a margin are skipped. qDepth only counts the
 // capture plies. pv receives the line when the score lies inside the window.
+// There is no check test: a side in check stands pat like any other (the
+// full search never hands over a node in check, it extends it first).
 int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv) {
   int best, score, move;
   int newPv[MAX_PLY];
@@ -44,7 +46,8 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
   // 8. Captures and promotions that do not lose material
   Selector.InitCaptures(p);
   while ((move = Selector.NextCapture())) {
-    // 8.1 Delta pruning: even winning the victim and a margin stays below alpha
+    // 8.1 Delta pruning: even winning the victim and a margin stays below
+    // alpha. It uses the rising best, so once best reaches alpha it is off.
     int tsq = Tsq(move);
     int victimValue = Data.matValue[Tp(p->pc[tsq])];
     if (Data.useDeltaPruning && best + victimValue + Data.deltaMargin < alpha) continue;

@@ -171,6 +171,9 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
   // 11. Internal iterative deepening: find a move to try first
   if (isPvNode && depth >= 4 * ONE_PLY && move == 0 && !flagInCheck) {
+    // At the root the shallow search does not clear its line itself; if no
+    // move reaches the window there, it must find an empty one.
+    newPv[0] = 0;
     Search(p, ply, alpha, beta, depth - 2 * ONE_PLY, 1, 0, lastMove, newPv);
     TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, depth, ply);
   }
@@ -183,7 +186,8 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
   if (!isPvNode && Data.useNull) {
     if (depth <= Data.minimalNullDepth) {
-      // 14. Static null move: far above beta at the last ply, stop here
+      // 14. Static null move: far above beta at the last ply, stop here.
+      // It returns the threshold, not the evaluation, and stores nothing.
       if (!wasNull && !flagInCheck && beta <= MATE_BOUND && p->pieceMat[p->side] > STATIC_NULL_MATERIAL) {
         int threshold = beta + STATIC_NULL_PER_DEPTH * depth + STATIC_NULL_BASE;
         if (Eval.ReturnFast(p) >= threshold) return threshold;
@@ -195,7 +199,8 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
       newDepth = SetNullDepth(depth);
       nullScore = -Search(p, ply + 1, -beta, -beta + 1, newDepth, 0, 1, 0, newPv);
 
-      // The opponent's best reply to the pass shows what is threatened.
+      // The opponent's best reply to the pass shows what is threatened. The
+      // probe takes this node's window, depth and ply; only its move is used.
       TransTable.Retrieve(p->hashKey, &nullRefutation, &score, alpha, beta, depth, ply);
       if (nullRefutation) refutationSq = Tsq(nullRefutation);
 
@@ -204,7 +209,9 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
       if (nullScore >= beta) {
         if (newDepth > 4 * ONE_PLY && p->pieceMat[p->side] <= VERIFY_MATERIAL_LIMIT) {
-          // Deep and with little material, zugzwang is possible: verify.
+          // Deep and with little material, zugzwang is possible: verify. The
+          // same side moves, so the score is not negated, and the ply stays
+          // the one the null-move search used.
           int v = Search(p, ply + 1, alpha, beta, newDepth - 2 * ONE_PLY, 0, 0, lastMove, newPv);
           // An interrupted verification proves nothing and must not be stored.
           if (flagAbortSearch) return 0;
@@ -248,7 +255,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
     movesTried++;
     History.OnMoveTried(move);
 
-    // 17.3 Futility pruning of quiet moves
+    // 17.3 Futility pruning of quiet moves (checking moves included)
     if (flagCanPrune && movesTried > 1 && flagMoveType == FLAG_NORMAL_MOVE) {
       UndoMove(p, move, undoData);
       continue;
@@ -266,6 +273,8 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
           flagIsReduced = 1;
         }
       } else if (movesTried > 20 && !flagInCheck && !InCheck(p)) {
+        // Any kind of move, captures and killers too: this late, near the
+        // leaves, only a check, given or escaped, still gets a look.
         UndoMove(p, move, undoData);
         continue;
       }
@@ -324,6 +333,8 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   // 18. No legal move: checkmate or stalemate
   if (best == -INF) return flagInCheck ? ply - MATE : 0;
 
+  // At the root pv[0] may still be the line of the previous iteration, so a
+  // root that failed low is stored as exact with that move, on purpose.
   if (pv[0]) {
     History.OnGoodMove(p, pv[0], depth / ONE_PLY, ply);
     TransTable.Store(p->hashKey, pv[0], best, EXACT, depth, ply);

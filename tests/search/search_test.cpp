@@ -279,6 +279,34 @@ TEST_F(SearchTest, FiftyMoveDrawBelowTheRootOnly) {
   EXPECT_NE(pv[0], 0);
 }
 
+// Writes a move all over the stack that the next search frames will use, so
+// that a line buffer read before anything was written into it shows that move.
+__attribute__((noinline)) void SoilStack(int move) {
+  volatile int junk[1 << 15];
+  for (int i = 0; i < (1 << 15); i++) junk[i] = move;
+  (void)junk[0];
+}
+
+// A root without a hash move at four plies first searches two plies to find
+// one. When no move reaches the window there, that shallow search has no line
+// and must credit no move: neither the table nor the killers get one.
+TEST_F(SearchTest, RootDeepeningThatFailsLowCreditsNoMove) {
+  Prepare(START_POS, 64);
+  pv[0] = 0;
+  nodes = 0;
+  Searcher.flagAbortSearch = 0;
+  rootDepth = 4 * ONE_PLY;
+  Timer.SetStartTime();
+  SoilStack(Mv(E2, E5));  // not a legal move, so nothing would ever try it
+  EXPECT_LE(Searcher.Search(&p, 0, 5000, 5001, 4 * ONE_PLY, 1, 0, 0, pv), 5000);
+  EXPECT_EQ(pv[0], 0);
+
+  int move = UNTOUCHED, score = 0;
+  TransTable.Retrieve(p.hashKey, &move, &score, -INF, INF, 0, 0);
+  EXPECT_EQ(move, 0);
+  EXPECT_EQ(History.GetFirstKiller(0), 0);
+}
+
 TEST(SearchFormulas, NullMoveDepth) {
   const int cases[][2] = {{8, -4},  {16, 4},  {20, 8},  {28, 16}, {29, 17},
                           {31, 19}, {32, 16}, {40, 16}, {41, 17}};
