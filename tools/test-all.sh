@@ -66,7 +66,7 @@ build() {
 }
 
 banner "Release build with warnings as errors: $release_dir"
-build "$release_dir" -DCMAKE_BUILD_TYPE=Release -DOSTREL_WERROR=ON
+build "$release_dir" -DCMAKE_BUILD_TYPE=Release -DOSTREL_WERROR=ON -DOSTREL_TESTS=ON
 banner "Release tests"
 run_ctest "$release_dir" -j "$jobs" -LE protocol
 run_ctest "$release_dir" -L protocol
@@ -74,7 +74,7 @@ run_ctest "$release_dir" -L protocol
 banner "Sanitizer build: $asan_dir"
 # Warnings as errors belong to the Release build: with the sanitizers the
 # optimiser sees through less and warns where nothing is wrong.
-build "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=OFF
+build "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_SANITIZE=ON -DOSTREL_WERROR=OFF -DOSTREL_TESTS=ON
 banner "Sanitizer tests (the deep ones run in the Release build only)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

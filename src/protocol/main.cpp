@@ -125,7 +125,8 @@ int RunBench(int depth) {
 
   Searcher.noInput = savedNoInput;
   Searcher.quiet = savedQuiet;
-  if (savedSlots > 0 && savedSlots != benchSlots) TransTable.Alloc(savedSlots / (benchSlots / BENCH_HASH_MB));
+  int slotsPerMb = benchSlots / BENCH_HASH_MB > 0 ? benchSlots / BENCH_HASH_MB : 1;
+  if (savedSlots > 0 && savedSlots != benchSlots) TransTable.Alloc(savedSlots / slotsPerMb);
   return (int)total;
 }
 
@@ -137,7 +138,6 @@ int main(int argc, char** argv) {
   History.OnNewGame();
   if (argc > 1 && strcmp(argv[1], "bench") == 0) {
     SetUnbufferedIo();
-    TransTable.Alloc(16);
     RunBench(argc > 2 ? ReadInt(argv[2]) : 0);
     return 0;
   }

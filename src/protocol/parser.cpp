@@ -175,7 +175,7 @@ void ParsePerft(sPosition* p, char* ptr) {
 }  // namespace
 
 void sParser::UciLoop() {
-  sPosition p[1];
+  sPosition p[1] = {};
   std::string line;
 
   SetUnbufferedIo();
@@ -329,8 +329,8 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   int fallback = FirstLegalMove(p);
   pv[0] = pv[1] = 0;
   if (fallback != 0) Searcher.Think(p, pv);
-  bool ponderSearch = pondering != 0;
-  if ((ponderSearch || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
+  // Still pondering means no "ponderhit" came: the front end has not asked yet.
+  if ((pondering || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
 
   if (fallback == 0) {
     printf("bestmove 0000\n");
