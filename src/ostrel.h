@@ -20,6 +20,7 @@ enum eColor { WHITE, BLACK, NO_CL };
 enum ePiece { P, N, B, R, Q, K, NO_TP };
 enum eFile { FILE_A, FILE_B, FILE_C, FILE_D, FILE_E, FILE_F, FILE_G, FILE_H };
 enum eRank { RANK_1, RANK_2, RANK_3, RANK_4, RANK_5, RANK_6, RANK_7, RANK_8 };
+// clang-format off
 enum eSquares {
   A1, B1, C1, D1, E1, F1, G1, H1,
   A2, B2, C2, D2, E2, F2, G2, H2,
@@ -31,13 +32,23 @@ enum eSquares {
   A8, B8, C8, D8, E8, F8, G8, H8,
   NO_SQ
 };
+// clang-format on
 enum eMoveType { NORMAL, CASTLE, EP_CAP, EP_SET, N_PROM, B_PROM, R_PROM, Q_PROM };
 enum eDir { HOR, VER, DIAG_AH, DIAG_HA };
 enum eHashEntry { NONE, UPPER, LOWER, EXACT };
 enum eMoveFlag { FLAG_NORMAL_MOVE, FLAG_HASH_MOVE, FLAG_KILLER_MOVE, FLAG_GOOD_CAPTURE, FLAG_BAD_CAPTURE };
 enum eTimeData {
-  W_TIME, B_TIME, W_INC, B_INC, TIME, INC, MOVES_TO_GO, MAX_DEPTH,
-  FLAG_ROOT_FAIL_LOW, FLAG_NO_FIRST_MOVE, SIZE_OF_DATA
+  W_TIME,
+  B_TIME,
+  W_INC,
+  B_INC,
+  TIME,
+  INC,
+  MOVES_TO_GO,
+  MAX_DEPTH,
+  FLAG_ROOT_FAIL_LOW,
+  FLAG_NO_FIRST_MOVE,
+  SIZE_OF_DATA
 };
 
 const int NO_PC = 12;  // the coloured piece code of an empty square
@@ -53,15 +64,15 @@ const int PAWN_TT_SIZE = 262144;
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 // Move encoding helpers: from | to << 6 | type << 12.
-#define Fsq(x) ((x) & 63)
+#define Fsq(x) ((x)&63)
 #define Tsq(x) (((x) >> 6) & 63)
 #define MoveType(x) ((x) >> 12)
-#define IsProm(x) ((x) & 0x4000)
-#define Cl(x) ((x) & 1)
+#define IsProm(x) ((x)&0x4000)
+#define Cl(x) ((x)&1)
 #define Tp(x) ((x) >> 1)
 #define Pc(c, t) (((t) << 1) | (c))
 #define Opp(c) ((c) ^ 1)
-#define File(x) ((x) & 7)
+#define File(x) ((x)&7)
 #define Rank(x) ((x) >> 3)
 #define SqBb(x) ((U64)1 << (x))
 
@@ -133,10 +144,10 @@ struct sPawnHashEntry {
 // What one full evaluation was made of, term by term, for the `eval` command.
 // The scorers fill it only while sEvaluator::trace points at one.
 struct sEvalTrace {
-  int material;          // GetMaterialScore + AdjustMaterial, White's view
-  int pawnsMg[2], pawnsEg[2];  // per side; from a fresh computation
-  int trapped;           // White's view
-  int pstMg[2], pstEg[2];  // per side, tempo included in the side to move's mg
+  int material;                      // GetMaterialScore + AdjustMaterial, White's view
+  int pawnsMg[2], pawnsEg[2];        // per side; from a fresh computation
+  int trapped;                       // White's view
+  int pstMg[2], pstEg[2];            // per side, tempo included in the side to move's mg
   int mobilityMg[2], mobilityEg[2];  // after the percentage scaling
   int miscMg[2], miscEg[2];
   int shelterMg[2];      // shelter and open files at each king
@@ -300,10 +311,10 @@ struct sTimer {
   int iterationTime;
   int moveTime;
   // Limits of the protocol beyond the clock (0 or -1 when not given).
-  int hardLimit;   // "movetime": never run past this many ms; -1 if none
-  int nodeLimit;   // "nodes": stop at the first poll at or after it; 0 if none
-  int mateLimit;   // "mate": stop after a mate in this many moves; 0 if none
-  int infinite;    // "infinite": hold the best move until "stop"
+  int hardLimit;  // "movetime": never run past this many ms; -1 if none
+  int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
+  int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
+  int infinite;   // "infinite": hold the best move until "stop"
 
   void Clear();
   void SetData(int slot, int val);
@@ -372,17 +383,17 @@ struct sSearcher {
   // "searchmoves": when rootMoveCount > 0 the root plays only these moves.
   int rootMoves[MAX_MOVES];
   int rootMoveCount;
-  int noInput;  // 1 while the bench runs: the poll reads no input
+  int noInput;       // 1 while the bench runs: the poll reads no input
   int stopReceived;  // "stop" arrived during this search
-  int quiet;    // 1 while the bench runs: no "info" lines
+  int quiet;         // 1 while the bench runs: no "info" lines
 
   // search
   void Think(sPosition* p, int* pv);
   void Iterate(sPosition* p, int* pv);
   int AdjustRootDepth(sPosition* p);
   int CountLegalMoves(sPosition* p, int cap);
-  int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull,
-             int lastMove, int* pv);
+  int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull, int lastMove,
+             int* pv);
   int SetNullDepth(int depth);
   int SetFutilityMargin(int depth);
   int SetLmrDepth(int move, int movesTried);
@@ -468,14 +479,22 @@ extern U64 bbQCanAttack[64][64];
 static inline U64 LineReach(int d, U64 occ, int sq) {
   int index;
   switch (d) {
-    case HOR: index = (int)((occ >> (8 * Rank(sq) + 1)) & 63); break;
-    case VER: index = (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58); break;
-    default: index = (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58); break;
+    case HOR:
+      index = (int)((occ >> (8 * Rank(sq) + 1)) & 63);
+      break;
+    case VER:
+      index = (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58);
+      break;
+    default:
+      index = (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58);
+      break;
   }
   return attacks[d][sq][index];
 }
 static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | LineReach(VER, occ, sq); }
-static inline U64 BishReach(U64 occ, int sq) { return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq); }
+static inline U64 BishReach(U64 occ, int sq) {
+  return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq);
+}
 static inline U64 Occupied(const sPosition* p) { return p->bbCl[WHITE] | p->bbCl[BLACK]; }
 static inline U64 PcBb(const sPosition* p, int c, int t) { return p->bbCl[c] & p->bbTp[t]; }
 
@@ -499,10 +518,10 @@ void PvToStr(int* pv, char* pv_str);
 // --- protocol/util.cpp -----------------------------------------------------
 void MoveToStr(int move, char* moveString);
 int StrToMove(sPosition* p, char* moveString);
-int ReadInt(const char* s);  // optional sign and leading digits; 0 without digits
-void Perft(sPosition* p, int depth);       // "perft": per-move counts and total
-U64 PerftCount(sPosition* p, int depth);   // leaf count of the legal move tree
-void PrintBoard(sPosition* p);             // "d"
+int ReadInt(const char* s);               // optional sign and leading digits; 0 without digits
+void Perft(sPosition* p, int depth);      // "perft": per-move counts and total
+U64 PerftCount(sPosition* p, int depth);  // leaf count of the legal move tree
+void PrintBoard(sPosition* p);            // "d"
 
 // --- platform (platform/linux.cpp or platform/windows.cpp) -----------------
 int InputAvailable();
@@ -637,7 +656,9 @@ U64 AttacksFrom(sPosition* p, int sq);
 U64 AttacksTo(sPosition* p, int sq);
 int IsAttacked(sPosition* p, int sq, int side);
 // The side that just moved has left its king attacked.
-static inline int IllegalPosition(sPosition* p) { return IsAttacked(p, p->kingSquare[Opp(p->side)], p->side); }
+static inline int IllegalPosition(sPosition* p) {
+  return IsAttacked(p, p->kingSquare[Opp(p->side)], p->side);
+}
 static inline int InCheck(sPosition* p) { return IsAttacked(p, p->kingSquare[p->side], Opp(p->side)); }
 
 // --- bitboard/gencache.cpp -------------------------------------------------

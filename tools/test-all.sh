@@ -5,12 +5,13 @@
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
 #   3. the Windows build under wine (tools/test-windows.sh), when present;
-#   4. the format check against .clang-format (reported; it fails the run
-#      only with OSTREL_FORMAT_STRICT=1).
+#   4. the format check against .clang-format: a file that differs fails
+#      the run (OSTREL_FORMAT_STRICT=0 only reports it).
 # The end-to-end protocol tests measure time budgets, so they run one at a
 # time, after the other tests, which run in parallel.
 # Exits non-zero on any failure; the last line sums up all tests run.
-# Environment: OSTREL_BUILD and OSTREL_ASAN_BUILD name other build folders.
+# Environment: OSTREL_BUILD and OSTREL_ASAN_BUILD name other build folders;
+# OSTREL_FORMAT_STRICT=0 turns a format difference into a report only.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,6 +100,7 @@ banner "Format check (.clang-format)"
 if command -v clang-format >/dev/null 2>&1; then
   unformatted=()
   while IFS= read -r f; do
+    [ -f "$root/$f" ] || continue  # deleted but not yet committed
     clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
   done < <(cd "$root" && git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' \
     'tests/*.h' 'tools/*.cpp')
@@ -107,7 +109,11 @@ if command -v clang-format >/dev/null 2>&1; then
   else
     echo "not formatted as .clang-format says (clang-format -i fixes them):"
     printf '  %s\n' "${unformatted[@]}"
-    [ "${OSTREL_FORMAT_STRICT:-0}" = 1 ] && status=1
+    if [ "${OSTREL_FORMAT_STRICT:-1}" = 0 ]; then
+      echo "(reported only: OSTREL_FORMAT_STRICT=0)"
+    else
+      status=1
+    fi
   fi
 else
   echo "format check skipped: clang-format is not installed"

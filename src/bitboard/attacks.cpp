@@ -6,12 +6,18 @@
 U64 AttacksFrom(sPosition* p, int sq) {
   int pc = p->pc[sq];
   switch (Tp(pc)) {
-    case P: return bbPawnAttacks[Cl(pc)][sq];
-    case N: return bbKnightAttacks[sq];
-    case B: return BishReach(Occupied(p), sq);
-    case R: return RookReach(Occupied(p), sq);
-    case Q: return BishReach(Occupied(p), sq) | RookReach(Occupied(p), sq);
-    case K: return bbKingAttacks[sq];
+    case P:
+      return bbPawnAttacks[Cl(pc)][sq];
+    case N:
+      return bbKnightAttacks[sq];
+    case B:
+      return BishReach(Occupied(p), sq);
+    case R:
+      return RookReach(Occupied(p), sq);
+    case Q:
+      return BishReach(Occupied(p), sq) | RookReach(Occupied(p), sq);
+    case K:
+      return bbKingAttacks[sq];
   }
   return 0;
 }

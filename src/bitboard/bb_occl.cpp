@@ -85,13 +85,15 @@ U64 FillOcclSW(U64 bbStart, U64 bbBlock) {
 }
 
 U64 RookAttacks(U64 bbStart, U64 bbBlock) {
-  return FillOcclNorth(bbStart, bbBlock) | FillOcclSouth(bbStart, bbBlock) |
-         FillOcclEast(bbStart, bbBlock) | FillOcclWest(bbStart, bbBlock);
+  return FillOcclNorth(bbStart, bbBlock) | FillOcclSouth(bbStart, bbBlock) | FillOcclEast(bbStart, bbBlock) |
+         FillOcclWest(bbStart, bbBlock);
 }
 
 U64 BishAttacks(U64 bbStart, U64 bbBlock) {
-  return FillOcclNE(bbStart, bbBlock) | FillOcclNW(bbStart, bbBlock) |
-         FillOcclSE(bbStart, bbBlock) | FillOcclSW(bbStart, bbBlock);
+  return FillOcclNE(bbStart, bbBlock) | FillOcclNW(bbStart, bbBlock) | FillOcclSE(bbStart, bbBlock) |
+         FillOcclSW(bbStart, bbBlock);
 }
 
-U64 QueenAttacks(U64 bbStart, U64 bbBlock) { return BishAttacks(bbStart, bbBlock) | RookAttacks(bbStart, bbBlock); }
+U64 QueenAttacks(U64 bbStart, U64 bbBlock) {
+  return BishAttacks(bbStart, bbBlock) | RookAttacks(bbStart, bbBlock);
+}

@@ -36,9 +36,12 @@ static int PawnMoveIsLegal(int side, int move, int fsq, int tsq, int ttp) {
   int d = tsq - fsq;
   if (side == BLACK) d = -d;
   switch (d) {
-    case 8: return ttp == NO_TP;
-    case 7: return (side == WHITE ? File(fsq) != FILE_A : File(fsq) != FILE_H) && ttp != NO_TP;
-    case 9: return (side == WHITE ? File(fsq) != FILE_H : File(fsq) != FILE_A) && ttp != NO_TP;
+    case 8:
+      return ttp == NO_TP;
+    case 7:
+      return (side == WHITE ? File(fsq) != FILE_A : File(fsq) != FILE_H) && ttp != NO_TP;
+    case 9:
+      return (side == WHITE ? File(fsq) != FILE_H : File(fsq) != FILE_A) && ttp != NO_TP;
   }
   return 0;
 }
@@ -54,10 +57,12 @@ int IsLegal(sPosition* p, int move) {
   if (ttp != NO_TP && Cl(p->pc[tsq]) == side) return 0;
 
   switch (MoveType(move)) {
-    case EP_CAP: return ftp == P && tsq == p->epSquare;
+    case EP_CAP:
+      return ftp == P && tsq == p->epSquare;
     case EP_SET:
       return ttp == NO_TP && ftp == P && p->pc[tsq ^ 8] == NO_PC && (side == WHITE ? tsq > fsq : tsq < fsq);
-    case CASTLE: return CastleIsLegal(p, side, fsq, tsq);
+    case CASTLE:
+      return CastleIsLegal(p, side, fsq, tsq);
   }
   if (ftp == P) return PawnMoveIsLegal(side, move, fsq, tsq, ttp);
   if (IsProm(move)) return 0;

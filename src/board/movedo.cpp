@@ -39,25 +39,19 @@ void DoMove(sPosition* p, int move, UNDO* u) {
     p->epSquare = NO_SQ;
   }
 
+  // The victim leaves the board before the mover lands on its square.
+  if (ttp != NO_TP) {
+    int captured = Pc(opp, ttp);
+    key ^= zobPiece[captured][tsq];
+    if (ttp == P) p->pawnKey ^= zobPiece[captured][tsq];
+    RemovePiece(p, opp, ttp, tsq);
+  }
+
   int code = Pc(side, ftp);
   key ^= zobPiece[code][fsq] ^ zobPiece[code][tsq];
   if (ftp == P) p->pawnKey ^= zobPiece[code][fsq] ^ zobPiece[code][tsq];
   MovePiece(p, side, ftp, fsq, tsq);
   if (ftp == K) p->kingSquare[side] = tsq;
-
-  if (ttp != NO_TP) {
-    int captured = Pc(opp, ttp);
-    key ^= zobPiece[captured][tsq];
-    if (ttp == P) p->pawnKey ^= zobPiece[captured][tsq];
-    // The mover already stands on tsq: take the victim off the books only.
-    p->bbTp[ttp] ^= SqBb(tsq);
-    p->bbCl[opp] ^= SqBb(tsq);
-    p->pcCount[opp][ttp]--;
-    p->pieceMat[opp] -= Data.matValue[ttp];
-    p->phase -= Data.phaseValue[ttp];
-    p->pstMg[opp] -= Data.pstMg[opp][ttp][tsq];
-    p->pstEg[opp] -= Data.pstEg[opp][ttp][tsq];
-  }
 
   switch (MoveType(move)) {
     case NORMAL:

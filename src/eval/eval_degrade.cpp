@@ -76,17 +76,14 @@ static int DrawishScale(sEvaluator* e, sPosition* p, int score) {
   // A lone rook against a piece; rook and minor against rook.
   if (wp == 0 && e->MaterialRook(p, WHITE) && score > 0 && b > 0) return halfDrawn;
   if (bp == 0 && e->MaterialRook(p, BLACK) && score < 0 && w > 0) return halfDrawn;
-  if (wp == 0 && e->MaterialRookMinor(p, WHITE) && e->MaterialRook(p, BLACK) && score > 0)
-    return halfDrawn;
-  if (bp == 0 && e->MaterialRookMinor(p, BLACK) && e->MaterialRook(p, WHITE) && score < 0)
-    return halfDrawn;
+  if (wp == 0 && e->MaterialRookMinor(p, WHITE) && e->MaterialRook(p, BLACK) && score > 0) return halfDrawn;
+  if (bp == 0 && e->MaterialRookMinor(p, BLACK) && e->MaterialRook(p, WHITE) && score < 0) return halfDrawn;
 
   // Queen and minor against queen. The two colours are scaled differently on
   // purpose (a quarter for White, a half for Black): keep it so.
   if (wp == 0 && e->MaterialQueenMinor(p, WHITE) && e->MaterialQueen(p, BLACK) && score > 0)
     return mostlyDrawn;
-  if (bp == 0 && e->MaterialQueenMinor(p, BLACK) && e->MaterialQueen(p, WHITE) && score < 0)
-    return halfDrawn;
+  if (bp == 0 && e->MaterialQueenMinor(p, BLACK) && e->MaterialQueen(p, WHITE) && score < 0) return halfDrawn;
 
   // Bishops of opposite colours, with up to two pawns each.
   if (e->MaterialBishop(p, WHITE) && e->MaterialBishop(p, BLACK) && e->BishopsAreDifferent(p))
@@ -119,43 +116,31 @@ int sEvaluator::NotOnBishColor(sPosition* p, int bishSide, int sq) {
 
 // Each predicate asks whether a side's pieces are exactly the given set; a
 // knight and a bishop differ in value, so the sum names the set.
-int sEvaluator::MaterialKnight(sPosition* p, int side) {
-  return p->pieceMat[side] == Data.matValue[N];
-}
+int sEvaluator::MaterialKnight(sPosition* p, int side) { return p->pieceMat[side] == Data.matValue[N]; }
 
-int sEvaluator::MaterialBishop(sPosition* p, int side) {
-  return p->pieceMat[side] == Data.matValue[B];
-}
+int sEvaluator::MaterialBishop(sPosition* p, int side) { return p->pieceMat[side] == Data.matValue[B]; }
 
 int sEvaluator::MaterialMinor(sPosition* p, int side) {
   return MaterialKnight(p, side) || MaterialBishop(p, side);
 }
 
-int sEvaluator::MaterialRook(sPosition* p, int side) {
-  return p->pieceMat[side] == Data.matValue[R];
-}
+int sEvaluator::MaterialRook(sPosition* p, int side) { return p->pieceMat[side] == Data.matValue[R]; }
 
 int sEvaluator::MaterialRookMinor(sPosition* p, int side) {
   return p->pieceMat[side] == Data.matValue[R] + Data.matValue[N] ||
          p->pieceMat[side] == Data.matValue[R] + Data.matValue[B];
 }
 
-int sEvaluator::MaterialQueen(sPosition* p, int side) {
-  return p->pieceMat[side] == Data.matValue[Q];
-}
+int sEvaluator::MaterialQueen(sPosition* p, int side) { return p->pieceMat[side] == Data.matValue[Q]; }
 
 int sEvaluator::MaterialQueenMinor(sPosition* p, int side) {
   return p->pieceMat[side] == Data.matValue[Q] + Data.matValue[N] ||
          p->pieceMat[side] == Data.matValue[Q] + Data.matValue[B];
 }
 
-int sEvaluator::MaterialNN(sPosition* p, int side) {
-  return p->pieceMat[side] == 2 * Data.matValue[N];
-}
+int sEvaluator::MaterialNN(sPosition* p, int side) { return p->pieceMat[side] == 2 * Data.matValue[N]; }
 
-int sEvaluator::MaterialBB(sPosition* p, int side) {
-  return p->pieceMat[side] == 2 * Data.matValue[B];
-}
+int sEvaluator::MaterialBB(sPosition* p, int side) { return p->pieceMat[side] == 2 * Data.matValue[B]; }
 
 int sEvaluator::MaterialBN(sPosition* p, int side) {
   return p->pieceMat[side] == Data.matValue[B] + Data.matValue[N];

@@ -42,15 +42,18 @@ void ReportWord(const char* what, const char* word) {
     printf("info string %s %s\n", what, word);
 }
 
-// The legal move whose text is word, or 0 when the position has none: only
-// moves the side to move can really play get onto the board.
+// The first legal move in generation order whose text is word, or with any
+// text when word is null; 0 when there is none (for no word: checkmate or
+// stalemate). Only moves the side to move can really play get onto the board.
 int FindLegalMove(sPosition* p, const char* word) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
   for (int* m = list; m < last; m++) {
-    char text[6];
-    MoveToStr(*m, text);
-    if (strcmp(text, word) != 0) continue;
+    if (word) {
+      char text[6];
+      MoveToStr(*m, text);
+      if (strcmp(text, word) != 0) continue;
+    }
     UNDO u;
     DoMove(p, *m, &u);
     int illegal = IllegalPosition(p);
@@ -60,19 +63,7 @@ int FindLegalMove(sPosition* p, const char* word) {
   return 0;
 }
 
-// The first legal move in generation order, or 0 for checkmate and stalemate.
-int FirstLegalMove(sPosition* p) {
-  int list[MAX_MOVES];
-  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
-  for (int* m = list; m < last; m++) {
-    UNDO u;
-    DoMove(p, *m, &u);
-    int illegal = IllegalPosition(p);
-    UndoMove(p, *m, &u);
-    if (!illegal) return *m;
-  }
-  return 0;
-}
+int FirstLegalMove(sPosition* p) { return FindLegalMove(p, nullptr); }
 
 bool IsGoKeyword(const char* word) {
   static const char* const keywords[] = {"ponder", "wtime", "btime", "winc",     "binc",     "movestogo",

@@ -68,7 +68,7 @@ int ReadInt(const char* s) {
 // both generators, make, the king test, unmake.
 U64 PerftCount(sPosition* p, int depth) {
   if (depth <= 0) return 1;
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
   U64 count = 0;
   UNDO u;
@@ -90,7 +90,7 @@ void Perft(sPosition* p, int depth) {
 
   U64 total = depth <= 0 ? 1 : 0;
   if (depth > 0) {
-    int list[MAX_MOVES];
+    int list[2 * MAX_MOVES];  // captures and quiet moves together
     int* last = GenerateQuiet(&walk, GenerateCaptures(&walk, list));
     UNDO u;
     char moveString[6];

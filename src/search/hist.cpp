@@ -4,13 +4,13 @@
 
 namespace {
 
-const int CUTOFF_START = 100;  // every move starts a search with this credit
-const int CUTOFF_GAIN = 8;     // a cutoff earns back more than a try costs
+const int CUTOFF_START = 100;   // every move starts a search with this credit
+const int CUTOFF_GAIN = 8;      // a cutoff earns back more than a try costs
 const int CUTOFF_REDUCED = 51;  // a reduced move gets two more tries before it is bad again
 const int CUTOFF_BAD = 50;
-const int HISTORY_AGEING = 16;  // old searches count one sixteenth in the next
+const int HISTORY_AGEING = 16;    // old searches count one sixteenth in the next
 const int HISTORY_LIMIT = 32768;  // beyond it the whole table is halved
-const int KILLER_PLIES = 62;  // plies whose killers are cleared and shifted
+const int KILLER_PLIES = 62;      // plies whose killers are cleared and shifted
 
 int From(int move) { return Fsq(move); }
 int To(int move) { return Tsq(move); }

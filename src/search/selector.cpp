@@ -156,8 +156,7 @@ void sSelector::ScoreQuiet(int refutationSq) {
     int from = Fsq(*move);
     int to = Tsq(*move);
     int value = History.GetMoveHistoryValue(m.p->pc[from], from, to);
-    if (from == refutationSq && Swap(m.p, from, to) >= ESCAPE_MAX_LOSS)
-      value = 2 * value + ESCAPE_BONUS;
+    if (from == refutationSq && Swap(m.p, from, to) >= ESCAPE_MAX_LOSS) value = 2 * value + ESCAPE_BONUS;
     m.value[move - m.move] = value;
   }
 }

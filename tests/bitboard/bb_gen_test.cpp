@@ -65,13 +65,15 @@ TEST(BbGen, PawnAndPieceOrder) {
        Join({Moves({"d4d3", "f4f3"}), Moves({"e8d7", "e8e7", "e8f7", "e8d8", "e8f8"})})},
       // Pawn captures by group (towards a, then h), then pieces N, B, R, Q, K.
       {"4k3/8/8/1p1p1n2/B1P1PQ2/8/8/4K1N1 w - -",
-       Join({Moves({"c4b5", "e4d5", "c4d5", "e4f5"}), Moves({"a4b5", "f4f5"})}), {}},
+       Join({Moves({"c4b5", "e4d5", "c4d5", "e4f5"}), Moves({"a4b5", "f4f5"})}),
+       {}},
       // A pawn with rank 3 free and rank 4 taken has its single step only.
       {"4k3/8/8/8/4n3/8/4P3/4K3 w - -", {}, Moves({"e2e3", "e1d1", "e1f1", "e1d2", "e1f2"})},
       // A rook on open lines gets all 14 squares in ascending order.
-      {"7k/8/8/8/3R4/8/8/K7 w - -", {},
-       Join({Moves({"d4d1", "d4d2", "d4d3", "d4a4", "d4b4", "d4c4", "d4e4", "d4f4", "d4g4", "d4h4", "d4d5", "d4d6",
-                    "d4d7", "d4d8"}),
+      {"7k/8/8/8/3R4/8/8/K7 w - -",
+       {},
+       Join({Moves({"d4d1", "d4d2", "d4d3", "d4a4", "d4b4", "d4c4", "d4e4", "d4f4", "d4g4", "d4h4", "d4d5",
+                    "d4d6", "d4d7", "d4d8"}),
              Moves({"a1b1", "a1a2", "a1b2"})})},
   };
   for (const OrderCase& c : cases) {
@@ -124,8 +126,8 @@ TEST(BbGen, CastlingConditions) {
       {"4k3/8/8/8/8/8/6b1/R3K2R w KQ -", false, true},   // a bishop on f1's diagonal
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", true, true},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQk -", true, false},
-      {"r3k2r/8/8/8/8/8/5R2/4K3 b kq -", false, true},  // f8 attacked
-      {"r3k2r/8/8/8/8/8/3R4/4K3 b kq -", true, false},  // d8 attacked
+      {"r3k2r/8/8/8/8/8/5R2/4K3 b kq -", false, true},   // f8 attacked
+      {"r3k2r/8/8/8/8/8/3R4/4K3 b kq -", true, false},   // d8 attacked
       {"r3k2r/8/8/8/8/8/4R3/4K3 b kq -", false, false},  // in check
       {"r3k2r/8/8/8/8/8/6R1/4K3 b kq -", true, true},    // only g8 attacked
       {"rn2k1nr/8/8/8/8/8/8/4K3 b kq -", false, false},
@@ -180,7 +182,7 @@ TEST(BbGen, GroupsSplitTheMovesOnce) {
 // Leaf count of the legal move tree, rejecting moves that leave the king
 // attacked, as the search does.
 U64 CountLeaves(sPosition* p, int depth) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* end = GenerateQuiet(p, GenerateCaptures(p, list));
   U64 leaves = 0;
   for (int* m = list; m < end; m++) {

@@ -72,9 +72,15 @@ TEST(BbGenCache, AgreesWithLineTablesInAnyOrder) {
     int sq = (int)(rng() % 64);
     U64 rook = RookReach(occ, sq), bish = BishReach(occ, sq);
     switch (rng() % 3) {
-      case 0: ASSERT_EQ(cache.GetRookMob(occ, sq), rook); break;
-      case 1: ASSERT_EQ(cache.GetBishMob(occ, sq), bish); break;
-      default: ASSERT_EQ(cache.GetQueenMob(occ, sq), rook | bish); break;
+      case 0:
+        ASSERT_EQ(cache.GetRookMob(occ, sq), rook);
+        break;
+      case 1:
+        ASSERT_EQ(cache.GetBishMob(occ, sq), bish);
+        break;
+      default:
+        ASSERT_EQ(cache.GetQueenMob(occ, sq), rook | bish);
+        break;
     }
   }
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "bb_test_helpers.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -33,15 +33,15 @@ TEST(BbLegal, SingleCases) {
       {start, "e2d3", NORMAL, 0},  // a pawn capture onto an empty square
       {"rnbqkbnr/pppppppp/8/8/8/4N3/PPPPPPPP/RNBQKB1R w KQkq -", "e2e4", EP_SET, 0},  // e3 taken
       {"rnbqkbnr/pppppppp/8/8/4n3/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4", EP_SET, 0},  // e4 taken
-      {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8", NORMAL, 0},  // must promote
+      {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8", NORMAL, 0},                              // must promote
       {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8", Q_PROM, 1},
       {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7e8", N_PROM, 1},
       {"k3r3/4P3/8/8/8/8/8/4K3 w - -", "e7e8", Q_PROM, 0},  // no capture straight ahead
       {"k2r4/4P3/8/8/8/8/8/4K3 w - -", "e7d8", R_PROM, 1},
       {"4k3/8/8/8/8/8/4p3/K7 b - -", "e2e1", B_PROM, 1},
       {"4k3/8/8/8/8/8/4p3/K7 b - -", "e2e1", NORMAL, 0},
-      {"r3k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 1},  // an enemy on a8
-      {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 1},   // a8 empty
+      {"r3k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 1},   // an enemy on a8
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 1},    // a8 empty
       {"r3k3/8/8/p7/8/8/8/R3K3 w - -", "a1a8", NORMAL, 0},  // a5 in the way
       {"r3k3/P7/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 0},  // own a7 in the way
       {"R3k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", NORMAL, 0},   // own rook on a8
@@ -53,7 +53,7 @@ TEST(BbLegal, SingleCases) {
       {"4k3/8/8/3p4/4P3/8/8/4K3 b - -", "d5d6", NORMAL, 0},  // backwards
       {"4k3/8/8/3PpP2/8/8/8/4K3 w - e6", "d5e6", EP_CAP, 1},
       {"4k3/8/8/3PpP2/8/8/8/4K3 w - e6", "d5e6", NORMAL, 0},
-      {"4k3/8/8/3PpP2/8/8/8/4K3 w - -", "d5e6", EP_CAP, 0},  // no en-passant square
+      {"4k3/8/8/3PpP2/8/8/8/4K3 w - -", "d5e6", EP_CAP, 0},   // no en-passant square
       {"4k3/8/8/3PpP2/8/8/8/4K3 w - e6", "e1e2", EP_CAP, 0},  // not a pawn
       {"4k3/4r3/8/8/8/8/4B3/4K3 w - -", "e2d3", NORMAL, 1},   // pinned: the search rejects it
       // Any target above e1 is judged by the king-side conditions.
@@ -76,13 +76,16 @@ bool KnownLooseness(sPosition* p, int move) {
   int side = p->side, fsq = Fsq(move), tsq = Tsq(move);
   int ftp = Tp(p->pc[fsq]);
   switch (MoveType(move)) {
-    case EP_CAP: return ftp == P && !(bbPawnAttacks[Opp(side)][tsq] & SqBb(fsq));
+    case EP_CAP:
+      return ftp == P && !(bbPawnAttacks[Opp(side)][tsq] & SqBb(fsq));
     case EP_SET: {
       int fromRank = side == WHITE ? RANK_2 : RANK_7;
       return ftp == P && !(Rank(fsq) == fromRank && tsq == fsq + (side == WHITE ? 16 : -16));
     }
-    case CASTLE: return !(ftp == K && (tsq == fsq + 2 || tsq == fsq - 2));
-    case NORMAL: return false;
+    case CASTLE:
+      return !(ftp == K && (tsq == fsq + 2 || tsq == fsq - 2));
+    case NORMAL:
+      return false;
   }
   return ftp == P && Rank(fsq) != (side == WHITE ? RANK_7 : RANK_2);
 }
@@ -122,21 +125,14 @@ TEST(BbLegal, AgreesWithGeneratorsOnEveryEncoding) {
   for (const char* fen : legalFens) CompareWithGenerators(fen);
 }
 
-// The shared perft list, when present: its FEN fields come before the
-// first ';'.
+// The shared perft list, when present.
 TEST(BbLegal, AgreesWithGeneratorsOnPerftSuite) {
-  std::ifstream in(std::string(OSTREL_TEST_DATA) + "/perft_suite.epd");
-  if (!in) GTEST_SKIP() << "no perft_suite.epd";
-  std::string line;
-  int positions = 0;
-  while (std::getline(in, line)) {
-    std::string fen = line.substr(0, line.find(';'));
-    if (fen.find_first_not_of(" \t\r") == std::string::npos) continue;
+  std::vector<std::string> fens = SuiteFens();
+  if (fens.empty()) GTEST_SKIP() << "no perft_suite.epd";
+  for (const std::string& fen : fens) {
     CompareWithGenerators(fen);
     if (HasFatalFailure()) return;
-    positions++;
   }
-  EXPECT_GT(positions, 0);
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ TEST(BbPrimitives, SpotValues) {
       {"FillOcclSE b8 no wrap", FillOcclSE(Bb("b8"), ~0ULL), Bb("b8 c7 d6 e5 f4 g3 h2")},
       {"FillOcclSW h3 no wrap", FillOcclSW(Bb("h3"), ~0ULL), Bb("h3 g2 f1")},
       {"RookAttacks d4 empty", RookAttacks(Bb("d4"), ~Bb("d4")), 0x08080808ff080808ULL},
-      {"BishAttacks d4 b2 blocks", BishAttacks(Bb("d4"), ~Bb("d4 b2 f6")),
-       Bb("d4 c3 e5 e3 f2 g1 c5 b6 a7")},
+      {"BishAttacks d4 b2 blocks", BishAttacks(Bb("d4"), ~Bb("d4 b2 f6")), Bb("d4 c3 e5 e3 f2 g1 c5 b6 a7")},
       {"QueenAttacks a1 empty", QueenAttacks(Bb("a1"), ~Bb("a1")),
        0x8040201008040201ULL | FILE_A_BB | RANK_1_BB},
   };

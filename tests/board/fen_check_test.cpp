@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/perft_suite.h"
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {

@@ -4,16 +4,10 @@
 #include <cstring>
 
 #include "board/position_check.h"
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-sPosition FromFen(const char* fen) {
-  sPosition p;
-  memset(&p, 0, sizeof p);
-  SetPosition(&p, fen);
-  return p;
-}
 
 int Move(sPosition* p, const char* text) {
   char buffer[8];

@@ -2,7 +2,7 @@
 // and the whole suite to its deepest stored depth. Optimised build only.
 #include <gtest/gtest.h>
 
-#include "board/perft_suite.h"
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {

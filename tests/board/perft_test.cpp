@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/perft_suite.h"
 #include "board/position_check.h"
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(Perft, DepthZeroIsOneNode) {
 // Every make, legal or not, leaves the derived fields true; every unmake
 // gives back the record it found.
 void CheckWalk(sPosition* p, int depth, U64* leaves) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
   unsigned char before[offsetof(sPosition, repetitionList)];
   memcpy(before, p, sizeof before);
@@ -91,7 +91,7 @@ TEST(Perft, CommandOutput) {
   sPosition p;
   SetPosition(&p, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
   std::string expected;
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(&p, GenerateCaptures(&p, list));
   U64 total = 0;
   for (int* m = list; m < last; m++) {

@@ -4,16 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-sPosition FromFen(const char* fen) {
-  sPosition p;
-  memset(&p, 0, sizeof p);
-  SetPosition(&p, fen);
-  return p;
-}
 
 TEST(Setup, InitialPositionFields) {
   sPosition p = FromFen(START_POS);
@@ -128,8 +122,6 @@ struct TextCase {
   int move;
 };
 
-constexpr int Mv(int from, int to, int type) { return from | to << 6 | type << 12; }
-
 TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
   const char* castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
   const char* promotes = "3k4/4P3/8/8/8/8/8/4K3 w - -";
@@ -196,7 +188,7 @@ TEST(MoveText, GeneratedMovesRoundTrip) {
   };
   for (const char* fen : fens) {
     sPosition p = FromFen(fen);
-    int list[MAX_MOVES];
+    int list[2 * MAX_MOVES];  // captures and quiet moves together
     int* last = GenerateQuiet(&p, GenerateCaptures(&p, list));
     for (int* m = list; m < last; m++) {
       char text[6];

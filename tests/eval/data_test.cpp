@@ -109,9 +109,8 @@ TEST(DataInit, PieceRows) {
   struct Row {
     int kind, mat, phase, att, wood;
   };
-  const Row rows[] = {{P, 0, 0, 0, 0},    {N, 325, 1, 20, 1}, {B, 335, 1, 20, 1},
-                      {R, 500, 2, 40, 1}, {Q, 975, 4, 80, 1}, {K, 0, 0, 0, 0},
-                      {NO_TP, 0, 0, 0, 0}};
+  const Row rows[] = {{P, 0, 0, 0, 0},    {N, 325, 1, 20, 1}, {B, 335, 1, 20, 1}, {R, 500, 2, 40, 1},
+                      {Q, 975, 4, 80, 1}, {K, 0, 0, 0, 0},    {NO_TP, 0, 0, 0, 0}};
   for (const Row& r : rows) {
     EXPECT_EQ(Data.matValue[r.kind], r.mat) << r.kind;
     EXPECT_EQ(Data.phaseValue[r.kind], r.phase) << r.kind;
@@ -209,8 +208,7 @@ TEST(DataInit, BadBishopMasksMatchPenalties) {
   for (int c = WHITE; c <= BLACK; c++) {
     int count = 0;
     for (int sq = 0; sq < 64; sq++) {
-      EXPECT_EQ(Data.bbBadBishopMasks[c][sq] != 0, Data.badBishopPenalty[c][sq] != 0)
-          << c << " " << sq;
+      EXPECT_EQ(Data.bbBadBishopMasks[c][sq] != 0, Data.badBishopPenalty[c][sq] != 0) << c << " " << sq;
       count += Data.bbBadBishopMasks[c][sq] != 0;
     }
     EXPECT_EQ(count, 20);

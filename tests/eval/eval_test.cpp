@@ -3,21 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-// The position as a search started there would evaluate it.
-sPosition AtRoot(const char* fen) {
-  sPosition p;
-  SetPosition(&p, fen);
-  Data.InitAsymmetric(p.side);
-  return p;
-}
 
 int Full(const char* fen) {
   sPosition p = AtRoot(fen);
@@ -31,17 +23,6 @@ int Traced(sPosition* p, sEvalTrace* t, int alpha = -INF, int beta = INF) {
   int score = Eval.Return(p, alpha, beta);
   Eval.trace = nullptr;
   return score;
-}
-
-std::vector<std::string> SuiteFens() {
-  std::vector<std::string> fens;
-  std::ifstream in(std::string(OSTREL_TEST_DATA) + "/perft_suite.epd");
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find(';'));
-    if (line.find_first_not_of(" \r") != std::string::npos) fens.push_back(line);
-  }
-  return fens;
 }
 
 const char kKiwipete[] = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
@@ -235,7 +216,7 @@ TEST(EvalTrace, AddsUpOverTheSuite) {
 TEST(EvalTrace, ChangesNothing) {
   // The same score with and without the trace, and the trace is off again.
   for (const std::string& fen : SuiteFens()) {
-    sPosition p = AtRoot(fen.c_str());
+    sPosition p = AtRoot(fen);
     int plain = Eval.Return(&p, -INF, INF);
     sEvalTrace t;
     EXPECT_EQ(Traced(&p, &t), plain) << fen;

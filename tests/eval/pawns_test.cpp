@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
@@ -89,24 +89,11 @@ TEST(PawnHash, NoPawnsScoreNothingHitOrMiss) {
   EXPECT_EQ(PawnTerm(&p), std::make_pair(0, 0));
 }
 
-std::vector<std::string> SuiteFens() {
-  std::vector<std::string> fens;
-  std::ifstream in(std::string(OSTREL_TEST_DATA) + "/perft_suite.epd");
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find(';'));
-    if (line.find_first_not_of(" \r") != std::string::npos) fens.push_back(line);
-  }
-  return fens;
-}
-
 TEST(PawnHash, HitGivesTheFreshScore) {
   std::vector<std::string> fens = SuiteFens();
   ASSERT_FALSE(fens.empty()) << "tests/data/perft_suite.epd is missing";
   for (const std::string& fen : fens) {
-    sPosition p;
-    SetPosition(&p, fen.c_str());
-    Data.InitAsymmetric(p.side);
+    sPosition p = AtRoot(fen);
     SlotOf(p).pawnKey = ~p.pawnKey;
     sEvalTrace miss, hit;
     memset(&miss, 0, sizeof(miss));

@@ -12,52 +12,14 @@
 // so they make no difference here.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-// The first four FEN fields of fen, mirrored with colours exchanged.
-std::string MirrorFen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string board, side, castle, ep;
-  in >> board >> side >> castle >> ep;
-
-  std::vector<std::string> ranks;
-  std::stringstream ranksIn(board);
-  for (std::string rank; std::getline(ranksIn, rank, '/');) ranks.push_back(rank);
-  std::string mirrored;
-  for (size_t i = ranks.size(); i-- > 0;) {
-    for (char& c : ranks[i]) c = isupper((unsigned char)c) ? (char)tolower(c) : (char)toupper(c);
-    mirrored += ranks[i];
-    if (i) mirrored += '/';
-  }
-
-  std::string rights;
-  for (char c : std::string("kqKQ"))  // keeps the KQkq order once swapped
-    if (castle.find(c) != std::string::npos)
-      rights += isupper((unsigned char)c) ? (char)tolower(c) : (char)toupper(c);
-  if (rights.empty()) rights = "-";
-  if (ep != "-" && ep.size() == 2) ep[1] = (char)('1' + '8' - ep[1]);
-  return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep;
-}
-
-std::vector<std::string> SuiteFens() {
-  std::vector<std::string> fens;
-  std::ifstream in(std::string(OSTREL_TEST_DATA) + "/perft_suite.epd");
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find(';'));
-    if (line.find_first_not_of(" \r") != std::string::npos) fens.push_back(line);
-  }
-  return fens;
-}
 
 // Queen and a minor against a queen with the stronger side pawnless: the one
 // material balance whose scaling differs by colour.
@@ -94,9 +56,7 @@ int TracedReturn(sPosition* p, int alpha, int beta, int* raw) {
 }
 
 Scores Evaluate(const std::string& fen) {
-  sPosition p;
-  SetPosition(&p, fen.c_str());
-  Data.InitAsymmetric(p.side);
+  sPosition p = AtRoot(fen);
   Scores s;
   s.full = TracedReturn(&p, -INF, INF, &s.fullRaw);
   s.fast = Eval.ReturnFast(&p);
@@ -123,9 +83,7 @@ TEST(ColourSymmetry, OverThePerftSuite) {
   std::vector<std::string> fens = SuiteFens();
   ASSERT_FALSE(fens.empty()) << "tests/data/perft_suite.epd is missing";
   for (const std::string& fen : fens) {
-    sPosition p;
-    SetPosition(&p, fen.c_str());
-    if (QueenMinorAgainstQueen(p)) continue;
+    if (QueenMinorAgainstQueen(FromFen(fen))) continue;
     std::string mirror = MirrorFen(fen);
     Scores a = Evaluate(fen), b = Evaluate(mirror);
     ExpectSame(a.full, b.full, a.fullRaw, b.fullRaw, "full", fen);

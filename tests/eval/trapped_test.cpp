@@ -2,9 +2,7 @@
 // for Black when the board is mirrored and the colours swapped.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string>
-
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
@@ -36,26 +34,6 @@ const TrapCase cases[] = {
     {"knight a6, pawn a5 only", "4k3/8/N7/p7/8/8/8/4K3 w - -", 0, 0, 0},
     {"white a7 and black a2 knights cancel", "4k3/N7/p7/8/8/P7/n7/4K3 w - -", 0, 0, 0},
 };
-
-// The same position seen from the other side: ranks reversed, colours and
-// the side to move swapped.
-std::string MirrorFen(const std::string& fen) {
-  std::string board = fen.substr(0, fen.find(' '));
-  std::string rest = fen.substr(fen.find(' ') + 1);
-  std::string ranks[8];
-  int r = 0;
-  for (char c : board) {
-    if (c == '/') {
-      r++;
-      continue;
-    }
-    ranks[r] += isupper((unsigned char)c) ? (char)tolower(c) : (char)toupper(c);
-  }
-  std::string mirrored;
-  for (int i = 7; i >= 0; i--) mirrored += ranks[i] + (i ? "/" : "");
-  char side = rest[0] == 'w' ? 'b' : 'w';
-  return mirrored + " " + side + " - -";
-}
 
 TEST(Trapped, Patterns) {
   for (const TrapCase& c : cases) {

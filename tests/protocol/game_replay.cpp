@@ -1,9 +1,7 @@
 #include "protocol/game_replay.h"
 
-#include <cstring>
-
 std::vector<std::string> LegalMoveTexts(sPosition* p) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
   std::vector<std::string> texts;
   for (int* m = list; m < last; m++) {
@@ -20,7 +18,7 @@ std::vector<std::string> LegalMoveTexts(sPosition* p) {
 }
 
 bool PlayMoveText(sPosition* p, const std::string& text) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
   for (int* m = list; m < last; m++) {
     char mt[6];
@@ -35,9 +33,4 @@ bool PlayMoveText(sPosition* p, const std::string& text) {
     UndoMove(p, *m, &u);
   }
   return false;
-}
-
-void SetUpPosition(sPosition* p, const char* fen) {
-  memset(p, 0, sizeof(*p));
-  SetPosition(p, fen);
 }

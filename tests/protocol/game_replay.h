@@ -12,5 +12,3 @@ std::vector<std::string> LegalMoveTexts(sPosition* p);
 // Makes the move with this text if it is legal and returns true; otherwise
 // leaves *p unchanged and returns false.
 bool PlayMoveText(sPosition* p, const std::string& text);
-// Sets *p from a FEN text (all fields zeroed first).
-void SetUpPosition(sPosition* p, const char* fen);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "protocol/engine_process.h"
 #include "protocol/game_replay.h"
 #include "protocol/line_format.h"
@@ -59,12 +60,11 @@ Result Go(EngineProcess* engine, const std::string& position, const std::string&
 
 // Checks that the best move (and the ponder move after it) are legal in fen.
 void ExpectLegalBestMove(const char* fen, const Result& r) {
-  sPosition p[1];
-  SetUpPosition(p, fen);
-  ASSERT_TRUE(Contains(LegalMoveTexts(p), r.best)) << "bestmove " << r.best;
-  ASSERT_TRUE(PlayMoveText(p, r.best));
+  sPosition p = FromFen(fen);
+  ASSERT_TRUE(Contains(LegalMoveTexts(&p), r.best)) << "bestmove " << r.best;
+  ASSERT_TRUE(PlayMoveText(&p, r.best));
   if (!r.ponder.empty()) {
-    EXPECT_TRUE(Contains(LegalMoveTexts(p), r.ponder)) << "ponder " << r.ponder;
+    EXPECT_TRUE(Contains(LegalMoveTexts(&p), r.ponder)) << "ponder " << r.ponder;
   }
 }
 
@@ -198,17 +198,21 @@ TEST(Go, IsreadyDuringASearchIsAnsweredAtOnce) {
   EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
 }
 
+// Quit or the end of input ends the program with status 0, whether the
+// search is still running or has finished and holds its best move.
 TEST(Go, QuitOrEndOfInputDuringASearchExitsWithStatusZero) {
-  for (bool quit : {true, false}) {
-    EngineProcess engine;
-    engine.Send("position startpos");
-    engine.Send("go infinite");
-    engine.Drain(200);
-    if (quit)
-      engine.Send("quit");
-    else
-      engine.CloseInput();
-    EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0) << (quit ? "quit" : "end of input");
+  for (const char* go : {"go infinite", "go infinite depth 1"}) {
+    for (bool quit : {true, false}) {
+      EngineProcess engine;
+      engine.Send("position startpos");
+      engine.Send(go);
+      engine.Drain(200);
+      if (quit)
+        engine.Send("quit");
+      else
+        engine.CloseInput();
+      EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0) << go << (quit ? " / quit" : " / end of input");
+    }
   }
 }
 
@@ -244,20 +248,6 @@ TEST(Go, BestMoveOfAFinishedPonderOrInfiniteSearchIsHeld) {
     std::string line;
     ASSERT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line)) << what;
     EXPECT_TRUE(engine.Drain(100).empty()) << what;  // exactly one best move
-  }
-}
-
-TEST(Go, QuitAndEndOfInputEndAHeldSearch) {
-  for (bool quit : {true, false}) {
-    EngineProcess engine;
-    engine.Send("position startpos");
-    engine.Send("go infinite depth 1");
-    engine.Drain(200);
-    if (quit)
-      engine.Send("quit");
-    else
-      engine.CloseInput();
-    EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "protocol/engine_process.h"
 #include "protocol/game_replay.h"
 
@@ -41,8 +42,8 @@ Outcome PlayGame(const Game& game, std::string* record) {
     EXPECT_TRUE(e.WaitFor("readyok", MOVE_TIMEOUT_MS));
   }
 
-  sPosition p[1];
-  SetUpPosition(p, START_POS);
+  sPosition board = FromFen(START_POS);
+  sPosition* p = &board;
   std::vector<std::string> moves;
   std::istringstream opening(game.opening);
   for (std::string m; opening >> m;) {

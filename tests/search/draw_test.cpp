@@ -2,17 +2,10 @@
 // material too small to mate.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-int Mv(int from, int to) { return from | (to << 6); }
-
-sPosition FromFen(const char* fen) {
-  sPosition p;
-  SetPosition(&p, fen);
-  return p;
-}
 
 // The knights go out and come back: the start position occurs again after
 // four half-moves.

@@ -3,24 +3,10 @@
 
 #include <cstring>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-int Move(int from, int to, int type = NORMAL) { return from | to << 6 | type << 12; }
-
-// A board holding only the pieces given; OnGoodMove reads nothing else.
-struct Board {
-  sPosition p;
-  Board() {
-    std::memset(&p, 0, sizeof(p));
-    for (int sq = 0; sq < 64; sq++) p.pc[sq] = NO_PC;
-  }
-  Board& Put(int sq, int color, int kind) {
-    p.pc[sq] = Pc(color, kind);
-    return *this;
-  }
-};
 
 class HistoryTest : public ::testing::Test {
  protected:
@@ -32,18 +18,18 @@ class HistoryTest : public ::testing::Test {
 };
 
 TEST_F(HistoryTest, MoveBecomesBadOnTheFiftyFirstTryWithoutCutoff) {
-  int move = Move(G1, F3);
+  int move = Mv(G1, F3);
   EXPECT_EQ(History.MoveIsBad(move), 0);
   for (int i = 0; i < 50; i++) History.OnMoveTried(move);
   EXPECT_EQ(History.cutoff[G1][F3], 50);
   EXPECT_EQ(History.MoveIsBad(move), 0);
   History.OnMoveTried(move);
   EXPECT_EQ(History.MoveIsBad(move), 1);
-  EXPECT_EQ(History.MoveIsBad(Move(G1, H3)), 0);  // counters are per from-to pair
+  EXPECT_EQ(History.MoveIsBad(Mv(G1, H3)), 0);  // counters are per from-to pair
 }
 
 TEST_F(HistoryTest, ReducedMoveIsBadAgainAfterTwoMoreTries) {
-  int move = Move(B1, C3);
+  int move = Mv(B1, C3);
   for (int i = 0; i < 60; i++) History.OnMoveTried(move);
   History.OnMoveReduced(move);
   EXPECT_EQ(History.cutoff[B1][C3], 51);
@@ -56,7 +42,7 @@ TEST_F(HistoryTest, ReducedMoveIsBadAgainAfterTwoMoreTries) {
 TEST_F(HistoryTest, CutoffOfAQuietMoveCreditsAllThreeTables) {
   Board b;
   b.Put(G1, WHITE, N);
-  int move = Move(G1, F3);
+  int move = Mv(G1, F3);
   History.OnMoveTried(move);
   History.OnGoodMove(&b.p, move, 5, 7);
   EXPECT_EQ(History.cutoff[G1][F3], 107);
@@ -71,7 +57,7 @@ TEST_F(HistoryTest, CutoffOfAQuietMoveCreditsAllThreeTables) {
 TEST_F(HistoryTest, CapturesPromotionsAndEnPassantTeachNothing) {
   Board b;
   b.Put(E4, WHITE, Q).Put(E7, BLACK, R).Put(B7, WHITE, P).Put(D5, WHITE, P).Put(E5, BLACK, P);
-  int moves[] = {Move(E4, E7), Move(B7, B8, Q_PROM), Move(B7, B8, N_PROM), Move(D5, E6, EP_CAP)};
+  int moves[] = {Mv(E4, E7), Mv(B7, B8, Q_PROM), Mv(B7, B8, N_PROM), Mv(D5, E6, EP_CAP)};
   for (int move : moves) {
     History.OnGoodMove(&b.p, move, 6, 3);
     EXPECT_EQ(History.cutoff[Fsq(move)][Tsq(move)], 100) << move;
@@ -84,8 +70,8 @@ TEST_F(HistoryTest, CapturesPromotionsAndEnPassantTeachNothing) {
 TEST_F(HistoryTest, CastlingAndDoublePushesAreQuietMoves) {
   Board b;
   b.Put(E1, WHITE, K).Put(H1, WHITE, R).Put(E7, BLACK, P);
-  int castle = Move(E1, G1, CASTLE);
-  int push = Move(E7, E5, EP_SET);
+  int castle = Mv(E1, G1, CASTLE);
+  int push = Mv(E7, E5, EP_SET);
   History.OnGoodMove(&b.p, castle, 2, 0);
   EXPECT_EQ(History.history[Pc(WHITE, K)][G1], 4);
   History.OnGoodMove(&b.p, push, 3, 0);
@@ -97,7 +83,7 @@ TEST_F(HistoryTest, CastlingAndDoublePushesAreQuietMoves) {
 TEST_F(HistoryTest, KillersKeepTheTwoLatestDistinctMoves) {
   Board b;
   b.Put(A2, WHITE, P).Put(B2, WHITE, P).Put(C2, WHITE, P);
-  int a = Move(A2, A3), c = Move(B2, B3), d = Move(C2, C3);
+  int a = Mv(A2, A3), c = Mv(B2, B3), d = Mv(C2, C3);
   History.OnGoodMove(&b.p, a, 1, 4);
   History.OnGoodMove(&b.p, c, 1, 4);
   History.OnGoodMove(&b.p, c, 1, 4);  // the same killer again changes nothing

@@ -4,11 +4,10 @@
 #include <regex>
 #include <string>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-int Mv(int from, int to, int type = NORMAL) { return from | (to << 6) | (type << 12); }
 
 // Runs one report with the clock started `ms` ago and returns what it printed.
 template <typename F>

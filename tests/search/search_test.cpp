@@ -7,11 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-int Mv(int from, int to, int type = NORMAL) { return from | (to << 6) | (type << 12); }
 
 const int UNTOUCHED = 0x7abc;
 

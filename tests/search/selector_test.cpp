@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
-
-int Move(int from, int to, int type = NORMAL) { return from | to << 6 | type << 12; }
 
 std::string Text(int move) {
   std::string s;
@@ -72,19 +71,6 @@ std::vector<int> Moves(const std::vector<Handed>& handed) {
   return moves;
 }
 
-// A board holding only the pieces given, for the pure scorers.
-struct Board {
-  sPosition p;
-  Board() {
-    std::memset(&p, 0, sizeof(p));
-    for (int sq = 0; sq < 64; sq++) p.pc[sq] = NO_PC;
-  }
-  Board& Put(int sq, int color, int kind) {
-    p.pc[sq] = Pc(color, kind);
-    return *this;
-  }
-};
-
 class SelectorTest : public ::testing::Test {
  protected:
   void SetUp() override { History.OnNewGame(); }
@@ -122,18 +108,18 @@ TEST_F(SelectorTest, MvvLvaOrdersVictimsThenAttackers) {
   struct Case {
     int move, value;
   } cases[] = {
-      {Move(E4, D5), 29},          // pawn takes queen
-      {Move(C4, D5), 25},          // queen takes queen
-      {Move(E1, E2), 0},           // king takes pawn
-      {Move(G1, H3), 16},          // knight takes bishop
-      {Move(C4, C7), 7},           // queen takes knight
-      {Move(B7, A8, Q_PROM), 23},  // a capturing promotion is a pawn capture
-      {Move(B7, A8, N_PROM), 23},
-      {Move(B7, B8, Q_PROM), -1},
-      {Move(B7, B8, R_PROM), -2},
-      {Move(B7, B8, B_PROM), -3},
-      {Move(B7, B8, N_PROM), -4},
-      {Move(E4, F5, EP_CAP), 5},  // en passant: pawn takes pawn
+      {Mv(E4, D5), 29},          // pawn takes queen
+      {Mv(C4, D5), 25},          // queen takes queen
+      {Mv(E1, E2), 0},           // king takes pawn
+      {Mv(G1, H3), 16},          // knight takes bishop
+      {Mv(C4, C7), 7},           // queen takes knight
+      {Mv(B7, A8, Q_PROM), 23},  // a capturing promotion is a pawn capture
+      {Mv(B7, A8, N_PROM), 23},  // whatever the new piece
+      {Mv(B7, B8, Q_PROM), -1},  // quiet promotions: below every capture, the queen first
+      {Mv(B7, B8, R_PROM), -2},  // then the rook
+      {Mv(B7, B8, B_PROM), -3},  // the bishop
+      {Mv(B7, B8, N_PROM), -4},  // and the knight last
+      {Mv(E4, F5, EP_CAP), 5},   // en passant: pawn takes pawn
   };
   sSelector s;
   for (const Case& c : cases) EXPECT_EQ(s.MvvLva(&b.p, c.move), c.value) << Text(c.move);
@@ -145,16 +131,16 @@ TEST_F(SelectorTest, BadCaptureTrustsClearGainsAndElseTheExchange) {
     const char* move;
     int bad;
   } cases[] = {
-      {"4k3/8/5p2/4p3/8/8/8/4Q1K1 w - -", "e1e5", 1},   // queen takes a defended pawn
-      {"4k3/8/8/4p3/8/8/8/4Q1K1 w - -", "e1e5", 0},     // ... an undefended one
-      {"4k3/8/5p2/4n3/8/8/8/4R1K1 w - -", "e1e5", 1},   // rook for knight: -175
-      {"4k3/8/5p2/4b3/8/3N4/8/6K1 w - -", "d3e5", 0},   // knight for bishop: +10 by exchange
-      {"4k3/8/5p2/4p3/8/3N4/8/6K1 w - -", "d3e5", 1},   // knight for a defended pawn
-      {"4k3/8/5p2/4r3/8/8/1B6/6K1 w - -", "b2e5", 0},   // bishop takes rook: good at once
-      {"4k3/8/5p2/4n3/8/8/1B6/6K1 w - -", "b2e5", 0},   // bishop for knight: -10 is within the margin
-      {"4k3/8/8/8/8/5p2/4p3/4K3 w - -", "e1e2", 1},     // the king takes a defended pawn
-      {"4k3/2p5/8/3pP3/8/8/8/6K1 w - d6", "e5d6", 0},   // en passant is never losing
-      {"4k3/3P4/8/8/8/8/8/3r3K w - -", "d7d8q", 0},     // a promotion counts as a pawn move
+      {"4k3/8/5p2/4p3/8/8/8/4Q1K1 w - -", "e1e5", 1},  // queen takes a defended pawn
+      {"4k3/8/8/4p3/8/8/8/4Q1K1 w - -", "e1e5", 0},    // ... an undefended one
+      {"4k3/8/5p2/4n3/8/8/8/4R1K1 w - -", "e1e5", 1},  // rook for knight: -175
+      {"4k3/8/5p2/4b3/8/3N4/8/6K1 w - -", "d3e5", 0},  // knight for bishop: +10 by exchange
+      {"4k3/8/5p2/4p3/8/3N4/8/6K1 w - -", "d3e5", 1},  // knight for a defended pawn
+      {"4k3/8/5p2/4r3/8/8/1B6/6K1 w - -", "b2e5", 0},  // bishop takes rook: good at once
+      {"4k3/8/5p2/4n3/8/8/1B6/6K1 w - -", "b2e5", 0},  // bishop for knight: -10 is within the margin
+      {"4k3/8/8/8/8/5p2/4p3/4K3 w - -", "e1e2", 1},    // the king takes a defended pawn
+      {"4k3/2p5/8/3pP3/8/8/8/6K1 w - d6", "e5d6", 0},  // en passant is never losing
+      {"4k3/3P4/8/8/8/8/8/3r3K w - -", "d7d8q", 0},    // a promotion counts as a pawn move
   };
   for (const Case& c : cases) {
     sPosition p;
@@ -188,8 +174,8 @@ TEST_F(SelectorTest, StagedOrderOnAMiddleGamePosition) {
   int* end = GenerateQuiet(&p, list);
   for (int* m = list; m < end; m++)
     if (Text(*m) != "f3g5" && Text(*m) != "a1b1" && Text(*m) != "h2h3") quiet.push_back(*m);
-  std::vector<int> expected = {hash, Find(&p, "e4d5"), Find(&p, "d1d5"), Find(&p, "f3g5"),
-                               Find(&p, "a1b1"), Find(&p, "h2h3")};
+  std::vector<int> expected = {
+      hash, Find(&p, "e4d5"), Find(&p, "d1d5"), Find(&p, "f3g5"), Find(&p, "a1b1"), Find(&p, "h2h3")};
   expected.insert(expected.end(), quiet.begin(), quiet.end());
   expected.push_back(Find(&p, "f3e5"));
   EXPECT_EQ(Texts(moves), Texts(expected));
@@ -206,14 +192,14 @@ TEST_F(SelectorTest, StagedOrderOnAMiddleGamePosition) {
 TEST_F(SelectorTest, IllegalHashMoveIsDroppedAndCapturesLead) {
   sPosition p;
   SetPosition(&p, STAGED_FEN);
-  std::vector<Handed> handed = RunSelector(&p, Move(E2, E4, EP_SET), 0, NO_SQ);  // e2 is empty
+  std::vector<Handed> handed = RunSelector(&p, Mv(E2, E4, EP_SET), 0, NO_SQ);  // e2 is empty
   ASSERT_GE(handed.size(), 3u);
   EXPECT_EQ(Text(handed[0].move), "e4d5");
   EXPECT_EQ(handed[0].flag, FLAG_GOOD_CAPTURE);
   EXPECT_EQ(Text(handed[1].move), "c3d5");
   EXPECT_EQ(Text(handed[2].move), "d1d5");
   EXPECT_EQ(handed.size(), Generated(&p, true).size());
-  for (const Handed& h : handed) EXPECT_NE(h.move, Move(E2, E4, EP_SET));
+  for (const Handed& h : handed) EXPECT_NE(h.move, Mv(E2, E4, EP_SET));
 }
 
 // Without captures the killers come straight after the hash move; a killer
@@ -223,7 +209,7 @@ TEST_F(SelectorTest, KillersInTheInitialPosition) {
   sPosition p;
   SetPosition(&p, START_POS);
   int nf3 = Find(&p, "g1f3"), nc3 = Find(&p, "b1c3");
-  int blackMove = Move(E7, E5, EP_SET);
+  int blackMove = Mv(E7, E5, EP_SET);
   struct Case {
     int hash, killer1, killer2;
     std::vector<int> lead;
@@ -285,12 +271,12 @@ TEST_F(SelectorTest, RefutationBonusStopsBelowMinusOneHundred) {
     const char* move;
     int value;
   } cases[] = {
-      {C3, 100, "c3e4", 2 * 7 + 10000},
-      {C3, 101, "c3e4", 7},
-      {NO_SQ, 100, "c3e4", 7},
-      {E1, 100, "c3e4", 7},
-      {C3, 325, "c3b5", 10000},
-      {E1, 325, "e1d1", 10000},
+      {C3, 100, "c3e4", 2 * 7 + 10000},  // the knight loses exactly 100 on e4: still the bonus
+      {C3, 101, "c3e4", 7},              // it loses 101: no bonus
+      {NO_SQ, 100, "c3e4", 7},           // no refutation square
+      {E1, 100, "c3e4", 7},              // the reply threatens another piece
+      {C3, 325, "c3b5", 10000},          // a safe square, no history
+      {E1, 325, "e1d1", 10000},          // the threatened king steps aside
   };
   for (const Case& c : cases) {
     Data.matValue[N] = c.knightValue;
@@ -299,8 +285,8 @@ TEST_F(SelectorTest, RefutationBonusStopsBelowMinusOneHundred) {
     s.m.move[0] = Find(&p, c.move);
     s.m.last = s.m.move + 1;
     s.ScoreQuiet(c.refutationSq);
-    EXPECT_EQ(s.m.value[0], c.value)
-        << c.move << " refutation " << c.refutationSq << " knight " << c.knightValue;
+    EXPECT_EQ(s.m.value[0], c.value) << c.move << " refutation " << c.refutationSq << " knight "
+                                     << c.knightValue;
   }
   Data.matValue[N] = savedKnight;
 }

@@ -94,9 +94,14 @@ TEST_F(TransTableTest, BoundsAnswerOnTheirOwnSideOnly) {
   struct Case {
     int flags, alpha, beta, answer;
   } cases[] = {
-      {UPPER, 10, 50, 1}, {UPPER, 9, 50, 0}, {UPPER, -50, 10, 0},
-      {LOWER, -50, 10, 1}, {LOWER, -50, 11, 0}, {LOWER, 10, 50, 0},
-      {NONE, 10, 50, 0}, {NONE, -50, 10, 0},
+      {UPPER, 10, 50, 1},   // the stored 10 as an upper bound answers at alpha
+      {UPPER, 9, 50, 0},    // above alpha it does not
+      {UPPER, -50, 10, 0},  // nor at beta
+      {LOWER, -50, 10, 1},  // as a lower bound it answers at beta
+      {LOWER, -50, 11, 0},  // below beta it does not
+      {LOWER, 10, 50, 0},   // nor at alpha
+      {NONE, 10, 50, 0},    // without a bound it never answers
+      {NONE, -50, 10, 0},
   };
   for (const Case& c : cases) {
     TransTable.Store(KeyInBucket(0), 0, 10, c.flags, 8, 0);
@@ -133,11 +138,11 @@ TEST_F(TransTableTest, MateScoresAreStoredFromTheStoringNode) {
   struct Case {
     int score, storePly, stored, probePly, read;
   } cases[] = {
-      {31990, 5, 31995, 7, 31988},
-      {-31990, 5, -31995, 7, -31988},
-      {30000, 2, 30002, 0, 30002},
-      {29999, 5, 29999, 7, 29999},
-      {-29999, 5, -29999, 7, -29999},
+      {31990, 5, 31995, 7, 31988},     // a mate, counted from the storing node
+      {-31990, 5, -31995, 7, -31988},  // being mated, the same way
+      {30000, 2, 30002, 0, 30002},     // just past the largest evaluation: a mate score
+      {29999, 5, 29999, 7, 29999},     // the largest evaluation is kept as it is
+      {-29999, 5, -29999, 7, -29999},  // and so is the lowest
       {500, 5, 500, 7, 500},
   };
   for (const Case& c : cases) {

@@ -166,7 +166,7 @@ class Engine {
 
 // Plays one move given as text; false when it is not legal here.
 bool Play(sPosition* p, const std::string& text) {
-  int list[MAX_MOVES];
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* end = GenerateQuiet(p, GenerateCaptures(p, list));
   for (int* m = list; m < end; m++) {
     char mine[6];
