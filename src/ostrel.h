@@ -516,6 +516,13 @@ void BuildPv(int* dst, int* src, int move);
 void PvToStr(int* pv, char* pv_str);
 
 // --- protocol/util.cpp -----------------------------------------------------
+// Writes one formatted line (or part of one) to standard output in one write.
+#ifdef __MINGW32__
+#define OSTREL_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#else
+#define OSTREL_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#endif
+void Print(const char* format, ...) OSTREL_PRINTF_FORMAT;
 void MoveToStr(int move, char* moveString);
 int StrToMove(sPosition* p, char* moveString);
 int ReadInt(const char* s);               // optional sign and leading digits; 0 without digits

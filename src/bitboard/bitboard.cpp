@@ -25,7 +25,7 @@ void PrintBb(U64 bbTest) {
       line[n++] = ' ';
     }
     line[n] = 0;
-    printf("%s %d\n", line, rank + 1);
+    Print("%s %d\n", line, rank + 1);
   }
-  printf("\na b c d e f g h\n");
+  Print("\na b c d e f g h\n");
 }

@@ -337,7 +337,7 @@ int SetPositionChecked(sPosition* p, const char* epd, char* why, int whySize) {
     return 0;
   }
   for (int i = 0; i < 4; i++)
-    if (messages[i][0]) printf("%s\n", messages[i]);
+    if (messages[i][0]) Print("%s\n", messages[i]);
   SetPosition(p, fen);
   return 1;
 }

@@ -283,7 +283,7 @@ struct sLine {
       len += snprintf(text + len, sizeof(text) - len, "%6s", "-");
   }
   void Gap() { len += snprintf(text + len, sizeof(text) - len, "  "); }
-  void Print() { printf("%s\n", text); }
+  void Print() { ::Print("%s\n", text); }
 };
 
 // White's and Black's middle- and end-game parts, then the net effect in
@@ -332,9 +332,9 @@ static void PrintWhiteViewRow(const char* name, int value) {
 }
 
 static void PrintTable(const sEvalTrace& t) {
-  printf("%-28s%-18s  %-18s  %s\n", "", "       White", "       Black", "   White - Black");
-  printf("%-28s%6s%6s%6s  %6s%6s%6s  %6s%6s%6s\n", "Term", "mg", "eg", "all", "mg", "eg", "all", "mg", "eg",
-         "all");
+  Print("%-28s%-18s  %-18s  %s\n", "", "       White", "       Black", "   White - Black");
+  Print("%-28s%6s%6s%6s  %6s%6s%6s  %6s%6s%6s\n", "Term", "mg", "eg", "all", "mg", "eg", "all", "mg", "eg",
+        "all");
   PrintWhiteViewRow("Material and imbalance", t.material);
   PrintBlendedRow("Pawn structure", t.pawnsMg, t.pawnsEg, 1);
   PrintWhiteViewRow("Trapped pieces", t.trapped);
@@ -359,11 +359,11 @@ void PrintEval(sPosition* p) {
   Eval.trace = nullptr;
 
   PrintTable(t);
-  printf("Blended sums (White's view): mg %d, eg %d\n", t.mgTotal, t.egTotal);
-  printf("Pawn structure from the pawn hash: %s\n", t.pawnHashHit ? "yes" : "no");
-  if (t.lazy) printf("Lazy exit taken: piece and king terms skipped\n");
-  printf("Phase (mgFact): %d of %d (egFact %d)\n", t.mgFact, fullPhase, fullPhase - t.mgFact);
-  printf("Score before scaling (White's view): %d\n", t.score);
-  printf("Drawish scale (degradation): %d of 64\n", t.degradation);
-  printf("Final evaluation: %d (side to move)\n", result);
+  Print("Blended sums (White's view): mg %d, eg %d\n", t.mgTotal, t.egTotal);
+  Print("Pawn structure from the pawn hash: %s\n", t.pawnHashHit ? "yes" : "no");
+  if (t.lazy) Print("Lazy exit taken: piece and king terms skipped\n");
+  Print("Phase (mgFact): %d of %d (egFact %d)\n", t.mgFact, fullPhase, fullPhase - t.mgFact);
+  Print("Score before scaling (White's view): %d\n", t.score);
+  Print("Drawish scale (degradation): %d of 64\n", t.degradation);
+  Print("Final evaluation: %d (side to move)\n", result);
 }

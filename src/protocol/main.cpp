@@ -117,11 +117,11 @@ int RunBench(int depth) {
     char best[6] = "0000";
     if (pv[0] != 0) MoveToStr(pv[0], best);
     total += (unsigned)nodes;
-    printf("position %d: %u nodes bestmove %s\n", i + 1, (unsigned)nodes, best);
+    Print("position %d: %u nodes bestmove %s\n", i + 1, (unsigned)nodes, best);
   }
   unsigned elapsed = (unsigned)Timer.GetMS() - start;  // right across a clock wrap
   U64 nps = elapsed > 0 ? total * 1000 / elapsed : 0;
-  printf("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)nps);
+  Print("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)nps);
 
   Searcher.noInput = savedNoInput;
   Searcher.quiet = savedQuiet;

@@ -37,9 +37,9 @@ std::vector<char> WordBuffer(const char* text) { return std::vector<char>(strlen
 // Prints "info string <what> <word>", shortening a very long word.
 void ReportWord(const char* what, const char* word) {
   if ((int)strlen(word) > SHOWN_WORD_LENGTH)
-    printf("info string %s %.*s...\n", what, SHOWN_WORD_LENGTH, word);
+    Print("info string %s %.*s...\n", what, SHOWN_WORD_LENGTH, word);
   else
-    printf("info string %s %s\n", what, word);
+    Print("info string %s %s\n", what, word);
 }
 
 // The first legal move in generation order whose text is word, or with any
@@ -104,6 +104,7 @@ const SpinOption spinOptions[] = {
     {"FutilityStep", &Data.futilityStep, 0, 100},
 };
 
+const int SPIN_SAFE_LIMIT = 10000;  // far beyond every announced range
 const int HASH_DEFAULT_MB = 16;
 const int HASH_MIN_MB = 1;
 const int HASH_MAX_MB = 4096;
@@ -136,7 +137,7 @@ void HoldBestMove() {
     ReadWholeLine(&line);
     if (line == "stop") return;
     if (line == "isready") {
-      printf("readyok\n");
+      Print("readyok\n");
     } else if (line == "quit") {
       exit(0);
     } else if (line == "ponderhit" && pondering) {
@@ -185,9 +186,9 @@ void sParser::UciLoop() {
     if (strcmp(t, "uci") == 0) {
       PrintEngineHeader();
       PrintUciOptions();
-      printf("uciok\n");
+      Print("uciok\n");
     } else if (strcmp(t, "isready") == 0) {
-      printf("readyok\n");
+      Print("readyok\n");
     } else if (strcmp(t, "setoption") == 0) {
       SetOption(ptr);
     } else if (strcmp(t, "position") == 0) {
@@ -231,8 +232,8 @@ char* sParser::ParseToken(char* string, char* token) {
 }
 
 void sParser::PrintEngineHeader() {
-  printf("id name %s %s\n", OSTREL_NAME, OSTREL_VERSION);
-  printf("id author %s\n", OSTREL_AUTHOR);
+  Print("id name %s %s\n", OSTREL_NAME, OSTREL_VERSION);
+  Print("id author %s\n", OSTREL_AUTHOR);
 }
 
 // "position [startpos | fen <fields>] [moves <m1> <m2> ...]". A refused FEN
@@ -248,7 +249,7 @@ void sParser::ParsePosition(sPosition* p, char* ptr) {
     ptr = JoinWords(ptr, "moves", &fen, &sawMoves);
     char why[256];
     if (!SetPositionChecked(p, fen.c_str(), why, sizeof(why))) {
-      printf("info string %s\n", why);
+      Print("info string %s\n", why);
       return;
     }
     if (!sawMoves) return;
@@ -316,15 +317,18 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
 
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();
+  if (Timer.infinite) Timer.moveTime = -1;  // "infinite" runs until "stop", whatever the clocks say
 
+  // The search runs even without a legal move: it ages the history and the
+  // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);
   pv[0] = pv[1] = 0;
-  if (fallback != 0) Searcher.Think(p, pv);
+  Searcher.Think(p, pv);
   // Still pondering means no "ponderhit" came: the front end has not asked yet.
   if ((pondering || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
 
   if (fallback == 0) {
-    printf("bestmove 0000\n");
+    Print("bestmove 0000\n");
     return;
   }
   if (pv[0] == 0) {  // no iteration left a line: any legal move beats none
@@ -335,9 +339,9 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   if (pv[1] != 0) {
     MoveToStr(pv[1], ponderStr);
     strcpy(ponder_str, ponderStr);
-    printf("bestmove %s ponder %s\n", bestStr, ponderStr);
+    Print("bestmove %s ponder %s\n", bestStr, ponderStr);
   } else {
-    printf("bestmove %s\n", bestStr);
+    Print("bestmove %s\n", bestStr);
   }
 }
 
@@ -361,15 +365,19 @@ void sParser::SetOption(char* ptr) {
   if (!hasValue) return;  // a setting without a value keeps what it has
   int val = ReadInt(value.c_str());
 
+  // Values outside the announced ranges are stored as given, but only up to a
+  // size at which no weight, margin or step can overflow the search's or the
+  // evaluation's arithmetic.
+  int safe = val < -SPIN_SAFE_LIMIT ? -SPIN_SAFE_LIMIT : val > SPIN_SAFE_LIMIT ? SPIN_SAFE_LIMIT : val;
   for (const SpinOption& o : spinOptions)
-    if (name == o.name) *o.field = val;
+    if (name == o.name) *o.field = safe;
   if (name == "Hash")
     TransTable.Alloc(val < HASH_MIN_MB ? HASH_MIN_MB : val > HASH_MAX_MB ? HASH_MAX_MB : val);
 }
 
 void sParser::PrintUciOptions() {
   for (const SpinOption& o : spinOptions)
-    printf("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
-  printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
-  printf("option name Clear Hash type button\n");
+    Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
+  Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
+  Print("option name Clear Hash type button\n");
 }

@@ -60,13 +60,13 @@ void sSearcher::DisplayPv(int score, int* pv) {
   char pvStr[512];
   PvToStr(pv, pvStr);
   int elapsed = Timer.GetElapsedTime();
-  printf("info depth %d time %d nodes %u nps %d score %s %d pv %s\n", rootDepth / ONE_PLY, elapsed,
-         (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, pvStr);
+  Print("info depth %d time %d nodes %u nps %d score %s %d pv %s\n", rootDepth / ONE_PLY, elapsed,
+        (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, pvStr);
 }
 
 void sSearcher::DisplaySavedIterationTime() {
   if (quiet) return;
-  printf(" info string saving %d ms \n", Timer.GetSavedIterationTime());
+  Print(" info string saving %d ms \n", Timer.GetSavedIterationTime());
 }
 
 void sSearcher::DisplayRootInfo() {
@@ -77,11 +77,11 @@ void sSearcher::DisplayRootInfo() {
 
 void sSearcher::DisplayDepth() {
   if (quiet) return;
-  printf("info depth %d \n", rootDepth / ONE_PLY);
+  Print("info depth %d \n", rootDepth / ONE_PLY);
 }
 
 void sSearcher::DisplaySpeed() {
   if (quiet) return;
   int elapsed = Timer.GetElapsedTime();
-  printf("info time %d nodes %u nps %d \n", elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed));
+  Print("info time %d nodes %u nps %d \n", elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed));
 }

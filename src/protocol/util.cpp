@@ -1,10 +1,24 @@
 // Move text, small text helpers, and the developer commands perft and d.
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 
 #include "ostrel.h"
 
 static const char promotionLetters[] = "nbrq";
+
+// Formats one line and hands it to standard output in a single write, so a
+// front end reading the pipe never sees a line in pieces.
+void Print(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (n >= (int)sizeof line) n = (int)sizeof line - 1;
+  fwrite(line, 1, (size_t)n, stdout);
+}
 
 void MoveToStr(int move, char* moveString) {
   moveString[0] = (char)('a' + File(Fsq(move)));
@@ -99,14 +113,14 @@ void Perft(sPosition* p, int depth) {
       if (!IllegalPosition(&walk)) {
         U64 count = PerftCount(&walk, depth - 1);
         MoveToStr(*m, moveString);
-        printf("%s: %llu\n", moveString, (unsigned long long)count);
+        Print("%s: %llu\n", moveString, (unsigned long long)count);
         total += count;
       }
       UndoMove(&walk, *m, &u);
     }
   }
-  printf("\n");
-  printf("Nodes searched: %llu\n", (unsigned long long)total);
+  Print("\n");
+  Print("Nodes searched: %llu\n", (unsigned long long)total);
 }
 
 // The board with rank 8 on top, then its FEN and key.
@@ -116,8 +130,8 @@ void PrintBoard(sPosition* p) {
   char line[64];
   char fen[96];
 
-  printf("\n");
-  printf("%s\n", border);
+  Print("\n");
+  Print("%s\n", border);
   for (int rank = 7; rank >= 0; rank--) {
     char* s = line;
     *s++ = (char)('1' + rank);
@@ -131,12 +145,12 @@ void PrintBoard(sPosition* p) {
     }
     *s++ = '|';
     *s = 0;
-    printf("%s\n", line);
-    printf("%s\n", border);
+    Print("%s\n", line);
+    Print("%s\n", border);
   }
-  printf("    a   b   c   d   e   f   g   h\n");
-  printf("\n");
+  Print("    a   b   c   d   e   f   g   h\n");
+  Print("\n");
   BoardToFen(p, fen);
-  printf("Fen: %s\n", fen);
-  printf("Key: %016llX\n", (unsigned long long)p->hashKey);
+  Print("Fen: %s\n", fen);
+  Print("Key: %016llX\n", (unsigned long long)p->hashKey);
 }

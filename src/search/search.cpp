@@ -378,7 +378,7 @@ void sSearcher::CheckInput() {
     } else if (strcmp(command, "ponderhit") == 0) {
       pondering = 0;
     } else if (strcmp(command, "isready") == 0) {
-      printf("readyok\n");  // front ends give up on an engine that stays silent
+      Print("readyok\n");  // front ends give up on an engine that stays silent
     } else if (strcmp(command, "quit") == 0) {
       exit(0);
     }

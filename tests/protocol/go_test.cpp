@@ -103,6 +103,20 @@ TEST(Go, PositionsWithoutALegalMoveAnswerNullMove) {
   }
 }
 
+// A go without a legal move still runs the search's start (history ageing,
+// the table's date), so the searches after it are the same as in any build.
+TEST(Go, SearchWithoutALegalMoveStillAdvancesTheTableDate) {
+  sPosition p;
+  SetPosition(&p, "7k/6Q1/6K1/8/8/8/8/8 b - -");
+  int date = TransTable.tt_date;
+  char args[] = "depth 3";
+  testing::internal::CaptureStdout();
+  Parser.ParseGo(&p, args);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "bestmove 0000\n");
+  EXPECT_EQ(TransTable.tt_date, (date + 1) & 255);
+}
+
 TEST(Go, FindsMateInOneAndMateInTwo) {
   {
     EngineProcess engine;
@@ -161,6 +175,25 @@ TEST(Go, StopEndsAnInfiniteSearch) {
   EXPECT_LT(NowMs() - start, PROMPT_MS);
   engine.Send("isready");
   EXPECT_TRUE(engine.WaitFor("readyok", PROMPT_MS));
+}
+
+// "infinite" wins over clock times given with it: only "stop" ends the
+// search. The clocks alone would allow 90 ms (135 ms at most with the
+// extension), so a line reported well after that shows the search went on.
+TEST(Go, InfiniteIgnoresClockTimes) {
+  const int CLOCK_BUDGET_MS = 135;
+  EngineProcess engine;
+  engine.Send("position startpos");
+  engine.Send("go infinite wtime 4000 btime 4000");
+  int latest = 0;
+  for (const std::string& line : engine.Drain(5 * QUIET_MS)) {
+    EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+    std::vector<std::string> w = Words(line);
+    if (w.size() > 4 && w[0] == "info" && w[3] == "time") latest = std::max(latest, std::stoi(w[4]));
+  }
+  EXPECT_GT(latest, 3 * CLOCK_BUDGET_MS);
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
 }
 
 // While pondering no clock stops the search; after "ponderhit" the budget,

@@ -108,6 +108,12 @@ TEST(Uci, SetoptionChangesWhatUciAnnounces) {
        "option name OwnAttack type spin default 100 min 0 max 300"},
       // Without a value the setting keeps what it had.
       {"setoption name LMRstep", "LMRstep", "option name LMRstep type spin default 4 min 0 max 100"},
+      // Far outside the range a value is still stored, but only as far as
+      // the search's arithmetic stays safe.
+      {"setoption name FutilityStep value 2147483647", "FutilityStep",
+       "option name FutilityStep type spin default 10000 min 0 max 100"},
+      {"setoption name OwnAttack value -99999999999", "OwnAttack",
+       "option name OwnAttack type spin default -10000 min 0 max 300"},
       // The table size is announced as the fixed default.
       {"setoption name Hash value 64", "Hash", "option name Hash type spin default 16 min 1 max 4096"},
   };
