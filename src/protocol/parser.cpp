@@ -317,7 +317,6 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
 
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();
-  if (Timer.infinite) Timer.moveTime = -1;  // "infinite" runs until "stop", whatever the clocks say
 
   // The search runs even without a legal move: it ages the history and the
   // table's date, which the next searches depend on.

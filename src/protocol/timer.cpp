@@ -42,8 +42,15 @@ void sTimer::SetSideData(int side) {
   }
 }
 
+// What a fixed "movetime" allows, the safety margin kept back.
+static int HardBudget(int hardLimit) {
+  int budget = hardLimit - SAFETY_MARGIN;
+  return budget < 0 ? 0 : budget;
+}
+
 // moveTime from the side's clock, increment and moves to go, then capped by
-// a fixed "movetime"; stays -1 (no limit) when neither is given.
+// a fixed "movetime"; stays -1 (no limit) when neither is given, and always
+// with "infinite", which runs until "stop" whatever the clocks say.
 void sTimer::SetMoveTiming() {
   int time = GetData(TIME);
   if (time >= 0) {
@@ -64,11 +71,8 @@ void sTimer::SetMoveTiming() {
     if (moveTime < 0) moveTime = 0;
   }
 
-  if (hardLimit >= 0) {
-    int hardBudget = hardLimit - SAFETY_MARGIN;
-    if (hardBudget < 0) hardBudget = 0;
-    if (moveTime < 0 || hardBudget < moveTime) moveTime = hardBudget;
-  }
+  if (hardLimit >= 0 && (moveTime < 0 || HardBudget(hardLimit) < moveTime)) moveTime = HardBudget(hardLimit);
+  if (infinite) moveTime = -1;
 }
 
 void sTimer::SetStartTime() { startTime = GetMS(); }
@@ -92,11 +96,7 @@ int sTimer::TimeHasElapsed() {
   long long limit = moveTime;
   if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) {
     limit = (3LL * moveTime) / 2;
-    if (hardLimit >= 0) {
-      long long hardBudget = hardLimit - SAFETY_MARGIN;
-      if (hardBudget < 0) hardBudget = 0;
-      if (limit > hardBudget) limit = hardBudget;
-    }
+    if (hardLimit >= 0 && limit > HardBudget(hardLimit)) limit = HardBudget(hardLimit);
   }
   return GetElapsedTime() >= limit;
 }

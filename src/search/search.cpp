@@ -401,16 +401,15 @@ int sSearcher::IsRepetition(sPosition* p) {
 
 int sSearcher::DrawBy50Moves(sPosition* p) { return p->reversibleMoves > 100; }
 
-// Never true after a legal move; guards positions set up from outside.
-static int EnemyKingAttacked(sPosition* p) { return IsAttacked(p, p->kingSquare[Opp(p->side)], p->side); }
-
 // Pawnless endings that cannot be won: at most one minor piece on the
 // board, or one minor against one minor with both kings away from the edge.
+// The side to move must not attack the other king (never so after a legal
+// move; it guards positions set up from outside).
 int sSearcher::RecognizeDraw(sPosition* p) {
   if (p->pcCount[WHITE][P] || p->pcCount[BLACK][P]) return 0;
 
-  if (p->pieceMat[WHITE] + p->pieceMat[BLACK] < LONE_MINOR_MATERIAL && !EnemyKingAttacked(p)) return 1;
+  if (p->pieceMat[WHITE] + p->pieceMat[BLACK] < LONE_MINOR_MATERIAL && !IllegalPosition(p)) return 1;
   if (p->pieceMat[WHITE] >= LONE_MINOR_MATERIAL || p->pieceMat[BLACK] >= LONE_MINOR_MATERIAL) return 0;
   if (p->bbTp[K] & bbEdgeSquares) return 0;
-  return !EnemyKingAttacked(p);
+  return !IllegalPosition(p);
 }
