@@ -96,6 +96,20 @@ else
   banner "Windows tests skipped: tools/test-windows.sh is not there"
 fi
 
+if [ -f "$root/tools/frontend-match.sh" ]; then
+  banner "Front-end match in xboard (tools/frontend-match.sh)"
+  log="$logs/frontend.log"
+  bash "$root/tools/frontend-match.sh" "$release_dir/ostrel" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  summary=$(grep -E '^front-end match: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $3}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $5}')))
+  fi
+else
+  banner "Front-end match skipped: tools/frontend-match.sh is not there"
+fi
+
 banner "Format check (.clang-format)"
 if command -v clang-format >/dev/null 2>&1; then
   unformatted=()
