@@ -312,6 +312,7 @@ struct sTimer {
   int moveTime;
   // Limits of the protocol beyond the clock (0 or -1 when not given).
   int hardLimit;  // "movetime": never run past this many ms; -1 if none
+  int deadline;   // never run past this many ms, from the clock and movetime; -1 if none
   int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
   int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
   int infinite;   // "infinite": hold the best move until "stop"

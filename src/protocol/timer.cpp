@@ -10,6 +10,9 @@ static const int SAFETY_MARGIN = 10;
 // On the last move before the time control a reserve stays on the clock.
 static const int LAST_MOVE_RESERVE = 1000;
 static const int LAST_MOVE_RESERVE_FROM = 10009;
+// However small the clock, this much of it is never spent: the front end
+// and the operating system need a few milliseconds to pass the move on.
+static const int MIN_CLOCK_RESERVE = 20;
 
 // Defaults for a new go command; the two flags, TIME, INC and startTime
 // are left alone (the flags are set again when the search starts).
@@ -23,6 +26,7 @@ void sTimer::Clear() {
   moveTime = -1;
   iterationTime = NO_ITERATION_LIMIT;
   hardLimit = -1;
+  deadline = -1;
   nodeLimit = 0;
   mateLimit = 0;
   infinite = 0;
@@ -48,18 +52,33 @@ static int HardBudget(int hardLimit) {
   return budget < 0 ? 0 : budget;
 }
 
+// What stays on the clock on the last move before the time control.
+static int LastMoveReserve(int time) { return time > LAST_MOVE_RESERVE_FROM ? LAST_MOVE_RESERVE : time / 10; }
+
+// The most a search may take from a clock holding `time`: all of it but a
+// reserve for latency, so that neither the budget of a last move before the
+// control nor its extension for a root in trouble can overstep the flag.
+static int ClockDeadline(int time) {
+  int reserve = LastMoveReserve(time);
+  if (reserve < MIN_CLOCK_RESERVE) reserve = MIN_CLOCK_RESERVE;
+  int deadline = time - reserve - SAFETY_MARGIN;
+  return deadline < 0 ? 0 : deadline;
+}
+
 // moveTime from the side's clock, increment and moves to go, then capped by
 // a fixed "movetime"; stays -1 (no limit) when neither is given, and always
-// with "infinite", which runs until "stop" whatever the clocks say.
+// with "infinite", which runs until "stop" whatever the clocks say. The
+// deadline binds every timed search, whatever the budget allows.
 void sTimer::SetMoveTiming() {
   int time = GetData(TIME);
   if (time >= 0) {
+    deadline = ClockDeadline(time);
     // A movestogo of 0 or less would divide by zero: treat it as not given.
     int movesToGo = GetData(MOVES_TO_GO);
     if (movesToGo <= 0) movesToGo = DEFAULT_MOVES_TO_GO;
 
     if (movesToGo == 1) {
-      int reserve = time > LAST_MOVE_RESERVE_FROM ? LAST_MOVE_RESERVE : time / 10;
+      int reserve = LastMoveReserve(time);
       SetData(TIME, time - reserve);
       moveTime = time - reserve;
     } else {
@@ -72,7 +91,8 @@ void sTimer::SetMoveTiming() {
   }
 
   if (hardLimit >= 0 && (moveTime < 0 || HardBudget(hardLimit) < moveTime)) moveTime = HardBudget(hardLimit);
-  if (infinite) moveTime = -1;
+  if (hardLimit >= 0 && (deadline < 0 || HardBudget(hardLimit) < deadline)) deadline = HardBudget(hardLimit);
+  if (infinite) moveTime = deadline = -1;
 }
 
 void sTimer::SetStartTime() { startTime = GetMS(); }
@@ -88,16 +108,19 @@ void sTimer::SetIterationTiming() {
 // The clock wraps around; the unsigned difference stays right across a wrap.
 int sTimer::GetElapsedTime() { return (int)((unsigned)GetMS() - (unsigned)startTime); }
 
-int sTimer::FinishIteration() { return GetElapsedTime() >= iterationTime && pondering == 0; }
+// An iteration that ends past the deadline starts no other.
+int sTimer::FinishIteration() {
+  if (pondering) return 0;
+  int elapsed = GetElapsedTime();
+  return elapsed >= iterationTime || (deadline >= 0 && elapsed >= deadline);
+}
 
 // A root in trouble (a failed-low iteration, or its first move still open)
-// gets half as much time again, but never beyond a fixed "movetime".
+// gets half as much time again, but never beyond the deadline.
 int sTimer::TimeHasElapsed() {
   long long limit = moveTime;
-  if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) {
-    limit = (3LL * moveTime) / 2;
-    if (hardLimit >= 0 && limit > HardBudget(hardLimit)) limit = HardBudget(hardLimit);
-  }
+  if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) limit = (3LL * moveTime) / 2;
+  if (deadline >= 0 && limit > deadline) limit = deadline;
   return GetElapsedTime() >= limit;
 }
 

@@ -12,7 +12,7 @@ const int NOT_GIVEN = INT_MIN;
 struct BudgetCase {
   const char* name;
   int wtime, btime, winc, binc, movesToGo, moveTimeLimit, side;
-  int moveTime, iterationTime, time;
+  int moveTime, iterationTime, time, deadline;
 };
 
 // Fills the timer as the go command does.
@@ -39,21 +39,23 @@ void ClearFlags() {
 
 const int N = NOT_GIVEN;
 const BudgetCase kBudgets[] = {
-    {"even_clock", 60000, 60000, N, N, N, N, WHITE, 1490, 1117, 60000},
-    {"last_move_small_clock", 5000, N, 2000, N, 1, N, WHITE, 4490, 3367, 4500},
-    {"last_move_big_clock", 20000, N, N, N, 1, N, WHITE, 18990, 14242, 19000},
-    {"ten_to_go_with_increment", 100000, N, 5000, N, 10, N, WHITE, 14490, 10867, 100000},
-    {"share_capped_by_clock", 1000, N, 100000, N, 5, N, WHITE, 990, 742, 1000},
-    {"almost_flagged", 5, 5, N, N, N, N, WHITE, 0, 999999000, 5},
-    {"other_side_only", 60000, N, N, N, N, N, BLACK, -1, 999999000, -1},
-    {"black_uses_own_clock", 1000, 60000, 0, 0, N, N, BLACK, 1490, 1117, 60000},
-    {"movestogo_zero_as_not_given", 60000, N, N, N, 0, N, WHITE, 1490, 1117, 60000},
-    {"movestogo_negative_as_not_given", 60000, N, N, N, -3, N, WHITE, 1490, 1117, 60000},
-    {"movetime_alone", N, N, N, N, N, 1000, WHITE, 990, 742, -1},
-    {"movetime_below_margin", N, N, N, N, N, 5, WHITE, 0, 999999000, -1},
-    {"movetime_smaller_than_clock", 60000, N, N, N, N, 1000, WHITE, 990, 742, 60000},
-    {"clock_smaller_than_movetime", 60000, N, N, N, N, 5000, WHITE, 1490, 1117, 60000},
-    {"huge_increment_no_overflow", 100000, N, 2000000000, N, 30, N, WHITE, 99990, 74992, 100000},
+    {"even_clock", 60000, 60000, N, N, N, N, WHITE, 1490, 1117, 60000, 58990},
+    {"last_move_small_clock", 5000, N, 2000, N, 1, N, WHITE, 4490, 3367, 4500, 4490},
+    {"last_move_big_clock", 20000, N, N, N, 1, N, WHITE, 18990, 14242, 19000, 18990},
+    {"ten_to_go_with_increment", 100000, N, 5000, N, 10, N, WHITE, 14490, 10867, 100000, 98990},
+    {"share_capped_by_clock", 1000, N, 100000, N, 5, N, WHITE, 990, 742, 1000, 890},
+    {"almost_flagged", 5, 5, N, N, N, N, WHITE, 0, 999999000, 5, 0},
+    {"other_side_only", 60000, N, N, N, N, N, BLACK, -1, 999999000, -1, -1},
+    {"black_uses_own_clock", 1000, 60000, 0, 0, N, N, BLACK, 1490, 1117, 60000, 58990},
+    {"movestogo_zero_as_not_given", 60000, N, N, N, 0, N, WHITE, 1490, 1117, 60000, 58990},
+    {"movestogo_negative_as_not_given", 60000, N, N, N, -3, N, WHITE, 1490, 1117, 60000, 58990},
+    {"movetime_alone", N, N, N, N, N, 1000, WHITE, 990, 742, -1, 990},
+    {"movetime_below_margin", N, N, N, N, N, 5, WHITE, 0, 999999000, -1, 0},
+    {"movetime_smaller_than_clock", 60000, N, N, N, N, 1000, WHITE, 990, 742, 60000, 990},
+    {"clock_smaller_than_movetime", 60000, N, N, N, N, 5000, WHITE, 1490, 1117, 60000, 4990},
+    {"last_move_tiny_clock", 150, N, N, N, 1, N, WHITE, 125, 93, 135, 120},
+    {"tiny_clock_big_increment", 100, N, 1000, N, N, N, WHITE, 90, 67, 100, 70},
+    {"huge_increment_no_overflow", 100000, N, 2000000000, N, 30, N, WHITE, 99990, 74992, 100000, 98990},
 };
 
 class TimerBudget : public ::testing::TestWithParam<BudgetCase> {};
@@ -64,6 +66,7 @@ TEST_P(TimerBudget, GivesTheBudgetOfTheMove) {
   EXPECT_EQ(Timer.moveTime, c.moveTime);
   EXPECT_EQ(Timer.iterationTime, c.iterationTime);
   EXPECT_EQ(Timer.GetData(TIME), c.time);
+  EXPECT_EQ(Timer.deadline, c.deadline);
   EXPECT_EQ(Timer.IsInfiniteMode(), c.moveTime < 0 ? 1 : 0);
 }
 
@@ -74,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, TimerBudget, ::testing::ValuesIn(kBudgets),
 
 TEST(Timer, ClearResetsEveryLimit) {
   Timer.hardLimit = 300;
+  Timer.deadline = 250;
   Timer.nodeLimit = 5000;
   Timer.mateLimit = 3;
   Timer.infinite = 1;
@@ -91,6 +95,7 @@ TEST(Timer, ClearResetsEveryLimit) {
   EXPECT_EQ(Timer.moveTime, -1);
   EXPECT_EQ(Timer.iterationTime, 999999000);
   EXPECT_EQ(Timer.hardLimit, -1);
+  EXPECT_EQ(Timer.deadline, -1);
   EXPECT_EQ(Timer.nodeLimit, 0);
   EXPECT_EQ(Timer.mateLimit, 0);
   EXPECT_EQ(Timer.infinite, 0);
@@ -146,6 +151,34 @@ TEST(Timer, MovetimeIsNeverExceededThroughTheExtension) {
   StartedAgo(1990);
   EXPECT_TRUE(Timer.TimeHasElapsed());
   ClearFlags();
+}
+
+// The clock less its reserve bounds the budget and its extension: a last
+// move before the control with 3000 ms left may not take 4035 ms.
+TEST(Timer, TheClockDeadlineCutsTheBudgetAndItsExtension) {
+  BudgetCase c = kBudgets[1];
+  c.wtime = 3000;  // moveTime 2690 and deadline 2690, extension 4035
+  SetUpTimer(c);
+  Timer.SetData(FLAG_NO_FIRST_MOVE, 1);
+  StartedAgo(2600);
+  EXPECT_FALSE(Timer.TimeHasElapsed());
+  StartedAgo(2690);
+  EXPECT_TRUE(Timer.TimeHasElapsed());
+  ClearFlags();
+
+  SetUpTimer(kBudgets[4]);  // moveTime 990 from a 1000 ms clock: stops at 890
+  StartedAgo(800);
+  EXPECT_FALSE(Timer.TimeHasElapsed());
+  StartedAgo(890);
+  EXPECT_TRUE(Timer.TimeHasElapsed());
+
+  // An iteration that ends past the deadline starts no other, even before
+  // three quarters of the budget are gone.
+  c = kBudgets[15];
+  c.wtime = 40;  // moveTime 30, iterationTime 22, deadline 10
+  SetUpTimer(c);
+  StartedAgo(10);
+  EXPECT_TRUE(Timer.FinishIteration());
 }
 
 TEST(Timer, FinishIterationAtThreeQuartersUnlessPondering) {

@@ -1,0 +1,77 @@
+// Clocks that leave no room for error: whatever the budget of the move, the
+// best move must reach the front end before the flag falls, with a reserve
+// left for the front end's own latency.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "protocol/engine_process.h"
+#include "protocol/game_replay.h"
+#include "protocol/line_format.h"
+
+namespace {
+
+const int TIMEOUT_MS = 20000;
+const int MIN_RESERVE_MS = 20;
+
+struct ClockCase {
+  const char* name;
+  int time, inc, movesToGo;  // movesToGo 0: not given
+};
+
+// The last move before a control is where a budget of the whole clock, with
+// half as much again for a root in trouble, used to overstep the flag.
+const ClockCase kClocks[] = {
+    {"last_move_50ms", 50, 0, 1},           {"last_move_150ms", 150, 0, 1},
+    {"last_move_1s", 1000, 0, 1},           {"last_move_3s", 3000, 0, 1},
+    {"two_to_go_300ms", 300, 0, 2},         {"two_to_go_2s", 2000, 0, 2},
+    {"three_to_go_3s", 3000, 0, 3},         {"small_clock_big_inc", 100, 1000, 0},
+    {"share_above_clock", 1000, 100000, 5}, {"sudden_death_30ms", 30, 0, 0},
+};
+
+const char* const kPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",              // quiet opening
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",  // tactical
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",                             // endgame
+};
+
+// What must stay on the clock: a tenth of it (a second once it holds more
+// than ten), never less than a few milliseconds.
+int Reserve(int time) { return std::max(time > 10009 ? 1000 : time / 10, MIN_RESERVE_MS); }
+
+std::string GoCommand(const ClockCase& c) {
+  std::string go = "go wtime " + std::to_string(c.time) + " btime " + std::to_string(c.time);
+  if (c.inc) go += " winc " + std::to_string(c.inc) + " binc " + std::to_string(c.inc);
+  if (c.movesToGo) go += " movestogo " + std::to_string(c.movesToGo);
+  return go;
+}
+
+TEST(Clock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
+  EngineProcess engine;
+  for (const char* fen : kPositions) {
+    for (const ClockCase& c : kClocks) {
+      engine.Send("ucinewgame");
+      engine.Send(std::string("position fen ") + fen);
+      engine.Send("isready");
+      ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
+
+      long long start = NowMs();
+      engine.Send(GoCommand(c));
+      std::string line;
+      ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, &line)) << c.name << " in " << fen;
+      long long ms = NowMs() - start;
+      EXPECT_LT(ms, c.time - Reserve(c.time)) << c.name << " in " << fen;
+
+      sPosition p = FromFen(fen);
+      std::vector<std::string> legal = LegalMoveTexts(&p);
+      std::vector<std::string> w = Words(line);
+      ASSERT_GE(w.size(), 2u);
+      EXPECT_NE(std::find(legal.begin(), legal.end(), w[1]), legal.end()) << line;
+    }
+  }
+}
+
+}  // namespace
