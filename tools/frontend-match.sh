@@ -127,6 +127,25 @@ ended_games() {
   sed -n 's/^[0-9]* >first *: result \([^ ]*\) {\(.*\)}.*$/\1|\2/p' "$1" 2>/dev/null
 }
 
+# The closest call of each engine, from the debug log: the least time left
+# on its clock when its move came in (the clock xboard sent before the move
+# less the time it took), as "first 27 ms (210 on the clock)".
+closest_calls() {
+  awk '
+    /^[0-9]+ [<>](first|second) *: / {
+      who = ($2 ~ /first/) ? "first" : "second"
+      if ($2 ~ /^>/ && $0 ~ /: time [0-9]+$/) clock[who] = $NF * 10
+      else if ($2 ~ /^>/ && $0 ~ /: (usermove|go)/) start[who] = $1
+      else if ($2 ~ /^</ && $0 ~ /: move / && (who in start)) {
+        left = clock[who] - ($1 - start[who])
+        if (!(who in least) || left < least[who]) { least[who] = left; on[who] = clock[who] }
+        delete start[who]
+      }
+    }
+    END { for (w in least) printf "%s %d ms (%d on the clock)  ", w, least[w], on[w]; print "" }
+  ' "$1" 2>/dev/null
+}
+
 # What went wrong in a game, from its result and last comment ("" if nothing).
 fault_of() {
   local result=$1 comment
@@ -206,6 +225,7 @@ for dir in "${instances[@]}"; do
     grep -v -E 'ALSA|aplay' "$dir/xboard.out" | tail -5 | sed 's/^/     /'
     failed=$((failed + wanted - played))
   fi
+  echo "   closest call to the flag: $(closest_calls "$dir/debug.log")"
   # An engine that died or complained: polyglot passes it on as an error.
   grep -E '<(first|second) *: *(tellusererror|Illegal|Error)' "$dir/debug.log" 2>/dev/null | head -5 |
     sed 's/^/   engine said: /'
