@@ -9,7 +9,7 @@
 # least time, and 6 games at 2 s + 0.05 s a move; each game starts from one
 # of the short openings below, each opening played with both colours.
 # Several xboard instances run side by side (at most one per two cores).
-# Takes about two minutes.
+# Takes about a minute and a half.
 #
 # Usage: bash tools/frontend-match.sh [engine]   (default build/ostrel)
 # Environment:
@@ -149,7 +149,7 @@ closest_calls() {
 # What went wrong in a game, from its result and last comment ("" if nothing).
 fault_of() {
   local result=$1 comment
-  comment=$(echo "$2" | tr 'A-Z' 'a-z')
+  comment=$(echo "$2" | tr '[:upper:]' '[:lower:]')
   case $result/$comment in
     "*/"* | */*"xboard exit"*) echo "not finished" ;;
     */*"on time"* | */*flag*) echo "lost on time" ;;
