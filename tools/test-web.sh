@@ -122,6 +122,42 @@ timeout 300 node "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" 2
 add_summary "$log" node-uci
 echo "   conversation: $(since "$t")"
 
+# --- The page in a real browser ------------------------------------------------------
+# npm ci installs the page's packages at the versions in web/package-lock.json;
+# the bundle is built from them, then chromium plays and analyses on it.
+browser_tests() {
+  local chromium=${CHROMIUM:-}
+  [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
+  if [ -z "$chromium" ]; then
+    apt_install chromium || { echo "browser tests skipped: chromium is not installed and cannot be installed here"; return; }
+    chromium=$(command -v chromium || true)
+    [ -n "$chromium" ] || { echo "browser tests skipped: installing chromium did not give a chromium command"; return; }
+  fi
+  command -v npm >/dev/null 2>&1 || { echo "browser tests skipped: npm is not installed"; return; }
+  local t
+  t=$(now)
+  echo "== the page: npm ci and the bundle"
+  if ! (cd "$root/web" && timeout 300 npm ci --no-audit --no-fund) >"$web_build/npm.log" 2>&1; then
+    tail -5 "$web_build/npm.log"
+    echo "browser tests skipped: npm ci could not install the page's packages"
+    return
+  fi
+  if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
+    fail "the page's build (web/build.mjs)"
+    return
+  fi
+  du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
+    "$web_build/site/bundle.css" | awk '{ printf "   %-40s %8d bytes\n", $2, $1 }' | sed "s|$web_build/site/||"
+  echo "   built in $(since "$t")"
+  t=$(now)
+  echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
+  local log="$web_build/browser.log"
+  timeout 240 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
+  add_summary "$log" browser
+  echo "   browser test: $(since "$t")"
+}
+browser_tests
+
 echo "   web tests took $(since "$t_all") in all"
 echo "web: $passed passed, $failed failed"
 [ "$failed" = 0 ]
