@@ -76,6 +76,7 @@ try {
   await playGame(page);
   await page.screenshot({ path: join(shots, 'browser-game.png') });
   console.log(`      screenshot: ${join(shots, 'browser-game.png')}`);
+  await clockAndKeys(page);
   await analyse(page);
   await badFen(page);
   await phone(page);
@@ -186,6 +187,50 @@ async function playGame(page) {
     pgnOk = false;
   }
   check(pgnOk && replay.fen() === chess.fen(), 'the PGN on the page gives the game as played');
+}
+
+// A game on a clock with the user as Black, played from the keyboard: the
+// engine opens, its replies keep within its clock, and the keys take a move
+// back and flip the board.
+async function clockAndKeys(page) {
+  await page.select('#side', 'b');
+  await page.select('#time-control', 'clock 60000 1000');
+  await page.click('#new-game');
+  await page.click('#status');  // out of the form fields, so the keys reach the page
+  const opened = await page.waitForFunction(() => document.querySelectorAll('#moves li').length === 1,
+    { timeout: 10000 }).then(() => true, () => false);
+  if (!check(opened, 'a clock game as Black: the engine opens')) return;
+  const chess = new Chess();
+  for (const m of await pageMoves(page)) chess.move(m.uci);
+  for (let i = 0; i < 3; i++) {
+    const move = chooseMove(chess);
+    await page.click('#status');
+    await page.keyboard.press('m');
+    await page.keyboard.type(move.san);
+    await page.keyboard.press('Enter');
+    chess.move(move);
+    const plies = chess.history().length;
+    const replied = await page.waitForFunction((n) => document.querySelectorAll('#moves li').length >= n + 1,
+      { timeout: 15000 }, plies).then(() => true, () => false);
+    if (!check(replied, `clock game: ${move.san} typed, the engine replies`)) return;
+    const reply = (await pageMoves(page))[plies];
+    chess.move(reply.uci);
+  }
+  const thinks = (await pageMoves(page)).filter((m) => m.think).map((m) => Number(m.think));
+  const clock = await page.$eval('#clock-top', (c) => c.textContent);
+  check(thinks.every((t) => t < 5000) && /^White \d+:\d\d$/.test(clock),
+    `clock game: the engine's replies took ${thinks.join(', ')} ms of its minute (clock shows ${clock})`);
+  await page.click('#status');
+  const before = (await pageMoves(page)).length;
+  await page.keyboard.press('t');
+  const after = (await pageMoves(page)).length;
+  check(after === before - 2, `T takes back the engine's reply and the user's move (${before} to ${after} plies)`);
+  const rankOfA1 = () => page.$eval('#board [data-square="a1"]', (r) => r.getBoundingClientRect().top);
+  const top1 = await rankOfA1();
+  await page.keyboard.press('f');
+  await new Promise((r) => setTimeout(r, 400));
+  const top2 = await rankOfA1();
+  check(top1 < top2, 'F flips the board (a1 from the top, as Black sees it, to the bottom)');
 }
 
 async function analyse(page) {
