@@ -5,6 +5,7 @@
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
 #   3. the Windows build under wine (tools/test-windows.sh), when present;
+#   3b. the web build under node and chromium (tools/test-web.sh), when present;
 #   4. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it).
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -94,6 +95,20 @@ if [ -f "$root/tools/test-windows.sh" ]; then
   fi
 else
   banner "Windows tests skipped: tools/test-windows.sh is not there"
+fi
+
+if [ -f "$root/tools/test-web.sh" ]; then
+  banner "Web build under node and chromium"
+  log="$logs/web.log"
+  OSTREL_LINUX_BUILD="$release_dir" bash "$root/tools/test-web.sh" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  summary=$(grep -E '^web: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  fi
+else
+  banner "Web tests skipped: tools/test-web.sh is not there"
 fi
 
 if [ -f "$root/tools/frontend-match.sh" ]; then

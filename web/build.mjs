@@ -1,0 +1,34 @@
+// Builds the page into <build folder>/site: the bundle (the page's script and
+// styles with the npm packages in it), the board's images, the worker and
+// the engine (ostrel.js and ostrel.wasm from the web build).
+// Usage: node build.mjs [build folder, default ../build-web]
+import { build } from 'esbuild';
+import { copyFileSync, cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const buildDir = resolve(process.argv[2] ?? join(here, '..', 'build-web'));
+const site = join(buildDir, 'site');
+for (const f of ['ostrel.js', 'ostrel.wasm'])
+  if (!existsSync(join(buildDir, f))) throw new Error(`${join(buildDir, f)} is missing: build the web preset first`);
+
+rmSync(site, { recursive: true, force: true });
+mkdirSync(site, { recursive: true });
+await build({
+  entryPoints: [join(here, 'src', 'main.js')],
+  bundle: true,
+  minify: true,
+  format: 'esm',
+  target: 'es2020',
+  outfile: join(site, 'bundle.js'),
+  logLevel: 'warning',
+});
+copyFileSync(join(here, 'index.html'), join(site, 'index.html'));
+copyFileSync(join(here, 'engine-worker.js'), join(site, 'engine-worker.js'));
+const assets = join(here, 'node_modules', 'cm-chessboard', 'assets');
+cpSync(join(assets, 'pieces'), join(site, 'assets', 'pieces'), { recursive: true });
+mkdirSync(join(site, 'assets', 'extensions', 'markers'), { recursive: true });
+copyFileSync(join(assets, 'extensions', 'markers', 'markers.svg'), join(site, 'assets', 'extensions', 'markers', 'markers.svg'));
+for (const f of ['ostrel.js', 'ostrel.wasm']) copyFileSync(join(buildDir, f), join(site, f));
+console.log(`page built in ${site}`);

@@ -1,0 +1,150 @@
+// The web build's conversation test under node: the engine is started as a
+// front end starts it, over pipes, and must answer as the Linux build does.
+// Usage: node node-uci.mjs <loader.js> [<linux engine>]
+// Prints "ok ..." or "FAIL ..." per check and "node-uci: N passed, M failed".
+import { spawn } from 'node:child_process';
+
+const [loader, linuxEngine] = process.argv.slice(2);
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
+}
+
+// One engine process, its output as lines, and a way to wait for a line.
+function startEngine(command, args) {
+  const child = spawn(command, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  const waiters = [];
+  let partial = '';
+  let ended = false;
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (text) => {
+    partial += text;
+    let nl;
+    while ((nl = partial.indexOf('\n')) >= 0) {
+      lines.push({ text: partial.slice(0, nl), at: performance.now() });
+      partial = partial.slice(nl + 1);
+    }
+    wake();
+  });
+  const exited = new Promise((resolve) => child.on('exit', (code) => {
+    ended = true;
+    wake();
+    resolve(code);
+  }));
+  function wake() {
+    for (const w of waiters.splice(0)) w();
+  }
+  let seen = 0;
+  // The next line (from where the last wait stopped) that matches, or null
+  // after timeoutMs or at the end of the output.
+  async function waitFor(pattern, timeoutMs) {
+    const deadline = performance.now() + timeoutMs;
+    for (;;) {
+      while (seen < lines.length) {
+        const line = lines[seen++];
+        if (pattern.test(line.text)) return line;
+      }
+      const left = deadline - performance.now();
+      if (ended || left <= 0) return null;
+      await new Promise((resolve) => {
+        waiters.push(resolve);
+        setTimeout(resolve, left);
+      });
+    }
+  }
+  function send(text) {
+    child.stdin.write(text + '\n');
+    return performance.now();
+  }
+  function linesSince(index) {
+    return lines.slice(index).map((l) => l.text);
+  }
+  return { send, waitFor, exited, linesSince, mark: () => seen, child };
+}
+
+const web = () => startEngine(process.execPath, ['--no-experimental-fetch', loader]);
+
+// The handshake and the options a front end builds its settings from.
+{
+  const e = web();
+  e.send('uci');
+  const first = e.mark();
+  const ok = await e.waitFor(/^uciok$/, 10000);
+  const options = e.linesSince(first).filter((l) => l.startsWith('option name '));
+  check(ok !== null && options.length === 11, `uci: uciok after ${options.length} option lines`);
+  e.send('isready');
+  check((await e.waitFor(/^readyok$/, 5000)) !== null, 'isready: readyok');
+  e.send('quit');
+  check((await e.exited) === 0, 'quit: the process ends with status 0');
+}
+
+// A fixed-depth search must give the Linux build's lines, times aside.
+{
+  const strip = (l) => l.replace(/ time \d+ /, ' ').replace(/ nps \d+ /, ' ');
+  const run = async (e) => {
+    e.send('position startpos moves e2e4 e7e5 g1f3 b8c6');
+    e.send('go depth 7');
+    const from = e.mark();
+    const best = await e.waitFor(/^bestmove /, 60000);
+    const out = e.linesSince(from).map(strip);
+    e.send('quit');
+    await e.exited;
+    return best ? out : null;
+  };
+  const webLines = await run(web());
+  check(webLines !== null && webLines.some((l) => l.startsWith('info depth 7 ')),
+    'position and go depth 7: the search reaches depth 7 and names its move');
+  if (linuxEngine) {
+    const linuxLines = await run(startEngine(linuxEngine, []));
+    const same = JSON.stringify(webLines) === JSON.stringify(linuxLines);
+    check(same, `go depth 7: the same ${webLines ? webLines.length : 0} lines as the Linux build (times aside)`);
+    if (!same) console.log(`      web:   ${webLines.join('\n      web:   ')}\n      linux: ${linuxLines.join('\n      linux: ')}`);
+  }
+}
+
+// A refused position is explained, and the engine keeps the one it had.
+{
+  const e = web();
+  e.send('position fen 8/8/8/8/8/8/8/8 w - -');
+  check((await e.waitFor(/^info string fen refused: /, 5000)) !== null, 'a FEN without kings: "info string" says why');
+  e.send('quit');
+  await e.exited;
+}
+
+// A clock: two seconds each and no increment; the reply must come well
+// inside the time left.
+{
+  const e = web();
+  e.send('position startpos');
+  const sent = e.send('go wtime 2000 btime 2000');
+  const best = await e.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 5000);
+  const took = best ? best.at - sent : Infinity;
+  check(best !== null && took < 1000, `go wtime 2000 btime 2000: ${best ? best.text : 'no bestmove'} after ${Math.round(took)} ms`);
+  e.send('quit');
+  await e.exited;
+}
+
+// "isready" and "stop" reach a running infinite search.
+{
+  const e = web();
+  e.send('position startpos');
+  e.send('go infinite');
+  await new Promise((r) => setTimeout(r, 700));
+  const asked = e.send('isready');
+  const ready = await e.waitFor(/^readyok$/, 2000);
+  check(ready !== null && ready.at - asked < 500, `isready during go infinite: readyok after ${ready ? Math.round(ready.at - asked) : '-'} ms`);
+  const early = await e.waitFor(/^bestmove /, 300);
+  check(early === null, 'go infinite: no best move before stop');
+  const stopped = e.send('stop');
+  const best = await e.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 2000);
+  check(best !== null && best.at - stopped < 500, `stop during go infinite: ${best ? best.text : 'no bestmove'} after ${best ? Math.round(best.at - stopped) : '-'} ms`);
+  e.child.stdin.end();
+  check((await e.exited) === 0, 'end of input: the engine exits with status 0');
+}
+
+console.log(`node-uci: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
