@@ -1,0 +1,7 @@
+# Writes xboard's plugin file for the prefix being installed to: the command
+# must be the installed program's real path. Run by `cmake --install`, with
+# OSTREL_ENG_TEMPLATE, OSTREL_ENG_OUTPUT and OSTREL_ENG_PROGRAM set.
+if(NOT IS_ABSOLUTE "${OSTREL_ENG_PROGRAM}")
+  set(OSTREL_ENG_PROGRAM "${CMAKE_INSTALL_PREFIX}/${OSTREL_ENG_PROGRAM}")
+endif()
+configure_file("${OSTREL_ENG_TEMPLATE}" "${OSTREL_ENG_OUTPUT}" @ONLY)
