@@ -92,6 +92,11 @@ piece placement, pawn structure, mobility and king safety.
 .
 It registers itself with xboard; other UCI front ends (Scid, cutechess)
 take /usr/games/ostrel as a new engine.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(OSTREL_DEB_ENG ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/games/plugins/uci/ostrel.eng)
+configure_file(packaging/postinst.in ${PROJECT_BINARY_DIR}/packaging/postinst @ONLY)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The .deb takes the program and the copyright file, not the licence text
 # (Debian keeps it in /usr/share/common-licenses).
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
