@@ -5,6 +5,8 @@
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
 #   3. the Windows build under wine (tools/test-windows.sh), when present;
+#      then the build without GoogleTest, the install tree and the .deb
+#      (tools/test-install.sh), when present;
 #   4. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it).
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -94,6 +96,18 @@ if [ -f "$root/tools/test-windows.sh" ]; then
   fi
 else
   banner "Windows tests skipped: tools/test-windows.sh is not there"
+fi
+
+if [ -f "$root/tools/test-install.sh" ]; then
+  banner "Build without GoogleTest, install tree, Debian package"
+  log="$logs/install.log"
+  bash "$root/tools/test-install.sh" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  summary=$(grep -E '^install: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  fi
 fi
 
 banner "Format check (.clang-format)"
