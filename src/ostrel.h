@@ -9,7 +9,11 @@
 typedef uint64_t U64;
 
 #define OSTREL_NAME "Ostrel"
-#define OSTREL_VERSION "1.0"
+// The build gives the version (the project's one version number), so that
+// "id name", --version and the packages always agree.
+#ifndef OSTREL_VERSION
+#error "OSTREL_VERSION must come from the build"
+#endif
 #define OSTREL_AUTHOR "the Ostrel developers"
 
 // ---------------------------------------------------------------------------

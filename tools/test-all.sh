@@ -4,8 +4,11 @@
 #      perft and bench counts included;
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
-#   3. the Windows build under wine (tools/test-windows.sh), when present;
-#   3b. the web build under node and chromium (tools/test-web.sh), when present;
+#   3. the stages in tools/, each when its script is there and skipping
+#      itself when its tools cannot be had: the Windows builds under wine
+#      (test-windows.sh), the web build under node and chromium
+#      (test-web.sh), the build without GoogleTest, the install tree and the
+#      .deb (test-install.sh), a match in xboard (frontend-match.sh);
 #   4. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it).
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -83,47 +86,34 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest "$asan_dir" -j "$jobs" -LE 'deep|protocol'
 run_ctest "$asan_dir" -L protocol -LE deep
 
-if [ -f "$root/tools/test-windows.sh" ]; then
-  banner "Windows build under wine"
-  log="$logs/windows.log"
-  OSTREL_LINUX_BUILD="$release_dir" bash "$root/tools/test-windows.sh" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  summary=$(grep -E '^windows: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+# Runs the stage script tools/<script> with the given arguments and adds its
+# last summary line ("<name>: N passed, M failed") to the totals.
+stage() {
+  local title=$1 script=$2 name=$3
+  shift 3
+  if [ ! -f "$root/tools/$script" ]; then
+    banner "$title skipped: tools/$script is not there"
+    return
   fi
-else
-  banner "Windows tests skipped: tools/test-windows.sh is not there"
-fi
+  banner "$title (tools/$script)"
+  local log="$logs/$script.log"
+  bash "$root/tools/$script" "$@" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  local summary
+  summary=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed\$" "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    summary=${summary#"$name: "}
+    passed=$((passed + $(echo "$summary" | awk '{print $1}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $3}')))
+  fi
+}
 
-if [ -f "$root/tools/test-web.sh" ]; then
-  banner "Web build under node and chromium"
-  log="$logs/web.log"
-  OSTREL_LINUX_BUILD="$release_dir" bash "$root/tools/test-web.sh" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  summary=$(grep -E '^web: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
-  fi
-else
-  banner "Web tests skipped: tools/test-web.sh is not there"
-fi
-
-if [ -f "$root/tools/frontend-match.sh" ]; then
-  banner "Front-end match in xboard (tools/frontend-match.sh)"
-  log="$logs/frontend.log"
-  bash "$root/tools/frontend-match.sh" "$release_dir/ostrel" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  summary=$(grep -E '^front-end match: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    passed=$((passed + $(echo "$summary" | awk '{print $3}')))
-    failed=$((failed + $(echo "$summary" | awk '{print $5}')))
-  fi
-else
-  banner "Front-end match skipped: tools/frontend-match.sh is not there"
-fi
+# The stages compare their builds with this one.
+export OSTREL_LINUX_BUILD="$release_dir"
+stage "Windows builds under wine" test-windows.sh windows
+stage "Web build under node and chromium" test-web.sh web
+stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
+stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
 
 banner "Format check (.clang-format)"
 if command -v clang-format >/dev/null 2>&1; then

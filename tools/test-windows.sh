@@ -1,27 +1,33 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows console engine (ostrel-win.exe) and its test
-# driver with MinGW-w64, and runs them under wine:
+# Builds the Windows console engines, 32-bit (ostrel-win.exe) and 64-bit
+# (ostrel-win64.exe), each with its test driver, with MinGW-w64, and runs each
+# under wine:
 #   1. the driver, a Windows program that plays a front end over real Windows
 #      pipes (uci, isready, position, go depth/clock/infinite/ponder, stop,
 #      ponderhit, a Hash the 32-bit process cannot have, quit, end of input);
 #      its "go depth 6" is replayed to the Linux build: the same lines;
 #   2. "ostrel-win bench": the same node count as the Linux "ostrel bench";
 #   3. "d" and "eval": the same text as the Linux build;
-#   4. perft of six published positions: the published counts.
-# Installs the MinGW-w64 compiler and wine (with its 32-bit part) when they
-# are missing and this user may run apt-get. Without them it says plainly
-# that it skipped and exits 0.
+#   4. perft of six published positions: the published counts;
+#   5. the ZIP that cpack makes: the program, the README and the licence.
+# Installs the MinGW-w64 compilers and wine (with its 32-bit and 64-bit
+# parts) when they are missing and this user may run apt-get. Without the
+# 32-bit tools it says plainly that it skipped and exits 0; without the 64-bit
+# ones it skips that build alone.
 #
-# Environment: OSTREL_WIN_BUILD (default build-windows), OSTREL_LINUX_BUILD
-# (default build), OSTREL_PERFT_QUICK=1 for shallower perft depths,
-# WINEPREFIX (default a private one in /tmp).
+# Environment: OSTREL_WIN_BUILD (default build-windows), OSTREL_WIN64_BUILD
+# (default build-windows64), OSTREL_LINUX_BUILD (default build),
+# OSTREL_PERFT_QUICK=1 for shallower perft depths, WINEPREFIX and
+# OSTREL_WINEPREFIX64 (default private ones in /tmp; the 64-bit build needs
+# a 64-bit prefix).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-win_build=${OSTREL_WIN_BUILD:-$root/build-windows}
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
 mingw=i686-w64-mingw32-g++
 wine32_loader=/usr/lib/wine/wine
+mingw64=x86_64-w64-mingw32-g++
+wine64_loader=/usr/lib/wine/wine64
 
 skip() {
   echo "Windows tests skipped: $*"
@@ -33,46 +39,57 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 t_all=$(now)
 
 have_tools() { command -v "$mingw" >/dev/null 2>&1 && test -x "$wine32_loader"; }
+have_tools64() { command -v "$mingw64" >/dev/null 2>&1 && test -x "$wine64_loader"; }
 
 install_tools() {
   [ "$(id -u)" = 0 ] || return 1
   command -v apt-get >/dev/null 2>&1 || return 1
-  echo "== installing g++-mingw-w64-i686, wine and wine32:i386"
+  echo "== installing g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine32:i386 and wine64"
   export DEBIAN_FRONTEND=noninteractive
   local log=/tmp/ostrel-windows-install.log
   if ! { dpkg --add-architecture i386 && apt-get update -qq &&
-    apt-get install -y -qq g++-mingw-w64-i686 wine wine32:i386; } >"$log" 2>&1; then
+    apt-get install -y -qq g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64; } >"$log" 2>&1; then
     tail -5 "$log"
     return 1
   fi
 }
 
-if ! have_tools; then
+if ! have_tools || ! have_tools64; then
   t=$(now)
-  if ! install_tools; then
+  installed=0
+  install_tools && installed=1
+  if ! have_tools; then
+    [ "$installed" = 1 ] &&
+      skip "installing the MinGW-w64 compiler and wine32 did not give $mingw and $wine32_loader"
     if command -v "$mingw" >/dev/null 2>&1; then
       skip "wine with its 32-bit part (wine32:i386) is not installed and cannot be installed here"
     fi
     skip "the MinGW-w64 compiler ($mingw) or wine32 is not installed and cannot be installed here"
   fi
-  have_tools || skip "installing the MinGW-w64 compiler and wine32 did not give $mingw and $wine32_loader"
-  echo "   installed in $(since "$t")"
+  [ "$installed" = 1 ] && echo "   installed in $(since "$t")"
 fi
 
 # A private, headless wine: no display, no debug chatter, no offer to fetch
 # the Mono or Gecko add-ons (there is no network for them anyway).
-export WINEPREFIX=${WINEPREFIX:-/tmp/ostrel-wine-$(id -u)}
+wine32_prefix=${WINEPREFIX:-/tmp/ostrel-wine-$(id -u)}
+wine64_prefix=${OSTREL_WINEPREFIX64:-/tmp/ostrel-wine64-$(id -u)}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=
 unset WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# prepare_prefix DIR [win64]: makes DIR the wine prefix, created when new.
+prepare_prefix() {
+  export WINEPREFIX=$1
+  if [ -n "${2:-}" ]; then export WINEARCH=$2; else unset WINEARCH; fi
+  [ -f "$WINEPREFIX/system.reg" ] && return 0
+  local t
   t=$(now)
   echo "== preparing the wine prefix $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  timeout 300 wineboot -i >/dev/null 2>&1 || skip "wineboot could not prepare $WINEPREFIX"
+  timeout 300 wineboot -i >/dev/null 2>&1 || return 1
   echo "   prepared in $(since "$t")"
-fi
+}
+prepare_prefix "$wine32_prefix" || skip "wineboot could not prepare $wine32_prefix"
 
 passed=0
 failed=0
@@ -85,42 +102,57 @@ fail() {
   echo "FAIL  $*"
 }
 
-# --- Build --------------------------------------------------------------------
+# The Linux engine is the reference the Windows ones must match node for node.
 t=$(now)
-echo "== building ostrel-win.exe and ostrel-win-driver.exe in $win_build"
-mkdir -p "$win_build"
-if ! cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$win_build/build.log" 2>&1 ||
-  ! cmake --build "$win_build" -j "$(nproc)" >>"$win_build/build.log" 2>&1; then
-  tail -40 "$win_build/build.log"
-  fail "the Windows build"
-  echo "windows: $passed passed, $failed failed"
-  exit 1
-fi
-engine="$win_build/ostrel-win.exe"
-# The Linux engine is the reference the Windows one must match node for node.
+linux_log=$(mktemp /tmp/ostrel-linux-build.XXXXXX)
 [ -f "$linux_build/CMakeCache.txt" ] ||
-  cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$win_build/linux-build.log" 2>&1
-cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$win_build/linux-build.log" 2>&1 ||
-  fail "the Linux build in $linux_build (see $win_build/linux-build.log)"
-echo "   built in $(since "$t")"
+  cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$linux_log" 2>&1
+if cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$linux_log" 2>&1; then
+  rm -f "$linux_log"
+else
+  fail "the Linux build in $linux_build (see $linux_log)"
+fi
+linux_nodes=
+linux_explain=
+echo "   Linux reference build: $(since "$t")"
+
+# --- Build --------------------------------------------------------------------
+# build_windows: builds $program.exe and its driver in $win_build with $toolchain.
+build_windows() {
+  local t
+  t=$(now)
+  echo "== building $program.exe and ostrel-win-driver.exe in $win_build"
+  mkdir -p "$win_build"
+  if ! cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$win_build/build.log" 2>&1 ||
+    ! cmake --build "$win_build" -j "$(nproc)" >>"$win_build/build.log" 2>&1; then
+    tail -40 "$win_build/build.log"
+    fail "$program: the Windows build"
+    return 1
+  fi
+  echo "   built in $(since "$t")"
+}
 
 # --- The driver -------------------------------------------------------------------
-t=$(now)
-echo "== the driver: a front end over Windows pipes"
-driver_log="$win_build/driver.log"
-timeout 900 wine "$win_build/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$driver_log"
-driver_rc=${PIPESTATUS[0]}
-summary=$(grep -E '^driver: [0-9]+ passed, [0-9]+ failed$' "$driver_log" | tail -1)
-if [ -n "$summary" ]; then
-  passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-  failed=$((failed + $(echo "$summary" | awk '{print $4}')))
-  [ "$driver_rc" = 0 ] || [ "$(echo "$summary" | awk '{print $4}')" != 0 ] ||
-    fail "the driver ended with status $driver_rc"
-else
-  fail "the driver ended with status $driver_rc without its summary"
-fi
-echo "   driver run: $(since "$t")"
+run_driver() {
+  local t
+  t=$(now)
+  echo "== $program: the driver, a front end over Windows pipes"
+  driver_log="$win_build/driver.log"
+  timeout 900 wine "$win_build/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$driver_log"
+  local driver_rc=${PIPESTATUS[0]}
+  local summary
+  summary=$(grep -E '^driver: [0-9]+ passed, [0-9]+ failed$' "$driver_log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+    [ "$driver_rc" = 0 ] || [ "$(echo "$summary" | awk '{print $4}')" != 0 ] ||
+      fail "$program: the driver ended with status $driver_rc"
+  else
+    fail "$program: the driver ended with status $driver_rc without its summary"
+  fi
+  echo "   driver run: $(since "$t")"
+}
 
 # The driver's "go depth 6" replayed to the Linux engine: the same lines,
 # but for the clock readings and speeds.
@@ -136,42 +168,46 @@ replay_linux() {
   echo quit >&"${LINUX[1]}"
   wait "$LINUX_PID" 2>/dev/null
 }
-win_search=$(sed -n 's/^      < //p' "$driver_log" | strip_clock)
-linux_search=$(replay_linux | strip_clock)
-if [ -z "$win_search" ]; then
-  fail "go depth 6: the driver showed no search to compare"
-elif [ "$win_search" = "$linux_search" ]; then
-  pass "go depth 6: the same $(echo "$win_search" | wc -l) lines as the Linux build (times aside)"
-else
-  fail "go depth 6 differs from the Linux build:"
-  diff <(echo "$linux_search") <(echo "$win_search") | sed 's/^/      /'
-fi
+compare_search() {
+  local win_search linux_search
+  win_search=$(sed -n 's/^      < //p' "$driver_log" | strip_clock)
+  linux_search=$(replay_linux | strip_clock)
+  if [ -z "$win_search" ]; then
+    fail "$program: go depth 6: the driver showed no search to compare"
+  elif [ "$win_search" = "$linux_search" ]; then
+    pass "$program: go depth 6: the same $(echo "$win_search" | wc -l) lines as the Linux build (times aside)"
+  else
+    fail "$program: go depth 6 differs from the Linux build:"
+    diff <(echo "$linux_search") <(echo "$win_search") | sed 's/^/      /'
+  fi
+}
 
 # --- bench --------------------------------------------------------------------
-# The node count is the search's fingerprint: the 32-bit build must search
+# The node count is the search's fingerprint: each Windows build must search
 # exactly the nodes the Linux build does.
 bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
-t=$(now)
-echo "== bench"
-linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
-win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
-win_nodes=$(echo "$win_out" | bench_nodes)
-echo "$win_out" | sed 's/\r$//' | tail -1 | sed 's/^/   ostrel-win: /'
-if [ -z "$linux_nodes" ]; then
-  fail "bench: no node count from $linux_build/ostrel bench"
-elif [ "$win_nodes" = "$linux_nodes" ]; then
-  pass "bench: $win_nodes nodes, the same as the Linux build"
-else
-  fail "bench: ostrel-win searched '${win_nodes}' nodes, ostrel $linux_nodes"
-fi
-echo "   bench (both builds): $(since "$t")"
+compare_bench() {
+  local t win_out win_nodes
+  t=$(now)
+  echo "== $program: bench"
+  [ -n "$linux_nodes" ] || linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
+  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
+  win_nodes=$(echo "$win_out" | bench_nodes)
+  echo "$win_out" | sed 's/\r$//' | tail -1 | sed "s/^/   $program: /"
+  if [ -z "$linux_nodes" ]; then
+    fail "$program: bench: no node count from $linux_build/ostrel bench"
+  elif [ "$win_nodes" = "$linux_nodes" ]; then
+    pass "$program: bench: $win_nodes nodes, the same as the Linux build"
+  else
+    fail "$program: bench: $program searched '${win_nodes}' nodes, ostrel $linux_nodes"
+  fi
+  echo "   bench: $(since "$t")"
+}
 
 # --- d and eval ------------------------------------------------------------------
 # The diagram with its 64-bit key and the evaluation term by term must read
-# the same on both builds: 64-bit arithmetic and its printing on a 32-bit
+# the same on every build: 64-bit arithmetic and its printing on a 32-bit
 # target are where a port goes wrong quietly.
-t=$(now)
-echo "== d and eval"
 explain_input='position startpos moves e2e4 e7e5 g1f3 b8c6
 d
 eval
@@ -182,23 +218,26 @@ position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
 d
 eval
 '
-linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
-win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
-if [ -z "$win_explain" ]; then
-  fail "d and eval: no output from ostrel-win"
-elif [ "$win_explain" = "$linux_explain" ]; then
-  pass "d and eval: the same $(echo "$win_explain" | wc -l) lines as the Linux build"
-else
-  fail "d and eval differ from the Linux build:"
-  diff <(echo "$linux_explain") <(echo "$win_explain") | head -20 | sed 's/^/      /'
-fi
-echo "   d and eval: $(since "$t")"
+compare_explain() {
+  local t win_explain
+  t=$(now)
+  echo "== $program: d and eval"
+  [ -n "$linux_explain" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
+  win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
+  if [ -z "$win_explain" ]; then
+    fail "$program: d and eval: no output from $program"
+  elif [ "$win_explain" = "$linux_explain" ]; then
+    pass "$program: d and eval: the same $(echo "$win_explain" | wc -l) lines as the Linux build"
+  else
+    fail "$program: d and eval differ from the Linux build:"
+    diff <(echo "$linux_explain") <(echo "$win_explain") | head -20 | sed 's/^/      /'
+  fi
+  echo "   d and eval: $(since "$t")"
+}
 
 # --- perft ----------------------------------------------------------------------
 # The published counts at their full depths (about 600 million leaves, well
 # under a minute); OSTREL_PERFT_QUICK=1 stops a ply short where that is slow.
-t=$(now)
-echo "== perft"
 if [ "${OSTREL_PERFT_QUICK:-0}" != 1 ]; then
   perft_cases=(
     "startpos|6|119060324"
@@ -218,18 +257,79 @@ else
     "fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|4|3894594"
   )
 fi
-for c in "${perft_cases[@]}"; do
-  IFS='|' read -r pos depth expected <<<"$c"
-  tp=$(now)
-  got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 |
-    sed 's/\r$//' | awk '/^Nodes searched: / { print $3 }')
-  if [ "$got" = "$expected" ]; then
-    pass "perft $depth of ${pos#fen }: $got ($(since "$tp"))"
-  else
-    fail "perft $depth of ${pos#fen }: '${got}', published $expected"
+check_perft() {
+  local t tp c pos depth expected got
+  t=$(now)
+  echo "== $program: perft"
+  for c in "${perft_cases[@]}"; do
+    IFS='|' read -r pos depth expected <<<"$c"
+    tp=$(now)
+    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 |
+      sed 's/\r$//' | awk '/^Nodes searched: / { print $3 }')
+    if [ "$got" = "$expected" ]; then
+      pass "$program: perft $depth of ${pos#fen }: $got ($(since "$tp"))"
+    else
+      fail "$program: perft $depth of ${pos#fen }: '${got}', published $expected"
+    fi
+  done
+  echo "   perft: $(since "$t")"
+}
+
+# --- The ZIP ---------------------------------------------------------------------
+# What a Windows user downloads: the program, the README and the licence in
+# one folder named after the version and the build.
+check_zip() {
+  echo "== $program: cpack ZIP"
+  local zip listing version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+  zip="$win_build/ostrel-$version-$zip_system.zip"
+  rm -f "$zip"
+  if ! (cd "$win_build" && cpack -G ZIP) >"$win_build/cpack.log" 2>&1 || [ ! -f "$zip" ]; then
+    tail -10 "$win_build/cpack.log"
+    fail "$program: cpack made no $(basename "$zip")"
+    return
   fi
-done
-echo "   perft: $(since "$t")"
+  listing=$(cd "$win_build" && cmake -E tar tf "$zip" | sort)
+  local folder="ostrel-$version-$zip_system"
+  if [ "$listing" = "$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/$program.exe" | sort)" ]; then
+    pass "$program: $(basename "$zip") holds $program.exe, README.md and LICENSE"
+  else
+    fail "$program: $(basename "$zip") holds: $(echo "$listing" | tr '\n' ' ')"
+  fi
+}
+
+# test_windows LABEL: every check on one Windows build.
+test_windows() {
+  echo
+  echo "=== $1"
+  build_windows || return
+  engine="$win_build/$program.exe"
+  run_driver
+  compare_search
+  compare_bench
+  compare_explain
+  check_perft
+  check_zip
+}
+
+program=ostrel-win
+win_build=${OSTREL_WIN_BUILD:-$root/build-windows}
+toolchain=mingw-i686.cmake
+zip_system=win32
+prepare_prefix "$wine32_prefix"
+test_windows "32-bit: $program.exe (MinGW-w64 i686)"
+
+program=ostrel-win64
+win_build=${OSTREL_WIN64_BUILD:-$root/build-windows64}
+toolchain=mingw-x86_64.cmake
+zip_system=win64
+if ! have_tools64; then
+  echo "64-bit Windows tests skipped: $mingw64 or $wine64_loader (wine64) is not installed and cannot be installed here"
+elif ! prepare_prefix "$wine64_prefix" win64; then
+  echo "64-bit Windows tests skipped: wineboot could not prepare the 64-bit prefix $wine64_prefix"
+else
+  test_windows "64-bit: $program.exe (MinGW-w64 x86_64)"
+fi
 
 echo "   Windows tests took $(since "$t_all") in all"
 echo "windows: $passed passed, $failed failed"

@@ -131,12 +131,64 @@ int RunBench(int depth) {
 }
 
 #ifndef OSTREL_NO_ENTRY_POINT
+#ifndef OSTREL_PROGRAM_NAME
+#define OSTREL_PROGRAM_NAME "ostrel"
+#endif
+
+namespace {
+
+void PrintUsage(FILE* out) {
+  fprintf(out,
+          "Usage: %s [bench [depth] | --help | --version]\n"
+          "A UCI chess engine. Without arguments it reads UCI commands on standard input and\n"
+          "answers on standard output, for a chess front end (xboard, cutechess, Scid, ...).\n"
+          "  bench [depth]  search the bench positions (to depth, default %d), print the node\n"
+          "                 count and exit\n"
+          "  -h, --help     print this help and exit\n"
+          "  --version      print the version and exit\n",
+          OSTREL_PROGRAM_NAME, BENCH_DEPTH);
+}
+
+// A depth for "bench" is a whole number, as on the command loop.
+bool IsWholeNumber(const char* s) {
+  if (*s == '-' || *s == '+') s++;
+  if (*s == 0) return false;
+  for (; *s != 0; s++)
+    if (*s < '0' || *s > '9') return false;
+  return true;
+}
+
+enum eRunMode { RUN_UCI, RUN_BENCH, RUN_HELP, RUN_VERSION, RUN_MISTAKE };
+
+eRunMode ReadArguments(int argc, char** argv) {
+  if (argc == 1) return RUN_UCI;
+  const char* first = argv[1];
+  if (strcmp(first, "bench") == 0)
+    return argc == 2 || (argc == 3 && IsWholeNumber(argv[2])) ? RUN_BENCH : RUN_MISTAKE;
+  if (argc > 2) return RUN_MISTAKE;
+  if (strcmp(first, "--help") == 0 || strcmp(first, "-h") == 0) return RUN_HELP;
+  if (strcmp(first, "--version") == 0) return RUN_VERSION;
+  return RUN_MISTAKE;
+}
+
+}  // namespace
+
 // Without arguments the engine speaks UCI on its standard streams;
 // "ostrel bench [depth]" runs the bench and exits, as testing tools expect.
+// Any other argument is a mistake: the usage goes to standard error, status 2.
 int main(int argc, char** argv) {
+  eRunMode mode = ReadArguments(argc, argv);
+  if (mode == RUN_HELP || mode == RUN_MISTAKE) {
+    PrintUsage(mode == RUN_HELP ? stdout : stderr);
+    return mode == RUN_HELP ? 0 : 2;
+  }
+  if (mode == RUN_VERSION) {
+    printf("%s %s\n", OSTREL_NAME, OSTREL_VERSION);
+    return 0;
+  }
   Init();
   History.OnNewGame();
-  if (argc > 1 && strcmp(argv[1], "bench") == 0) {
+  if (mode == RUN_BENCH) {
     SetUnbufferedIo();
     RunBench(argc > 2 ? ReadInt(argv[2]) : 0);
     return 0;

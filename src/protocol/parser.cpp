@@ -164,6 +164,13 @@ void ParsePerft(sPosition* p, char* ptr) {
   Perft(p, depth);
 }
 
+// True when the words after "go" start with "perft".
+bool IsGoPerft(char* ptr) {
+  std::vector<char> word = WordBuffer(ptr);
+  Parser.ParseToken(ptr, word.data());
+  return strcmp(word.data(), "perft") == 0;
+}
+
 }  // namespace
 
 void sParser::UciLoop() {
@@ -195,6 +202,8 @@ void sParser::UciLoop() {
       ParsePosition(p, ptr);
     } else if (strcmp(t, "ucinewgame") == 0) {
       History.OnNewGame();
+    } else if (strcmp(t, "go") == 0 && IsGoPerft(ptr)) {
+      ParsePerft(p, ParseToken(ptr, token.data()));  // "go perft N", as some tools send it
     } else if (strcmp(t, "go") == 0) {
       ParseGo(p, ptr);
     } else if (strcmp(t, "quit") == 0) {

@@ -345,4 +345,41 @@ TEST(Go, SearchmovesLimitsTheRootMoves) {
   EXPECT_EQ(r.best, "d1d8");
 }
 
+struct PerftCase {
+  const char* position;
+  const char* depth;
+  const char* total;  // the published leaf count
+};
+
+// Lines up to and including "Nodes searched: ...".
+std::vector<std::string> PerftLines(EngineProcess* engine, const std::string& command) {
+  std::vector<std::string> lines;
+  engine->Send(command);
+  EXPECT_TRUE(engine->WaitFor("Nodes searched: ", TIMEOUT_MS, nullptr, &lines)) << command;
+  return lines;
+}
+
+// "go perft N", as front-end tools send it, is "perft N" under another name:
+// the same per-move lines and total, and no search, so no best move.
+TEST(Go, PerftIsTheDeveloperPerftUnderAnotherName) {
+  const PerftCase cases[] = {
+      {"position startpos", "3", "8902"},
+      {"position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "2", "2039"},
+      {"position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "3", "2812"},
+      {"position fen 8/8/8/8/8/8/8/K1k5 w - - moves a1a2", "1", "3"},
+  };
+  for (const PerftCase& c : cases) {
+    EngineProcess engine;
+    engine.Send(c.position);
+    std::vector<std::string> perft = PerftLines(&engine, std::string("perft ") + c.depth);
+    ASSERT_FALSE(perft.empty()) << c.position;
+    EXPECT_EQ(perft.back(), std::string("Nodes searched: ") + c.total) << c.position;
+    EXPECT_EQ(PerftLines(&engine, std::string("go perft ") + c.depth), perft) << c.position;
+    engine.Send("isready");
+    std::string line;
+    ASSERT_TRUE(engine.ReadLine(&line, TIMEOUT_MS));
+    EXPECT_EQ(line, "readyok") << c.position;
+  }
+}
+
 }  // namespace

@@ -1,12 +1,12 @@
-// Plays the part of a Windows chess front end: starts ostrel-win.exe on real
+// Plays the part of a Windows chess front end: starts the engine on real
 // Windows pipes (CreatePipe, CreateProcess), talks UCI to it and checks every
 // answer. Under wine a Unix pipe handed straight to the engine is no named
 // pipe, so the engine's input poll could not tell whether a line waits; this
 // program gives it the pipes a Windows GUI would.
 //
-// Usage: ostrel-win-driver.exe [engine.exe]   (default: ostrel-win.exe beside
-// this program). Prints one line per check and "N passed, N failed"; the exit
-// status is 1 when a check failed.
+// Usage: ostrel-win-driver.exe [engine.exe]   (default: the engine built
+// beside this program, ostrel-win.exe or ostrel-win64.exe). Prints one line
+// per check and "N passed, N failed"; the exit status is 1 when a check failed.
 #include <windows.h>
 
 #include <cstdarg>
@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "ostrel.h"
+
+#ifndef OSTREL_ENGINE_FILE
+#define OSTREL_ENGINE_FILE "ostrel-win.exe"
+#endif
 
 namespace {
 
@@ -393,7 +397,8 @@ bool CheckPonderHit(Engine* e) {
   return CheckSearchOutput(lines, &infos);
 }
 
-// The 32-bit process cannot have 4096 MB; the table must shrink, not crash.
+// A 32-bit process cannot have 4096 MB: the table must shrink, not crash. A
+// 64-bit one takes it (or shrinks, where the memory is not there).
 bool CheckHugeHash(Engine* e) {
   Lines lines;
   std::vector<Info> infos;
@@ -452,7 +457,8 @@ const Check checks[] = {
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
     {"stop during go infinite (isready answered)", CheckStopInfinite},
     {"ponderhit during go ponder", CheckPonderHit},
-    {"Hash 4096 falls back in a 32-bit process", CheckHugeHash},
+    {sizeof(void*) == 4 ? "Hash 4096 falls back in a 32-bit process" : "Hash 4096 in a 64-bit process",
+     CheckHugeHash},
     {"quit ends with status 0", CheckQuit},
     {"quit during a search ends with status 0", CheckQuitDuringSearch},
     {"end of input during a search ends with status 0", CheckEndOfInputDuringSearch},
@@ -463,7 +469,7 @@ std::string DefaultEnginePath() {
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string self(path, n);
   size_t slash = self.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "ostrel-win.exe";
+  return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + OSTREL_ENGINE_FILE;
 }
 
 }  // namespace
