@@ -96,6 +96,20 @@ else
   banner "Windows tests skipped: tools/test-windows.sh is not there"
 fi
 
+if [ -f "$root/tools/test-fuzz.sh" ]; then
+  banner "Fuzzing (libFuzzer, clang)"
+  log="$logs/fuzz.log"
+  bash "$root/tools/test-fuzz.sh" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  summary=$(grep -E '^fuzzing: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  fi
+else
+  banner "Fuzzing skipped: tools/test-fuzz.sh is not there"
+fi
+
 banner "Format check (.clang-format)"
 if command -v clang-format >/dev/null 2>&1; then
   unformatted=()
