@@ -99,7 +99,7 @@ done
 
 passed=0
 failed=0
-printf '%-8s %12s %10s %8s %8s %7s  %s\n' target executions "exec/s" cov ft corpus result
+printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' target executions "exec/s" "edges" features corpus slowest result
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   log=$build/logs/$t.log
@@ -110,6 +110,7 @@ for i in "${!targets[@]}"; do
   cov=$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
   ft=$(echo "$done_line" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
   corp=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p')
+  edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log" | head -1)
   if [ "$rc" = 0 ] && [ -n "$done_line" ]; then
     result=ok
     passed=$((passed + 1))
@@ -117,16 +118,20 @@ for i in "${!targets[@]}"; do
     result="FAILED (exit $rc)"
     failed=$((failed + 1))
   fi
-  printf '%-8s %12s %10s %8s %8s %7s  %s\n' "$t" "$(stat_of number_of_executed_units)" \
-    "$(stat_of average_exec_per_sec)" "${cov:--}" "${ft:--}" "${corp:--}" "$result"
+  printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' "$t" "$(stat_of number_of_executed_units)" \
+    "$(stat_of average_exec_per_sec)" "${cov:--}/${edges:--}" "${ft:--}" "${corp:--}" \
+    "$(stat_of slowest_unit_time_sec) s" "$result"
 done
 
 for t in "${targets[@]}"; do
   log=$build/logs/$t.log
   if ! grep -qE '^#[0-9]+[[:space:]]+DONE' "$log" || grep -qE 'ERROR: |check failed|SUMMARY: ' "$log"; then
     echo
-    echo "--- $t: the end of $log"
-    grep -vE '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse)' "$log" | tail -40
+    echo "--- $t: the report in $log"
+    # From the first line of the report on, without the shadow-memory map.
+    awk '/ERROR: |check failed|ALARM|deadly signal|fuzz target exited/ { on = 1 }
+      /^Shadow bytes around/ { on = 0 } on && n < 40 { print; n++ }' "$log"
+    grep -E 'Test unit written|^MS: ' "$log" | tail -2
     ls "$build/artifacts/$t-"* 2>/dev/null | sed 's/^/    kept input: /'
     echo "    once mended, copy the input to tests/fuzz/regressions/$t/ (see its README)"
   fi
