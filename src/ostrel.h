@@ -383,7 +383,7 @@ struct sSearcher {
   // "searchmoves": when rootMoveCount > 0 the root plays only these moves.
   int rootMoves[MAX_MOVES];
   int rootMoveCount;
-  int noInput;       // 1 while the bench runs: the poll reads no input, no best move waits for "stop"
+  int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
 
