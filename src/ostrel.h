@@ -388,7 +388,7 @@ struct sSearcher {
   // "searchmoves": when rootMoveCount > 0 the root plays only these moves.
   int rootMoves[MAX_MOVES];
   int rootMoveCount;
-  int noInput;       // 1 while the bench runs: the poll reads no input
+  int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
 
@@ -418,6 +418,7 @@ struct sSearcher {
 
 struct sParser {
   void UciLoop();
+  void ExecuteCommand(sPosition* p, const char* line);  // one command line; "quit" ends the process
   int ReadLine(char* str, int n);
   char* ParseToken(char* string, char* token);
   void PrintEngineHeader();
@@ -511,7 +512,10 @@ static inline U64 PcBb(const sPosition* p, int c, int t) { return p->bbCl[c] & p
 int RunBench(int depth);  // searches the bench positions; returns the node total
 
 // --- protocol/parser.cpp ---------------------------------------------------
-// (members of sParser)
+// (and the members of sParser)
+// The legal move whose text is word (any legal move when word is null); 0 when
+// there is none.
+int FindLegalMove(sPosition* p, const char* word);
 
 // --- protocol/timer.cpp ----------------------------------------------------
 // (members of sTimer)

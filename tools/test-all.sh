@@ -8,7 +8,8 @@
 #      itself when its tools cannot be had: the Windows builds under wine
 #      (test-windows.sh), the web build under node and chromium
 #      (test-web.sh), the build without GoogleTest, the install tree and the
-#      .deb (test-install.sh), a match in xboard (frontend-match.sh);
+#      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
+#      fuzzers for a minute each (test-fuzz.sh);
 #   4. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it).
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -114,6 +115,7 @@ stage "Windows builds under wine" test-windows.sh windows
 stage "Web build under node and chromium" test-web.sh web
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
+stage "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
 
 banner "Format check (.clang-format)"
 if command -v clang-format >/dev/null 2>&1; then

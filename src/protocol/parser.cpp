@@ -11,6 +11,27 @@
 
 #include "ostrel.h"
 
+// The first legal move in generation order whose text is word, or with any
+// text when word is null; 0 when there is none (for no word: checkmate or
+// stalemate). Only moves the side to move can really play get onto the board.
+int FindLegalMove(sPosition* p, const char* word) {
+  int list[2 * MAX_MOVES];  // captures and quiet moves together
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < last; m++) {
+    if (word) {
+      char text[6];
+      MoveToStr(*m, text);
+      if (strcmp(text, word) != 0) continue;
+    }
+    UNDO u;
+    DoMove(p, *m, &u);
+    int illegal = IllegalPosition(p);
+    UndoMove(p, *m, &u);
+    if (!illegal) return *m;
+  }
+  return 0;
+}
+
 namespace {
 
 const int BENCH_DEFAULT_DEPTH = 0;  // 0: RunBench picks its own depth
@@ -40,27 +61,6 @@ void ReportWord(const char* what, const char* word) {
     Print("info string %s %.*s...\n", what, SHOWN_WORD_LENGTH, word);
   else
     Print("info string %s %s\n", what, word);
-}
-
-// The first legal move in generation order whose text is word, or with any
-// text when word is null; 0 when there is none (for no word: checkmate or
-// stalemate). Only moves the side to move can really play get onto the board.
-int FindLegalMove(sPosition* p, const char* word) {
-  int list[2 * MAX_MOVES];  // captures and quiet moves together
-  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
-  for (int* m = list; m < last; m++) {
-    if (word) {
-      char text[6];
-      MoveToStr(*m, text);
-      if (strcmp(text, word) != 0) continue;
-    }
-    UNDO u;
-    DoMove(p, *m, &u);
-    int illegal = IllegalPosition(p);
-    UndoMove(p, *m, &u);
-    if (!illegal) return *m;
-  }
-  return 0;
 }
 
 int FirstLegalMove(sPosition* p) { return FindLegalMove(p, nullptr); }
@@ -132,6 +132,7 @@ char* JoinWords(char* ptr, const char* stop, std::string* out, bool* stopped) {
 // must wait for "stop" (or "ponderhit" when pondering); the front end would
 // take an early best move as the answer to a question it has not asked yet.
 void HoldBestMove() {
+  if (Searcher.noInput) return;  // nothing may be read: no "stop" can come
   std::string line;
   for (;;) {
     ReadWholeLine(&line);
@@ -183,40 +184,45 @@ void sParser::UciLoop() {
 
   for (;;) {
     ReadWholeLine(&line);
-    std::vector<char> command(line.begin(), line.end());
-    command.push_back(0);
-    std::vector<char> token = WordBuffer(command.data());
-    char* ptr = ParseToken(command.data(), token.data());
-    if (*ptr == ' ') ptr++;  // the argument text starts after the word's end
-    const char* t = token.data();
+    ExecuteCommand(p, line.c_str());  // a NUL inside the line ends the command there
+  }
+}
 
-    if (strcmp(t, "uci") == 0) {
-      PrintEngineHeader();
-      PrintUciOptions();
-      Print("uciok\n");
-    } else if (strcmp(t, "isready") == 0) {
-      Print("readyok\n");
-    } else if (strcmp(t, "setoption") == 0) {
-      SetOption(ptr);
-    } else if (strcmp(t, "position") == 0) {
-      ParsePosition(p, ptr);
-    } else if (strcmp(t, "ucinewgame") == 0) {
-      History.OnNewGame();
-    } else if (strcmp(t, "go") == 0 && IsGoPerft(ptr)) {
-      ParsePerft(p, ParseToken(ptr, token.data()));  // "go perft N", as some tools send it
-    } else if (strcmp(t, "go") == 0) {
-      ParseGo(p, ptr);
-    } else if (strcmp(t, "quit") == 0) {
-      exit(0);
-    } else if (strcmp(t, "perft") == 0) {
-      ParsePerft(p, ptr);
-    } else if (strcmp(t, "d") == 0) {
-      PrintBoard(p);
-    } else if (strcmp(t, "eval") == 0) {
-      PrintEval(p);
-    } else if (strcmp(t, "bench") == 0) {
-      ParseBench(ptr);
-    }
+// Carries out one command line on the game position p. Unknown words are
+// ignored, as front ends expect; "quit" ends the process.
+void sParser::ExecuteCommand(sPosition* p, const char* line) {
+  std::vector<char> command(line, line + strlen(line) + 1);
+  std::vector<char> token = WordBuffer(command.data());
+  char* ptr = ParseToken(command.data(), token.data());
+  if (*ptr == ' ') ptr++;  // the argument text starts after the word's end
+  const char* t = token.data();
+
+  if (strcmp(t, "uci") == 0) {
+    PrintEngineHeader();
+    PrintUciOptions();
+    Print("uciok\n");
+  } else if (strcmp(t, "isready") == 0) {
+    Print("readyok\n");
+  } else if (strcmp(t, "setoption") == 0) {
+    SetOption(ptr);
+  } else if (strcmp(t, "position") == 0) {
+    ParsePosition(p, ptr);
+  } else if (strcmp(t, "ucinewgame") == 0) {
+    History.OnNewGame();
+  } else if (strcmp(t, "go") == 0 && IsGoPerft(ptr)) {
+    ParsePerft(p, ParseToken(ptr, token.data()));  // "go perft N", as some tools send it
+  } else if (strcmp(t, "go") == 0) {
+    ParseGo(p, ptr);
+  } else if (strcmp(t, "quit") == 0) {
+    exit(0);
+  } else if (strcmp(t, "perft") == 0) {
+    ParsePerft(p, ptr);
+  } else if (strcmp(t, "d") == 0) {
+    PrintBoard(p);
+  } else if (strcmp(t, "eval") == 0) {
+    PrintEval(p);
+  } else if (strcmp(t, "bench") == 0) {
+    ParseBench(ptr);
   }
 }
 

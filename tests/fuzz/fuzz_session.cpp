@@ -1,0 +1,16 @@
+// libFuzzer target: the command loop: every line through the engine's own dispatch.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_checks.h"
+#include "fuzz/fuzz_target.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartEngine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Require(fuzz::RunSession(data, size));
+  return 0;
+}

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in tests/fuzz with clang (-DOSTREL_FUZZ=ON,
+# build-fuzz/) and runs each for a bounded time, the three side by side:
+#   session  the command loop, line by line through the engine's dispatch;
+#   fen      the FEN reader on its own;
+#   move     the move reader, on positions picked by the input's first byte.
+# Seeds: tests/fuzz/corpus/<target>, every FEN of tests/data for the fen
+# target; new inputs are kept in build-fuzz/corpus/<target> between runs.
+# Any crash, leak, sanitizer report, broken check or timeout fails the run;
+# the input is left in build-fuzz/artifacts/, to be kept in
+# tests/fuzz/regressions/<target>/ once the fault is mended (the ordinary
+# test programs replay that folder on every run).
+# Installs clang and the libFuzzer runtime when they are missing and this
+# user may run apt-get; without them it says so and exits 0.
+#
+# Environment: OSTREL_FUZZ_SECONDS (default 60) per target,
+# OSTREL_FUZZ_BUILD (default build-fuzz).
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${OSTREL_FUZZ_BUILD:-$root/build-fuzz}
+seconds=${OSTREL_FUZZ_SECONDS:-60}
+targets=(session fen move)
+fuzz_flags=(-fsanitize=fuzzer,address,undefined)
+
+skip() {
+  echo "fuzzing skipped: $*"
+  exit 0
+}
+
+# clang++ that can link a libFuzzer program with both sanitizers.
+can_fuzz() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local dir
+  dir=$(mktemp -d)
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$dir/probe.cpp"
+  clang++ "${fuzz_flags[@]}" "$dir/probe.cpp" -o "$dir/probe" >/dev/null 2>&1
+  local ok=$?
+  rm -rf "$dir"
+  return $ok
+}
+
+install_tools() {
+  [ "$(id -u)" = 0 ] || return 1
+  command -v apt-get >/dev/null 2>&1 || return 1
+  echo "== installing clang and libclang-rt-dev (the libFuzzer runtime)"
+  local log=/tmp/ostrel-fuzz-install.log
+  if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-dev; } \
+    >"$log" 2>&1; then
+    tail -5 "$log"
+    return 1
+  fi
+}
+
+if ! can_fuzz; then
+  install_tools || skip "clang++ with the libFuzzer runtime is not installed and cannot be installed here"
+  can_fuzz || skip "clang++ cannot link a program with -fsanitize=fuzzer,address,undefined"
+fi
+
+t_all=$(date +%s)
+echo "== building the fuzz targets with $(clang++ --version | head -1) in $build"
+if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON \
+  -DOSTREL_TESTS=OFF >"$build.configure.log" 2>&1 &&
+  cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}" >"$build.build.log" 2>&1; }; then
+  cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -30
+  echo "fuzzing: 0 passed, ${#targets[@]} failed"
+  exit 1
+fi
+rm -f "$build.configure.log" "$build.build.log"
+
+# The test data's FENs as seeds of the fen target, one file each.
+suite_seeds=$build/seeds/fen
+rm -rf "$suite_seeds"
+mkdir -p "$suite_seeds"
+n=0
+for epd in "$root"/tests/data/*.epd; do
+  while IFS= read -r line; do
+    n=$((n + 1))
+    printf '%s' "${line%% ;*}" >"$suite_seeds/suite_$n"
+  done <"$epd"
+done
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+mkdir -p "$build/artifacts" "$build/logs"
+echo "== fuzzing ${targets[*]} for $seconds s each, side by side"
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$t"
+  seeds=("$root/tests/fuzz/corpus/$t")
+  [ "$t" = fen ] && seeds+=("$suite_seeds")
+  # A hang that the per-input timeout misses still ends the run.
+  timeout $((seconds + 120)) "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
+    -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 -dict="$root/tests/fuzz/uci.dict" \
+    -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+passed=0
+failed=0
+printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' target executions "exec/s" "edges" features corpus slowest result
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  log=$build/logs/$t.log
+  wait "${pids[$i]}"
+  rc=$?
+  stat_of() { grep -E "^stat::$1:" "$log" | awk '{print $2}' | tail -1; }
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1)
+  cov=$(echo "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+  ft=$(echo "$done_line" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+  corp=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p')
+  edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log" | head -1)
+  if [ "$rc" = 0 ] && [ -n "$done_line" ]; then
+    result=ok
+    passed=$((passed + 1))
+  else
+    result="FAILED (exit $rc)"
+    failed=$((failed + 1))
+  fi
+  printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' "$t" "$(stat_of number_of_executed_units)" \
+    "$(stat_of average_exec_per_sec)" "${cov:--}/${edges:--}" "${ft:--}" "${corp:--}" \
+    "$(stat_of slowest_unit_time_sec) s" "$result"
+done
+
+for t in "${targets[@]}"; do
+  log=$build/logs/$t.log
+  if ! grep -qE '^#[0-9]+[[:space:]]+DONE' "$log" || grep -qE 'ERROR: |check failed|SUMMARY: ' "$log"; then
+    echo
+    echo "--- $t: the report in $log"
+    # From the first line of the report on, without the shadow-memory map.
+    awk '/ERROR: |check failed|ALARM|deadly signal|fuzz target exited/ { on = 1 }
+      /^Shadow bytes around/ { on = 0 } on && n < 40 { print; n++ }' "$log"
+    grep -E 'Test unit written|^MS: ' "$log" | tail -2
+    ls "$build/artifacts/$t-"* 2>/dev/null | sed 's/^/    kept input: /'
+    echo "    once mended, copy the input to tests/fuzz/regressions/$t/ (see its README)"
+  fi
+done
+
+echo "fuzzing took $(($(date +%s) - t_all)) s"
+echo "fuzzing: $passed passed, $failed failed"
+[ "$failed" = 0 ]
