@@ -161,21 +161,23 @@ void sSelector::ScoreQuiet(int refutationSq) {
   }
 }
 
-// One backward pass carries the best remaining move up to next; equal
-// values never pass each other, so ties leave in generation order.
+// Hands out the first of the highest remaining values and closes the gap by
+// moving the moves before it one place on, so the rest keep their generation
+// order and equal values leave in that order.
 int sSelector::SelectBest() {
-  for (int* j = m.last - 1; j > m.next; j--) {
-    int* value = m.value + (j - m.move);
-    if (value[0] > value[-1]) {
-      int tmp = j[0];
-      j[0] = j[-1];
-      j[-1] = tmp;
-      tmp = value[0];
-      value[0] = value[-1];
-      value[-1] = tmp;
-    }
+  int* moves = m.next;
+  int* values = m.value + (m.next - m.move);
+  int count = (int)(m.last - m.next);
+  int best = 0;
+  for (int i = 1; i < count; i++)
+    if (values[i] > values[best]) best = i;
+  int move = moves[best];
+  for (int i = best; i > 0; i--) {
+    moves[i] = moves[i - 1];
+    values[i] = values[i - 1];
   }
-  return *m.next++;
+  m.next++;
+  return move;
 }
 
 // A capture loses when the victim is not clearly worth more than the
