@@ -533,6 +533,10 @@ void PrintBoard(sPosition* p);            // "d"
 // --- platform (platform/linux.cpp or platform/windows.cpp) -----------------
 int InputAvailable();
 void SetUnbufferedIo();
+// The transposition table's block of memory, or null when there is none;
+// released only through FreeTable.
+void* AllocTable(size_t bytes);
+void FreeTable(void* block);
 
 // --- board/setboard.cpp ----------------------------------------------------
 void SetPosition(sPosition* p, const char* epd);
