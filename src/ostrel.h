@@ -59,7 +59,7 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 262144;
+const int PAWN_TT_SIZE = 512;  // pawn structures cached, one per slot
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
