@@ -168,9 +168,12 @@ int sSelector::SelectBest() {
   int* moves = m.next;
   int* values = m.value + (m.next - m.move);
   int count = (int)(m.last - m.next);
+  // The highest value first, in a loop without branches the compiler can
+  // run several values at a time; then the first move that has it.
+  int top = values[0];
+  for (int i = 1; i < count; i++) top = values[i] > top ? values[i] : top;
   int best = 0;
-  for (int i = 1; i < count; i++)
-    if (values[i] > values[best]) best = i;
+  while (values[best] != top) best++;
   int move = moves[best];
   for (int i = best; i > 0; i--) {
     moves[i] = moves[i - 1];
