@@ -345,6 +345,9 @@ struct sTransTable {
   void Store(U64 key, int move, int score, int flags, int depth, int ply);
   U64 InitHashKey(sPosition* p);
   U64 InitPawnKey(sPosition* p);
+  // Starts fetching the bucket of key from memory: right after a move, so
+  // that the probe of the next node finds it in the cache.
+  void Prefetch(U64 key) { __builtin_prefetch(tt + (key & tt_mask)); }
 };
 
 struct sHistory {
