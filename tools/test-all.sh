@@ -82,6 +82,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest "$asan_dir" -j "$jobs" -LE 'deep|protocol'
 run_ctest "$asan_dir" -L protocol -LE deep
 
+banner "Makefile and tools/abtest"
+log="$logs/build.log"
+OSTREL_BUILD="$release_dir" bash "$root/tools/test-build.sh" 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" = 0 ] || status=1
+summary=$(grep -E '^build: [0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+if [ -n "$summary" ]; then
+  passed=$((passed + $(echo "$summary" | awk '{print $2}')))
+  failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+fi
+
 if [ -f "$root/tools/test-windows.sh" ]; then
   banner "Windows build under wine"
   log="$logs/windows.log"
