@@ -378,6 +378,7 @@ struct sSelector {
   void ScoreCaptures();
   void ScoreQuiet(int refutationSq);
   int SelectBest();
+  void SortMoves();
   int BadCapture(sPosition* p, int move);
 };
 

@@ -161,26 +161,29 @@ void sSelector::ScoreQuiet(int refutationSq) {
   }
 }
 
-// Hands out the first of the highest remaining values and closes the gap by
-// moving the moves before it one place on, so the rest keep their generation
-// order and equal values leave in that order.
+// Hands out the first of the highest remaining values: the list is sorted
+// by falling value at its first pick, equal values kept in generation order.
+// Sorting at once costs less than searching for the best move at each pick,
+// even though many nodes are cut off after a move or two.
 int sSelector::SelectBest() {
-  int* moves = m.next;
-  int* values = m.value + (m.next - m.move);
-  int count = (int)(m.last - m.next);
-  // The highest value first, in a loop without branches the compiler can
-  // run several values at a time; then the first move that has it.
-  int top = values[0];
-  for (int i = 1; i < count; i++) top = values[i] > top ? values[i] : top;
-  int best = 0;
-  while (values[best] != top) best++;
-  int move = moves[best];
-  for (int i = best; i > 0; i--) {
-    moves[i] = moves[i - 1];
-    values[i] = values[i - 1];
+  if (m.next == m.move) SortMoves();
+  return *m.next++;
+}
+
+// An insertion sort by falling value: a move never passes one of equal value.
+void sSelector::SortMoves() {
+  int count = (int)(m.last - m.move);
+  for (int i = 1; i < count; i++) {
+    int value = m.value[i];
+    int move = m.move[i];
+    int j = i;
+    for (; j > 0 && m.value[j - 1] < value; j--) {
+      m.value[j] = m.value[j - 1];
+      m.move[j] = m.move[j - 1];
+    }
+    m.value[j] = value;
+    m.move[j] = move;
   }
-  m.next++;
-  return move;
 }
 
 // A capture loses when the victim is not clearly worth more than the
