@@ -4,7 +4,7 @@
 #   make EXE=name CXX=compiler  another program name, another compiler
 #   make ARCH=x86-64-v2         a newer processor (also ARCH=native); the
 #                               default, plain x86-64, runs on every x86-64
-#   make profile-build          the same with profile-guided optimisation,
+#   make profile-build          the same with profile-guided optimisation (g++),
 #                               trained on positions the bench does not use;
 #                               fails unless its bench equals the plain build's
 #   make install                cmake --install of the plain build into
@@ -46,6 +46,8 @@ build:
 # profiles lie beside the objects they describe), then the bench of the
 # result against that of the plain build.
 profile-build:
+	@if $(CXX) --version 2>/dev/null | grep -qi clang; then \
+	  echo "profile-build: wants g++ (clang keeps its profiles in another form)"; exit 1; fi
 	rm -rf $(PGO_BUILD)
 	$(call CMAKE_CONFIGURE,$(PGO_BUILD),-fprofile-generate -fprofile-update=single)
 	$(call CMAKE_BUILD,$(PGO_BUILD))
