@@ -29,7 +29,8 @@ PGO_BUILD := build-make/$(CONFIG)-pgo
 
 CMAKE_CONFIGURE = $(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
 	-DCMAKE_CXX_COMPILER="$(CXX)" -DCMAKE_CXX_FLAGS="$(ARCH_FLAGS) $(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
-CMAKE_BUILD = $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
+# The build's own make gets JOBS, not this make's -j and jobserver.
+CMAKE_BUILD = MAKEFLAGS= $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
 # The bench text but for the speed, the one field that may differ.
 FINGERPRINT = ./$(1) bench | sed -E 's/ [0-9]+ nps$$//'
 
