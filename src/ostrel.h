@@ -63,7 +63,7 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 262144;
+const int PAWN_TT_SIZE = 512;  // pawn structures cached, one per slot
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -350,6 +350,9 @@ struct sTransTable {
   void Store(U64 key, int move, int score, int flags, int depth, int ply);
   U64 InitHashKey(sPosition* p);
   U64 InitPawnKey(sPosition* p);
+  // Starts fetching the bucket of key from memory: right after a move, so
+  // that the probe of the next node finds it in the cache.
+  void Prefetch(U64 key) { __builtin_prefetch(tt + (key & tt_mask)); }
 };
 
 struct sHistory {
@@ -380,6 +383,7 @@ struct sSelector {
   void ScoreCaptures();
   void ScoreQuiet(int refutationSq);
   int SelectBest();
+  void SortMoves();
   int BadCapture(sPosition* p, int move);
 };
 
@@ -462,7 +466,6 @@ extern U64 zobCastle[16];
 extern U64 zobEp[8];
 extern int castleMask[64];
 
-extern const int bitTable[64];
 extern U64 attacks[4][64][64];
 extern U64 bbLineMask[4][64];
 extern const int dirs[4][2];
@@ -478,8 +481,44 @@ extern U64 bbRCanAttack[64][64];
 extern U64 bbBCanAttack[64][64];
 extern U64 bbQCanAttack[64][64];
 
-// Lowest set square of a non-empty board (De Bruijn multiplication).
-#define BitScan(x) (bitTable[(((x) & (~(x) + 1)) * 0x0218a392cd3d5dbfULL) >> 58])
+// Lowest set square of a non-empty board.
+static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
+
+// Population counts: any board; the reach of one knight, bishop or rook (at
+// most 15 squares); and sparse boards. With the processor's own instruction
+// all three are one; without it each keeps the way that suits its boards
+// (the generic builtin would be a slow library call).
+#ifdef __POPCNT__
+static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
+static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
+static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }
+#else
+static inline int PopCnt(U64 bb) {
+  bb = bb - ((bb >> 1) & 0x5555555555555555ULL);
+  bb = (bb & 0x3333333333333333ULL) + ((bb >> 2) & 0x3333333333333333ULL);
+  bb = (bb + (bb >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return (int)((bb * 0x0101010101010101ULL) >> 56);
+}
+// Adds the two halves' nibble counts together, so the total must not pass 15.
+static inline int PopCnt15(U64 bb) {
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  return (int)((v * 0x11111111u) >> 28);
+}
+// Clears one bit at a time: cheapest for a handful of squares.
+static inline int PopCntSparse(U64 bb) {
+  int count = 0;
+  while (bb) {
+    count++;
+    bb &= bb - 1;
+  }
+  return count;
+}
+#endif
 
 // Squares reached along one line from sq, the first blocker included.
 static inline U64 LineReach(int d, U64 occ, int sq) {
@@ -542,6 +581,10 @@ void PrintBoard(sPosition* p);            // "d"
 // --- platform (platform/linux.cpp or platform/windows.cpp) -----------------
 int InputAvailable();
 void SetUnbufferedIo();
+// The transposition table's block of memory, or null when there is none;
+// released only through FreeTable.
+void* AllocTable(size_t bytes);
+void FreeTable(void* block);
 
 // --- board/setboard.cpp ----------------------------------------------------
 void SetPosition(sPosition* p, const char* epd);
@@ -649,11 +692,6 @@ U64 QueenAttacks(U64 bbStart, U64 bbBlock);
 
 // --- bitboard/bitboard.cpp -------------------------------------------------
 void PrintBb(U64 bbTest);
-
-// --- bitboard/popcnt.cpp ---------------------------------------------------
-int PopCnt(U64 bb);
-int PopCnt15(U64 bb);
-int PopCntSparse(U64 bb);
 
 // --- bitboard/bb_init_mgen.cpp ---------------------------------------------
 void InitKindergartenBitboards();

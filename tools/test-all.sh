@@ -5,7 +5,8 @@
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
 #   3. the stages in tools/, each when its script is there and skipping
-#      itself when its tools cannot be had: the Windows builds under wine
+#      itself when its tools cannot be had: the root Makefile and tools/abtest
+#      (test-build.sh), the Windows builds under wine
 #      (test-windows.sh), the web build under node and chromium
 #      (test-web.sh), the build without GoogleTest, the install tree and the
 #      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
@@ -110,7 +111,8 @@ stage() {
 }
 
 # The stages compare their builds with this one.
-export OSTREL_LINUX_BUILD="$release_dir"
+export OSTREL_LINUX_BUILD="$release_dir" OSTREL_BUILD="$release_dir"
+stage "Makefile and tools/abtest" test-build.sh build
 stage "Windows builds under wine" test-windows.sh windows
 stage "Web build under node and chromium" test-web.sh web
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install

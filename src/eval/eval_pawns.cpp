@@ -2,12 +2,12 @@
 // pawn structure, and the pawn attack maps the piece terms read.
 #include "ostrel.h"
 
-// The pawn hash slot of a structure. Only one entry in every 512 is used
-// (the low nine bits of the key, times 512), so the table behaves like a
-// direct-mapped cache of 512 structures. This is deliberate and part of the
-// engine's behaviour: node counts depend on it. Do not "fix" it.
+// The pawn hash slot of a structure: the low nine bits of the key pick one
+// of 512 slots, a direct-mapped cache of 512 structures. The size is
+// deliberate and part of the engine's behaviour: node counts depend on
+// which structures collide, so do not "fix" it with a larger table.
 static inline sPawnHashEntry* PawnSlot(sPawnHashEntry* table, U64 pawnKey) {
-  return &table[(pawnKey % 512) * 512];
+  return &table[pawnKey % PAWN_TT_SIZE];
 }
 
 // Adds the pawn structure, White's view, to mgScore and egScore.

@@ -1,10 +1,20 @@
 // The Linux side of the platform seam: the millisecond clock, the
-// non-blocking test for waiting input, and unbuffered standard streams.
+// non-blocking test for waiting input, unbuffered standard streams, and the
+// transposition table's memory in huge pages.
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "ostrel.h"
+
+namespace {
+
+const size_t HUGE_PAGE = (size_t)2 << 20;
+
+}  // namespace
 
 // Non-zero when a read of standard input would not block: a line is waiting
 // or the input has ended (the read then meets the end and the engine exits).
@@ -35,3 +45,17 @@ void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
+
+// Every probe of the table lands somewhere new in it; in 4 KB pages nearly
+// each one also misses the address translation cache. So the block starts
+// on a huge-page boundary and asks the kernel for huge pages; where it has
+// none the advice is ignored and the block serves in small pages.
+void* AllocTable(size_t bytes) {
+  void* block = ::operator new[](bytes, std::align_val_t(HUGE_PAGE), std::nothrow);
+#ifdef MADV_HUGEPAGE
+  if (block != nullptr) madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(HUGE_PAGE)); }

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <new>
 
 #include "ostrel.h"
 
@@ -30,3 +31,9 @@ void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
+
+// The table in the module's ordinary memory: WebAssembly has no page sizes
+// to choose from.
+void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
+
+void FreeTable(void* block) { ::operator delete[](block); }

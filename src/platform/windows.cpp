@@ -1,7 +1,8 @@
-// The Windows console build's clock and input readiness test.
+// The Windows console build's clock, input readiness test and table memory.
 #include <windows.h>
 
 #include <cstdio>
+#include <new>
 
 #include "ostrel.h"
 
@@ -56,3 +57,9 @@ void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
+
+// The table in ordinary pages: large pages on Windows need a privilege that
+// a chess program is seldom given.
+void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
+
+void FreeTable(void* block) { ::operator delete[](block); }

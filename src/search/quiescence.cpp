@@ -54,6 +54,7 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
 
     // 8.2
     DoMove(p, move, undoData);
+    TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {
       UndoMove(p, move, undoData);
       continue;

@@ -196,6 +196,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
                Eval.Return(p, alpha, beta) >= beta) {
       // 15. Null move: if passing still keeps beta, a real move will too
       DoNull(p, undoData);
+      TransTable.Prefetch(p->hashKey);
       newDepth = SetNullDepth(depth);
       nullScore = -Search(p, ply + 1, -beta, -beta + 1, newDepth, 0, 1, 0, newPv);
 
@@ -246,6 +247,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
     // 17.1 Make the move; drop it if it leaves the king attacked
     DoMove(p, move, undoData);
+    TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {
       UndoMove(p, move, undoData);
       continue;

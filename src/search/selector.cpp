@@ -161,21 +161,29 @@ void sSelector::ScoreQuiet(int refutationSq) {
   }
 }
 
-// One backward pass carries the best remaining move up to next; equal
-// values never pass each other, so ties leave in generation order.
+// Hands out the first of the highest remaining values: the list is sorted
+// by falling value at its first pick, equal values kept in generation order.
+// Sorting at once costs less than searching for the best move at each pick,
+// even though many nodes are cut off after a move or two.
 int sSelector::SelectBest() {
-  for (int* j = m.last - 1; j > m.next; j--) {
-    int* value = m.value + (j - m.move);
-    if (value[0] > value[-1]) {
-      int tmp = j[0];
-      j[0] = j[-1];
-      j[-1] = tmp;
-      tmp = value[0];
-      value[0] = value[-1];
-      value[-1] = tmp;
-    }
-  }
+  if (m.next == m.move) SortMoves();
   return *m.next++;
+}
+
+// An insertion sort by falling value: a move never passes one of equal value.
+void sSelector::SortMoves() {
+  int count = (int)(m.last - m.move);
+  for (int i = 1; i < count; i++) {
+    int value = m.value[i];
+    int move = m.move[i];
+    int j = i;
+    for (; j > 0 && m.value[j - 1] < value; j--) {
+      m.value[j] = m.value[j - 1];
+      m.move[j] = m.move[j - 1];
+    }
+    m.value[j] = value;
+    m.move[j] = move;
+  }
 }
 
 // A capture loses when the victim is not clearly worth more than the

@@ -1,8 +1,8 @@
 // The transposition table: one cache of search results for the whole
 // process, in buckets of four slots, kept across searches and games.
 // (InitHashKey and InitPawnKey, the keys from scratch, live in board/init.cpp.)
+#include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "ostrel.h"
 
@@ -35,11 +35,11 @@ ENTRY* TryAllocate(int mb) {
   U64 slots = (U64)mb * SLOTS_PER_MB;
   U64 bytes = slots * sizeof(ENTRY);
   if (bytes > (U64)PTRDIFF_MAX) return nullptr;
-  return new (std::nothrow) ENTRY[(size_t)slots];
+  return static_cast<ENTRY*>(AllocTable((size_t)bytes));  // Alloc clears it before use
 }
 
 void Release(ENTRY* table) {
-  if (table != fallbackTable) delete[] table;
+  if (table != fallbackTable) FreeTable(table);
 }
 
 }  // namespace

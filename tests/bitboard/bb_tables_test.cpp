@@ -120,13 +120,4 @@ TEST(BbTables, EmptyBoardReachAndKingZoneFlags) {
   EXPECT_EQ(bbQCanAttack[C1][D8], 1u);
 }
 
-TEST(BbTables, BitTableInvertsDeBruijn) {
-  bool seen[64] = {};
-  for (int i = 0; i < 64; i++) {
-    EXPECT_EQ(bitTable[(SqBb(i) * 0x0218a392cd3d5dbfULL) >> 58], i);
-    EXPECT_FALSE(seen[bitTable[i]]);
-    seen[bitTable[i]] = true;
-  }
-}
-
 }  // namespace

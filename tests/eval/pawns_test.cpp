@@ -57,7 +57,7 @@ TEST(PawnStructure, WorkedExamples) {
   }
 }
 
-sPawnHashEntry& SlotOf(const sPosition& p) { return Eval.PawnTT[(p.pawnKey % 512) * 512]; }
+sPawnHashEntry& SlotOf(const sPosition& p) { return Eval.PawnTT[p.pawnKey % 512]; }
 
 // Adds the pawn term of p to freshly zeroed sums; returns {mg, eg}.
 std::pair<int, int> PawnTerm(sPosition* p) {

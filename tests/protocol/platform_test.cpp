@@ -1,7 +1,10 @@
-// The Linux platform layer: the readiness test of standard input and the
-// millisecond clock.
+// The Linux platform layer: the readiness test of standard input, the
+// millisecond clock and the table memory.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 
 #include "ostrel.h"
 
@@ -53,6 +56,18 @@ TEST(Clock, CountsMilliseconds) {
   int elapsed = (int)((unsigned)Timer.GetMS() - (unsigned)before);
   EXPECT_GE(elapsed, 110);
   EXPECT_LT(elapsed, 5000);  // seconds would be off by a factor of a thousand
+}
+
+// The table starts on a huge-page boundary, or its first and last pages
+// could never be huge ones; every byte of it can be written.
+TEST(TableMemory, StartsOnAHugePageAndIsWritable) {
+  const size_t bytes = (size_t)16 << 20;
+  char* block = static_cast<char*>(AllocTable(bytes));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ((uintptr_t)block % ((uintptr_t)2 << 20), 0u);
+  memset(block, 0x5a, bytes);
+  EXPECT_EQ(block[bytes - 1], 0x5a);
+  FreeTable(block);
 }
 
 }  // namespace

@@ -101,6 +101,34 @@ TEST_F(SelectorTest, SelectBestIsALazyStableSort) {
   }
 }
 
+// Long lists with many equal values (history scores are mostly equal): the
+// moves leave exactly as a stable sort by falling value hands them out.
+TEST_F(SelectorTest, SelectBestMatchesAStableSortOnLongListsWithTies) {
+  unsigned seed = 12345;
+  for (int length : {2, 7, 40, 218, MAX_MOVES}) {
+    for (int range : {1, 3, 50}) {
+      sSelector s;
+      std::vector<std::pair<int, int>> expected;  // (value, move)
+      for (int i = 0; i < length; i++) {
+        seed = seed * 1103515245u + 12345u;
+        int value = (int)((seed >> 16) % (unsigned)range) - range / 2;
+        s.m.move[i] = 1000 + i;
+        s.m.value[i] = value;
+        expected.push_back({value, 1000 + i});
+      }
+      std::stable_sort(
+          expected.begin(), expected.end(),
+          [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first > b.first; });
+      s.m.next = s.m.move;
+      s.m.last = s.m.move + length;
+      for (int i = 0; i < length; i++)
+        ASSERT_EQ(s.SelectBest(), expected[i].second)
+            << "length " << length << " range " << range << " pick " << i;
+      EXPECT_EQ(s.m.next, s.m.last);
+    }
+  }
+}
+
 TEST_F(SelectorTest, MvvLvaOrdersVictimsThenAttackers) {
   Board b;
   b.Put(E4, WHITE, P).Put(D5, BLACK, Q).Put(E1, WHITE, K).Put(E2, BLACK, P).Put(B7, WHITE, P);

@@ -10,16 +10,26 @@
 
 namespace {
 // The heap as a short machine would have it: every block larger than
-// heapLimit bytes is refused. The table asks through the non-throwing new.
+// heapLimit bytes is refused. The table asks through the non-throwing new,
+// on Linux its aligned form (for huge pages).
 size_t heapLimit = SIZE_MAX;
 }  // namespace
 
-// Stands in for the library's non-throwing array new so that a test can
-// make large blocks unobtainable; otherwise it passes every request on.
+// Stand in for the library's non-throwing array new so that a test can
+// make large blocks unobtainable; otherwise they pass every request on.
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   if (size > heapLimit) return nullptr;
   try {
     return ::operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  if (size > heapLimit) return nullptr;
+  try {
+    return ::operator new[](size, align);
   } catch (...) {
     return nullptr;
   }

@@ -1,0 +1,76 @@
+# The engine build as engine-testing frameworks expect it, over CMake:
+#
+#   make                        Release engine, left here as ./ostrel
+#   make EXE=name CXX=compiler  another program name, another compiler
+#   make ARCH=x86-64-v2         a newer processor (also ARCH=native); the
+#                               default, plain x86-64, runs on every x86-64
+#   make profile-build          the same with profile-guided optimisation (g++),
+#                               trained on positions the bench does not use;
+#                               fails unless its bench equals the plain build's
+#   make install                cmake --install of the plain build into
+#                               $(PREFIX) (default /usr/local), under $(DESTDIR)
+#   make clean                  removes the builds and ./$(EXE)
+#
+# Each compiler and ARCH gets its own build folder under build-make/, so
+# switching between them never mixes objects. JOBS sets the build's
+# parallelism.
+
+EXE ?= ostrel
+ARCH ?= x86-64
+PREFIX ?= /usr/local
+DESTDIR ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+CMAKE ?= cmake
+
+ARCH_FLAGS := $(if $(ARCH),-march=$(ARCH))
+CONFIG := $(subst /,_,$(notdir $(CXX)))-$(if $(ARCH),$(ARCH),default)
+BUILD := build-make/$(CONFIG)
+PGO_BUILD := build-make/$(CONFIG)-pgo
+
+CMAKE_CONFIGURE = $(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
+	-DCMAKE_CXX_COMPILER="$(CXX)" -DCMAKE_CXX_FLAGS="$(ARCH_FLAGS) $(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+# The build's own make gets JOBS, not this make's -j and jobserver.
+CMAKE_BUILD = MAKEFLAGS= $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
+# The bench text but for the speed, the one field that may differ.
+FINGERPRINT = ./$(1) bench | sed -E 's/ [0-9]+ nps$$//'
+
+.PHONY: all build profile-build install clean
+
+all: build
+
+build:
+	$(call CMAKE_CONFIGURE,$(BUILD),)
+	$(call CMAKE_BUILD,$(BUILD))
+	cp $(BUILD)/ostrel $(EXE)
+
+# Instrumented build, training run, optimised build in the same folder (the
+# profiles lie beside the objects they describe), then the bench of the
+# result against that of the plain build.
+profile-build:
+	@if $(CXX) --version 2>/dev/null | grep -qi clang; then \
+	  echo "profile-build: wants g++ (clang keeps its profiles in another form)"; exit 1; fi
+	rm -rf $(PGO_BUILD)
+	$(call CMAKE_CONFIGURE,$(PGO_BUILD),-fprofile-generate -fprofile-update=single)
+	$(call CMAKE_BUILD,$(PGO_BUILD))
+	tools/pgo-train $(PGO_BUILD)/ostrel > $(PGO_BUILD)/training.log
+	$(call CMAKE_CONFIGURE,$(PGO_BUILD),-fprofile-use -fprofile-correction -Wno-missing-profile)
+	$(call CMAKE_BUILD,$(PGO_BUILD))
+	$(call CMAKE_CONFIGURE,$(BUILD),)
+	$(call CMAKE_BUILD,$(BUILD))
+	$(call FINGERPRINT,$(BUILD)/ostrel) > $(PGO_BUILD)/bench-plain.txt
+	$(call FINGERPRINT,$(PGO_BUILD)/ostrel) > $(PGO_BUILD)/bench-pgo.txt
+	@if cmp -s $(PGO_BUILD)/bench-plain.txt $(PGO_BUILD)/bench-pgo.txt; then \
+	  echo "profile-build: bench unchanged, $$(tail -1 $(PGO_BUILD)/bench-pgo.txt)"; \
+	else \
+	  echo "profile-build: the optimised bench differs from the plain build's:"; \
+	  diff $(PGO_BUILD)/bench-plain.txt $(PGO_BUILD)/bench-pgo.txt | head -20; \
+	  exit 1; \
+	fi
+	cp $(PGO_BUILD)/ostrel $(EXE)
+
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+
+clean:
+	rm -rf build-make
+	rm -f $(EXE)

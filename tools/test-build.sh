@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Checks the build conventions and the speed tool:
+#   1. tools/abtest on two stand-in engines with a fixed bench text: the
+#      ratio line when the trees agree, status 2 and "node counts differ"
+#      when they do not;
+#   2. "make": the engine under the name given, its bench the fingerprint
+#      of the CMake Release build;
+#   3. "make profile-build": trains, rebuilds and passes its own bench check;
+#   4. "make install" with PREFIX and DESTDIR.
+# About half a minute. Without make or taskset it says what is missing and
+# exits 0.
+#
+# Environment: OSTREL_BUILD (default build), the Release build whose bench
+# is the reference.
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux_build=${OSTREL_BUILD:-$root/build}
+for tool in make taskset; do
+  command -v $tool >/dev/null 2>&1 || {
+    echo "build tests skipped: $tool is not installed"
+    exit 0
+  }
+done
+
+passed=0
+failed=0
+pass() {
+  passed=$((passed + 1))
+  echo "ok    $*"
+}
+fail() {
+  failed=$((failed + 1))
+  echo "FAIL  $*"
+}
+now() { date +%s; }
+t_all=$(now)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- tools/abtest -------------------------------------------------------------
+# A stand-in engine prints a two-line bench with the nodes and nps given.
+fake_engine() {
+  cat >"$work/$1" <<EOF
+#!/bin/sh
+echo "position 1: $2 nodes bestmove e2e4"
+echo "$2 nodes $3 nps"
+EOF
+  chmod +x "$work/$1"
+}
+fake_engine slow 1000 100
+fake_engine fast 1000 150
+fake_engine other 1001 150
+out=$("$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/fast" 2>&1)
+rc=$?
+if [ $rc = 0 ] && echo "$out" | grep -qx 'median ratio B/A: 1.500 over 3 pairs' &&
+  [ "$(echo "$out" | grep -c '^run ')" = 6 ]; then
+  pass "abtest: six runs and the median ratio 1.500"
+else
+  fail "abtest on equal trees (status $rc):"
+  echo "$out" | sed 's/^/      /'
+fi
+out=$("$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/other" 2>&1)
+rc=$?
+if [ $rc = 2 ] && echo "$out" | grep -q 'node counts differ'; then
+  pass "abtest: different trees stop it with status 2"
+else
+  fail "abtest on different trees gave status $rc:"
+  echo "$out" | sed 's/^/      /'
+fi
+
+# --- make ---------------------------------------------------------------------
+fingerprint() { "$1" bench 2>&1 | sed -E 's/ [0-9]+ nps$//'; }
+cd "$root" || exit 1
+reference=
+if [ -x "$linux_build/ostrel" ]; then
+  reference=$(fingerprint "$linux_build/ostrel")
+fi
+if make JOBS=4 EXE="$work/engine" >"$work/make.log" 2>&1 && [ -x "$work/engine" ]; then
+  got=$(fingerprint "$work/engine")
+  if [ -z "$reference" ]; then
+    pass "make: $work/engine built (no $linux_build/ostrel to compare its bench with)"
+  elif [ "$got" = "$reference" ]; then
+    pass "make: the engine under the name given, bench as the CMake build ($(echo "$got" | tail -1))"
+  else
+    fail "make: its bench differs from $linux_build/ostrel"
+  fi
+else
+  tail -20 "$work/make.log"
+  fail "make EXE=$work/engine"
+fi
+
+t=$(now)
+if make JOBS=4 EXE="$work/engine-pgo" profile-build >"$work/pgo.log" 2>&1 && [ -x "$work/engine-pgo" ]; then
+  pass "make profile-build: $(grep '^profile-build:' "$work/pgo.log") ($(($(now) - t)) s)"
+else
+  tail -20 "$work/pgo.log"
+  fail "make profile-build"
+fi
+
+if make JOBS=4 install PREFIX=/opt/ostrel DESTDIR="$work/stage" >"$work/install.log" 2>&1 &&
+  [ -x "$work/stage/opt/ostrel/bin/ostrel" ]; then
+  pass "make install: DESTDIR/PREFIX/bin/ostrel"
+else
+  tail -20 "$work/install.log"
+  fail "make install PREFIX=/opt/ostrel DESTDIR=$work/stage"
+fi
+
+echo "   build tests took $(($(now) - t_all)) s"
+echo "build: $passed passed, $failed failed"
+[ "$failed" = 0 ]
