@@ -99,8 +99,8 @@ else
 fi
 
 if make JOBS=4 install PREFIX=/opt/ostrel DESTDIR="$work/stage" >"$work/install.log" 2>&1 &&
-  [ -x "$work/stage/opt/ostrel/bin/ostrel" ]; then
-  pass "make install: DESTDIR/PREFIX/bin/ostrel"
+  [ -x "$work/stage/opt/ostrel/games/ostrel" ] && [ -f "$work/stage/opt/ostrel/share/man/man6/ostrel.6.gz" ]; then
+  pass "make install: DESTDIR/PREFIX/games/ostrel and the man page"
 else
   tail -20 "$work/install.log"
   fail "make install PREFIX=/opt/ostrel DESTDIR=$work/stage"
