@@ -15,6 +15,7 @@
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 linux_build=${OSTREL_BUILD:-$root/build}
 for tool in make taskset; do
   command -v $tool >/dev/null 2>&1 || {
@@ -23,17 +24,6 @@ for tool in make taskset; do
   }
 done
 
-passed=0
-failed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok    $*"
-}
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL  $*"
-}
-now() { date +%s; }
 t_all=$(now)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -92,7 +82,7 @@ fi
 
 t=$(now)
 if make JOBS=4 EXE="$work/engine-pgo" profile-build >"$work/pgo.log" 2>&1 && [ -x "$work/engine-pgo" ]; then
-  pass "make profile-build: $(grep '^profile-build:' "$work/pgo.log") ($(($(now) - t)) s)"
+  pass "make profile-build: $(grep '^profile-build:' "$work/pgo.log") ($(since "$t"))"
 else
   tail -20 "$work/pgo.log"
   fail "make profile-build"
@@ -106,6 +96,6 @@ else
   fail "make install PREFIX=/opt/ostrel DESTDIR=$work/stage"
 fi
 
-echo "   build tests took $(($(now) - t_all)) s"
+echo "   build tests took $(since "$t_all")"
 echo "build: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -18,6 +18,7 @@
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 scratch=$(mktemp -d /tmp/ostrel-install.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 build=${OSTREL_INSTALL_BUILD:-$scratch/build}
@@ -25,29 +26,8 @@ dest=$scratch/dest
 prefix=/opt/ostrel-test
 bench_nodes=6572975 # the engine's fingerprint
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 t_all=$(now)
 
-passed=0
-failed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok    $*"
-}
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL  $*"
-}
-# check "what" "expected" "got"
-check() {
-  if [ "$2" = "$3" ]; then
-    pass "$1"
-  else
-    fail "$1:"
-    diff <(echo "$2") <(echo "$3") | sed 's/^/      /'
-  fi
-}
 finish() {
   echo "   install tests took $(since "$t_all")"
   echo "install: $passed passed, $failed failed"

@@ -17,6 +17,7 @@
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 web_build=${OSTREL_WEB_BUILD:-$root/build-web}
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
 # Debian's emscripten finds its JavaScript tools (acorn) here with node 20.
@@ -30,20 +31,8 @@ skip() {
   exit 0
 }
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 t_all=$(now)
 
-passed=0
-failed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok    $*"
-}
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL  $*"
-}
 # Adds the "<name>: N passed, M failed" line of a sub-test to the totals.
 add_summary() {
   local log=$1 name=$2 summary

@@ -23,6 +23,7 @@
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
 mingw=i686-w64-mingw32-g++
 wine32_loader=/usr/lib/wine/wine
@@ -34,8 +35,6 @@ skip() {
   exit 0
 }
 
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 t_all=$(now)
 
 have_tools() { command -v "$mingw" >/dev/null 2>&1 && test -x "$wine32_loader"; }
@@ -91,16 +90,6 @@ prepare_prefix() {
 }
 prepare_prefix "$wine32_prefix" || skip "wineboot could not prepare $wine32_prefix"
 
-passed=0
-failed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok    $*"
-}
-fail() {
-  failed=$((failed + 1))
-  echo "FAIL  $*"
-}
 
 # The Linux engine is the reference the Windows ones must match node for node.
 t=$(now)
