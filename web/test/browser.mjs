@@ -14,6 +14,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import puppeteer from 'puppeteer-core';
+import { check, summary, tally } from './checks.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
@@ -23,14 +24,6 @@ const MOVETIME = 1000;
 const REPLY_SLACK = 1500;  // the page's own work and the board's animation beside the engine's time
 const USER_MOVES = 10;
 
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-  return ok;
-}
 
 // --- The server -------------------------------------------------------------------
 const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -91,8 +84,8 @@ try {
   server.kill();
   rmSync(profile, { recursive: true, force: true });
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && status === 0 ? 0 : 1);
+summary('browser');
+process.exit(tally.failed === 0 && status === 0 ? 0 : 1);
 
 // --- The checks -------------------------------------------------------------------
 

@@ -3,15 +3,9 @@
 // Usage: node node-uci.mjs <loader.js> [<linux engine>]
 // Prints "ok ..." or "FAIL ..." per check and "node-uci: N passed, M failed".
 import { spawn } from 'node:child_process';
+import { check, summary, tally } from './checks.mjs';
 
 const [loader, linuxEngine] = process.argv.slice(2);
-let passed = 0;
-let failed = 0;
-function check(ok, what) {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-}
 
 // One engine process, its output as lines, and a way to wait for a line.
 function startEngine(command, args) {
@@ -146,5 +140,5 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   check((await e.exited) === 0, 'end of input: the engine exits with status 0');
 }
 
-console.log(`node-uci: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+summary('node-uci');
+process.exit(tally.failed === 0 ? 0 : 1);

@@ -1,0 +1,15 @@
+// What both web tests share: a check that prints "ok ..." or "FAIL ...", and
+// the counts behind the "<name>: N passed, M failed" line that the test
+// script adds to its totals.
+export const tally = { passed: 0, failed: 0 };
+
+export function check(ok, what) {
+  if (ok) tally.passed++;
+  else tally.failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
+  return ok;
+}
+
+export function summary(name) {
+  console.log(`${name}: ${tally.passed} passed, ${tally.failed} failed`);
+}
