@@ -68,7 +68,9 @@ profile-build:
 	fi
 	cp $(PGO_BUILD)/ostrel $(EXE)
 
+# The whole build, not the program alone: the man page is made there too.
 install: build
+	MAKEFLAGS= $(CMAKE) --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
