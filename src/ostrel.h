@@ -578,7 +578,7 @@ void Perft(sPosition* p, int depth);      // "perft": per-move counts and total
 U64 PerftCount(sPosition* p, int depth);  // leaf count of the legal move tree
 void PrintBoard(sPosition* p);            // "d"
 
-// --- platform (platform/linux.cpp or platform/windows.cpp) -----------------
+// --- platform (platform/linux.cpp, windows.cpp or web.cpp) ----------------
 int InputAvailable();
 void SetUnbufferedIo();
 // The transposition table's block of memory, or null when there is none;

@@ -163,11 +163,9 @@ compare_search() {
   linux_search=$(replay_linux | strip_clock)
   if [ -z "$win_search" ]; then
     fail "$program: go depth 6: the driver showed no search to compare"
-  elif [ "$win_search" = "$linux_search" ]; then
-    pass "$program: go depth 6: the same $(echo "$win_search" | wc -l) lines as the Linux build (times aside)"
   else
-    fail "$program: go depth 6 differs from the Linux build:"
-    diff <(echo "$linux_search") <(echo "$win_search") | sed 's/^/      /'
+    check "$program: go depth 6: $(echo "$win_search" | wc -l) lines as the Linux build's (times aside)" \
+      "$linux_search" "$win_search"
   fi
 }
 
@@ -215,11 +213,9 @@ compare_explain() {
   win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
   if [ -z "$win_explain" ]; then
     fail "$program: d and eval: no output from $program"
-  elif [ "$win_explain" = "$linux_explain" ]; then
-    pass "$program: d and eval: the same $(echo "$win_explain" | wc -l) lines as the Linux build"
   else
-    fail "$program: d and eval differ from the Linux build:"
-    diff <(echo "$linux_explain") <(echo "$win_explain") | head -20 | sed 's/^/      /'
+    check "$program: d and eval: $(echo "$win_explain" | wc -l) lines as the Linux build's" \
+      "$linux_explain" "$win_explain"
   fi
   echo "   d and eval: $(since "$t")"
 }
