@@ -8,8 +8,9 @@
 # control that repeats, where the last move before each control has the
 # least time, and 6 games at 2 s + 0.05 s a move; each game starts from one
 # of the short openings below, each opening played with both colours.
-# Several xboard instances run side by side (at most one per two cores).
-# Takes about a minute and a half.
+# Several xboard instances run side by side (at most one per two of
+# OSTREL_JOBS, by default the number of cores). Takes about a minute and a
+# half.
 #
 # Usage: bash tools/frontend-match.sh [engine]   (default build/ostrel)
 # Environment:
@@ -19,11 +20,12 @@
 #                            "2 2 -mps 10 -tc 0:03; 2 3 -tc 0:02 -inc 0.05")
 #   FRONTEND_MATCH_TIMEOUT   seconds an xboard instance may run (default 300)
 #   FRONTEND_MATCH_OUT       keep the games and logs in this folder
-# Installs xboard, polyglot and xvfb when they are missing and this user
-# may run apt-get; without them it says it skipped and exits 0.
+# As root it installs xboard, polyglot and xvfb when they are missing;
+# without them it skips (a failure under CI=true).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 engine=${1:-$root/build/ostrel}
 opponent=${FRONTEND_MATCH_OPPONENT:-}
 plan=${FRONTEND_MATCH_PLAN:-"2 2 -mps 10 -tc 0:03; 2 3 -tc 0:02 -inc 0.05"}
@@ -31,33 +33,19 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 # polyglot is in /usr/games; if xboard cannot start it, it waits on a popup.
 export PATH=$PATH:/usr/games
 
-skip() {
-  echo "front-end match skipped: $*"
-  exit 0
-}
-
-have_tools() { command -v xboard && command -v polyglot && command -v xvfb-run; } >/dev/null 2>&1
-
-install_tools() {
-  [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 || return 1
-  echo "== installing xboard, polyglot and xvfb"
-  local log=/tmp/ostrel-frontend-install.log
-  { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xboard polyglot xvfb; } >"$log" 2>&1 ||
-    { tail -5 "$log"; return 1; }
-}
-
-have_tools || install_tools || skip "xboard, polyglot or xvfb-run is not installed and cannot be installed here"
-have_tools || skip "installing xboard, polyglot and xvfb did not give all three"
+name="front-end match"
+need_packages $(stage_packages frontend) || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
+for tool in xboard polyglot xvfb-run; do
+  command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
+done
 
 if [ ! -x "$engine" ]; then
-  echo "no engine at $engine (build it first)"
-  echo "front-end match: 0 passed, 1 failed"
-  exit 1
+  fail "no engine at $engine (build it first)"
+  finish "$name"
 fi
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 if [ -n "$opponent" ]; then
-  opponent=$(command -v "$opponent") || skip "the opponent $FRONTEND_MATCH_OPPONENT is not there"
+  opponent=$(command -v "$opponent") || skip_stage "$name" "the opponent $FRONTEND_MATCH_OPPONENT is not there"
 fi
 
 if [ -n "${FRONTEND_MATCH_OUT:-}" ]; then
@@ -168,9 +156,7 @@ culprit_of() {
   esac
 }
 
-started=$(date +%s)
-cores=$(nproc 2>/dev/null || echo 2)
-parallel=$((cores / 2 > 0 ? cores / 2 : 1))
+parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
 instances=()
 n=0
 next_opening=0
@@ -194,8 +180,6 @@ for row in "${rows[@]}"; do
 done
 wait
 
-passed=0
-failed=0
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")
   echo "== $(basename "$dir"): $wanted games at $(cat "$dir/control"), xboard exit status $(cat "$dir/rc" 2>/dev/null || echo none)"
@@ -230,6 +214,4 @@ for dir in "${instances[@]}"; do
   grep -E '<(first|second) *: *(tellusererror|Illegal|Error)' "$dir/debug.log" 2>/dev/null | head -5 |
     sed 's/^/   engine said: /'
 done
-echo "front-end match took $(($(date +%s) - started)) s"
-echo "front-end match: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish "$name"

@@ -1,74 +1,73 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test:
+#   0. as root, installs every Debian package the steps below use (not as
+#      root: prints the one "apt-get install ..." line and stops);
 #   1. Release build with warnings as errors (build/): all tests, the deep
 #      perft and bench counts included;
 #   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
-#   3. the stages in tools/, each when its script is there and skipping
-#      itself when its tools cannot be had: the root Makefile and tools/abtest
-#      (test-build.sh), the Windows builds under wine
+#   3. the stages in tools/ (the list below): the root Makefile and
+#      tools/abtest (test-build.sh), the Windows builds under wine
 #      (test-windows.sh), the web build under node and chromium
 #      (test-web.sh), the build without GoogleTest, the install tree and the
 #      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
 #      fuzzers for a minute each (test-fuzz.sh);
 #   4. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it).
+# A stage that cannot run says "... skipped: <why>"; under CI=true that
+# fails the run, so a green CI run means that every stage ran.
 # The end-to-end protocol tests measure time budgets, so they run one at a
 # time, after the other tests, which run in parallel.
 # Exits non-zero on any failure; the last line sums up all tests run.
 # Environment: OSTREL_BUILD and OSTREL_ASAN_BUILD name other build folders;
+# OSTREL_JOBS the parallelism (default: the number of cores);
 # OSTREL_FORMAT_STRICT=0 turns a format difference into a report only.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 release_dir=${OSTREL_BUILD:-$root/build}
 asan_dir=${OSTREL_ASAN_BUILD:-$root/build-asan}
-jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-status=0
-passed=0
-failed=0
-
-now() { date +%s; }
-t_all=$(now)
 
 banner() {
   echo
   echo "=== $*"
 }
 
+banner "Packages"
+# Everything the builds and the stages below use, in one installation.
+if ! need_packages $(stage_packages core build windows web install frontend fuzz arm); then
+  fail "the packages the tests need are not all installed"
+  finish total
+fi
+echo "all there"
+
 # Runs ctest in a build folder with the given options, and adds its counts
 # to the totals.
 run_ctest() {
-  local dir=$1
+  local dir=$1 log
   shift
-  local log="$logs/ctest-$(date +%s%N).log"
+  log=$(mktemp "$logs/ctest.XXXXXX")
   (cd "$dir" && ctest --output-on-failure --no-tests=ignore "$@") 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  local summary
-  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    local f t
-    f=$(echo "$summary" | awk '{print $4}')
-    t=$(echo "$summary" | awk '{print $NF}')
-    passed=$((passed + t - f))
-    failed=$((failed + f))
-  fi
+  local rc=${PIPESTATUS[0]} before=$failed
+  add_summary "$log" ctest
+  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "ctest $* in $dir ended with status $rc"
 }
 
-# Configures and builds one folder; a failed build fails the run at once.
+# Configures and builds one folder; a failed build ends the run at once.
 build() {
   local dir=$1
   shift
   cmake -S "$root" -B "$dir" "$@" >"$logs/configure.log" 2>&1 || {
     cat "$logs/configure.log"
-    echo "configure of $dir failed"
-    exit 1
+    fail "configure of $dir"
+    finish total
   }
   cmake --build "$dir" -j "$jobs" || {
-    echo "build in $dir failed"
-    exit 1
+    fail "build in $dir"
+    finish total
   }
 }
 
@@ -88,62 +87,65 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest "$asan_dir" -j "$jobs" -LE 'deep|protocol'
 run_ctest "$asan_dir" -L protocol -LE deep
 
-# Runs the stage script tools/<script> with the given arguments and adds its
-# last summary line ("<name>: N passed, M failed") to the totals.
+# stage "title" SCRIPT NAME [ARGS...]: runs tools/SCRIPT with the arguments
+# and adds its last summary line ("NAME: N passed, M failed") to the totals.
 stage() {
   local title=$1 script=$2 name=$3
   shift 3
   if [ ! -f "$root/tools/$script" ]; then
-    banner "$title skipped: tools/$script is not there"
+    banner "$title"
+    if [ "${CI:-}" = true ]; then
+      fail "$title: tools/$script is not there (CI=true: nothing may skip)"
+    else
+      echo "$title skipped: tools/$script is not there"
+    fi
     return
   fi
   banner "$title (tools/$script)"
   local log="$logs/$script.log"
   bash "$root/tools/$script" "$@" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" = 0 ] || status=1
-  local summary
-  summary=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed\$" "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    summary=${summary#"$name: "}
-    passed=$((passed + $(echo "$summary" | awk '{print $1}')))
-    failed=$((failed + $(echo "$summary" | awk '{print $3}')))
-  fi
+  local rc=${PIPESTATUS[0]} before=$failed
+  add_summary "$log" "$name"
+  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "tools/$script ended with status $rc"
 }
 
-# The stages compare their builds with this one.
+# The stages compare their builds with this one (and with the known bench).
 export OSTREL_LINUX_BUILD="$release_dir" OSTREL_BUILD="$release_dir"
 stage "Makefile and tools/abtest" test-build.sh build
-stage "Windows builds under wine" test-windows.sh windows
+stage "Windows builds under wine" test-windows.sh windows win32 win64
 stage "Web build under node and chromium" test-web.sh web
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
 stage "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
+# Further stages go here, one line each, as: stage "title" script name [args...]
 
 banner "Format check (.clang-format)"
-if command -v clang-format >/dev/null 2>&1; then
-  unformatted=()
-  while IFS= read -r f; do
-    [ -f "$root/$f" ] || continue  # deleted but not yet committed
-    clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
-  done < <(cd "$root" && git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' \
-    'tests/*.h' 'tools/*.cpp')
-  if [ "${#unformatted[@]}" = 0 ]; then
-    echo "all sources follow .clang-format"
+# The C++ sources: git's list where there is one (new files too), else the
+# folders themselves.
+sources() {
+  cd "$root" || return
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp'
   else
-    echo "not formatted as .clang-format says (clang-format -i fixes them):"
-    printf '  %s\n' "${unformatted[@]}"
-    if [ "${OSTREL_FORMAT_STRICT:-1}" = 0 ]; then
-      echo "(reported only: OSTREL_FORMAT_STRICT=0)"
-    else
-      status=1
-    fi
+    find src tests tools -name '*.cpp' -o -name '*.h' | sort
   fi
+}
+unformatted=()
+while IFS= read -r f; do
+  [ -f "$root/$f" ] || continue # deleted but not yet committed
+  clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
+done < <(sources)
+if [ "${#unformatted[@]}" = 0 ]; then
+  pass "all sources follow .clang-format"
 else
-  echo "format check skipped: clang-format is not installed"
+  echo "not formatted as .clang-format says (clang-format -i fixes them):"
+  printf '  %s\n' "${unformatted[@]}"
+  if [ "${OSTREL_FORMAT_STRICT:-1}" = 0 ] && [ "${CI:-}" != true ]; then
+    echo "(reported only: OSTREL_FORMAT_STRICT=0)"
+  else
+    fail "${#unformatted[@]} files differ from .clang-format"
+  fi
 fi
 
 echo
-echo "All tests took $(($(now) - t_all)) s."
-[ "$failed" = 0 ] || status=1
-echo "total: $passed passed, $failed failed"
-exit $status
+finish total

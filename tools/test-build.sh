@@ -3,28 +3,22 @@
 #   1. tools/abtest on two stand-in engines with a fixed bench text: the
 #      ratio line when the trees agree, status 2 and "node counts differ"
 #      when they do not;
-#   2. "make": the engine under the name given, its bench the fingerprint
-#      of the CMake Release build;
+#   2. "make": the engine under the name given, its bench the known
+#      fingerprint and the same as the CMake Release build's;
 #   3. "make profile-build": trains, rebuilds and passes its own bench check;
 #   4. "make install" with PREFIX and DESTDIR.
-# About half a minute. Without make or taskset it says what is missing and
-# exits 0.
+# About half a minute. Installs make and taskset (util-linux) as root when
+# they are missing; without them it skips (a failure under CI=true).
 #
 # Environment: OSTREL_BUILD (default build), the Release build whose bench
-# is the reference.
+# is compared; OSTREL_JOBS the parallelism.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
 linux_build=${OSTREL_BUILD:-$root/build}
-for tool in make taskset; do
-  command -v $tool >/dev/null 2>&1 || {
-    echo "build tests skipped: $tool is not installed"
-    exit 0
-  }
-done
+need_packages $(stage_packages build) || skip_stage build "make or taskset is not installed"
 
-t_all=$(now)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -66,8 +60,9 @@ reference=
 if [ -x "$linux_build/ostrel" ]; then
   reference=$(fingerprint "$linux_build/ostrel")
 fi
-if make JOBS=4 EXE="$work/engine" >"$work/make.log" 2>&1 && [ -x "$work/engine" ]; then
+if make JOBS="$jobs" EXE="$work/engine" >"$work/make.log" 2>&1 && [ -x "$work/engine" ]; then
   got=$(fingerprint "$work/engine")
+  check_bench "make" "$got"
   if [ -z "$reference" ]; then
     pass "make: $work/engine built (no $linux_build/ostrel to compare its bench with)"
   elif [ "$got" = "$reference" ]; then
@@ -81,14 +76,14 @@ else
 fi
 
 t=$(now)
-if make JOBS=4 EXE="$work/engine-pgo" profile-build >"$work/pgo.log" 2>&1 && [ -x "$work/engine-pgo" ]; then
+if make JOBS="$jobs" EXE="$work/engine-pgo" profile-build >"$work/pgo.log" 2>&1 && [ -x "$work/engine-pgo" ]; then
   pass "make profile-build: $(grep '^profile-build:' "$work/pgo.log") ($(since "$t"))"
 else
   tail -20 "$work/pgo.log"
   fail "make profile-build"
 fi
 
-if make JOBS=4 install PREFIX=/opt/ostrel DESTDIR="$work/stage" >"$work/install.log" 2>&1 &&
+if make JOBS="$jobs" install PREFIX=/opt/ostrel DESTDIR="$work/stage" >"$work/install.log" 2>&1 &&
   [ -x "$work/stage/opt/ostrel/games/ostrel" ] && [ -f "$work/stage/opt/ostrel/share/man/man6/ostrel.6.gz" ]; then
   pass "make install: DESTDIR/PREFIX/games/ostrel and the man page"
 else
@@ -96,6 +91,4 @@ else
   fail "make install PREFIX=/opt/ostrel DESTDIR=$work/stage"
 fi
 
-echo "   build tests took $(since "$t_all")"
-echo "build: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish build

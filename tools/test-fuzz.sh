@@ -10,23 +10,20 @@
 # the input is left in build-fuzz/artifacts/, to be kept in
 # tests/fuzz/regressions/<target>/ once the fault is mended (the ordinary
 # test programs replay that folder on every run).
-# Installs clang and the libFuzzer runtime when they are missing and this
-# user may run apt-get; without them it says so and exits 0.
+# As root it installs clang and the libFuzzer runtime when they are
+# missing; without them it skips (a failure under CI=true).
 #
 # Environment: OSTREL_FUZZ_SECONDS (default 60) per target,
-# OSTREL_FUZZ_BUILD (default build-fuzz).
+# OSTREL_FUZZ_BUILD (default build-fuzz), OSTREL_JOBS the parallelism of
+# the build.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/tools/checks.sh"
 build=${OSTREL_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${OSTREL_FUZZ_SECONDS:-60}
 targets=(session fen move)
 fuzz_flags=(-fsanitize=fuzzer,address,undefined)
-
-skip() {
-  echo "fuzzing skipped: $*"
-  exit 0
-}
 
 # clang++ that can link a libFuzzer program with both sanitizers.
 can_fuzz() {
@@ -41,31 +38,16 @@ can_fuzz() {
   return $ok
 }
 
-install_tools() {
-  [ "$(id -u)" = 0 ] || return 1
-  command -v apt-get >/dev/null 2>&1 || return 1
-  echo "== installing clang and libclang-rt-dev (the libFuzzer runtime)"
-  local log=/tmp/ostrel-fuzz-install.log
-  if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-dev; } \
-    >"$log" 2>&1; then
-    tail -5 "$log"
-    return 1
-  fi
-}
+need_packages $(stage_packages fuzz) || skip_stage fuzzing "clang or libclang-rt-dev cannot be installed here"
+can_fuzz || skip_stage fuzzing "clang++ cannot link a program with -fsanitize=fuzzer,address,undefined"
 
-if ! can_fuzz; then
-  install_tools || skip "clang++ with the libFuzzer runtime is not installed and cannot be installed here"
-  can_fuzz || skip "clang++ cannot link a program with -fsanitize=fuzzer,address,undefined"
-fi
-
-t_all=$(date +%s)
 echo "== building the fuzz targets with $(clang++ --version | head -1) in $build"
 if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON \
   -DOSTREL_TESTS=OFF >"$build.configure.log" 2>&1 &&
-  cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}" >"$build.build.log" 2>&1; }; then
+  cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >"$build.build.log" 2>&1; }; then
   cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -30
-  echo "fuzzing: 0 passed, ${#targets[@]} failed"
-  exit 1
+  fail "the fuzz targets' build"
+  finish fuzzing
 fi
 rm -f "$build.configure.log" "$build.build.log"
 
@@ -97,8 +79,6 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 
-passed=0
-failed=0
 printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' target executions "exec/s" "edges" features corpus slowest result
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
@@ -137,6 +117,4 @@ for t in "${targets[@]}"; do
   fi
 done
 
-echo "fuzzing took $(($(date +%s) - t_all)) s"
-echo "fuzzing: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish fuzzing

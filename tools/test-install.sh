@@ -9,12 +9,11 @@
 #      count, and the man page rendering without warnings;
 #   4. cpack -G DEB: its contents, its control fields and lintian (an error
 #      fails; warnings are shown).
-# Installs lintian, man-db, groff-base, dpkg-dev and file when they are
-# missing and this user may run apt-get; without a tool its checks say
-# "skipped" and the rest still run.
+# As root it installs lintian, man-db, groff-base, dpkg-dev and file when
+# they are missing; without them it skips (a failure under CI=true).
 #
 # Environment: OSTREL_INSTALL_BUILD names the scratch build folder (default:
-# a temporary one, removed at the end).
+# a temporary one, removed at the end); OSTREL_JOBS the parallelism.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,38 +23,12 @@ trap 'rm -rf "$scratch"' EXIT
 build=${OSTREL_INSTALL_BUILD:-$scratch/build}
 dest=$scratch/dest
 prefix=/opt/ostrel-test
-bench_nodes=6572975 # the engine's fingerprint
-
-t_all=$(now)
-
-finish() {
-  echo "   install tests took $(since "$t_all")"
-  echo "install: $passed passed, $failed failed"
-  [ "$failed" = 0 ]
-  exit
-}
 
 # --- Tools ---------------------------------------------------------------------------
-tools_missing() {
-  local t
-  for t in lintian man groff dpkg-deb dpkg-shlibdeps file gzip; do
-    command -v "$t" >/dev/null 2>&1 || return 0
-  done
-  return 1
-}
-if tools_missing && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  t=$(now)
-  echo "== installing lintian, man-db, groff-base, dpkg-dev and file"
-  if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lintian man-db groff-base dpkg-dev file \
-    >"$scratch/apt.log" 2>&1 ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq lintian man-db \
-      groff-base dpkg-dev file; } >>"$scratch/apt.log" 2>&1; then
-    echo "   installed in $(since "$t")"
-  else
-    tail -3 "$scratch/apt.log"
-  fi
-fi
-have() { command -v "$1" >/dev/null 2>&1; }
+need_packages $(stage_packages install) || skip_stage install "lintian, man-db, groff-base, dpkg-dev or file cannot be installed here"
+for tool in lintian man groff dpkg-deb dpkg-shlibdeps file gzip; do
+  command -v "$tool" >/dev/null 2>&1 || skip_stage install "the packages are installed, but $tool is not on the PATH"
+done
 
 # --- 1. A build without GoogleTest ------------------------------------------------------
 t=$(now)
@@ -64,17 +37,26 @@ if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIN
   >"$scratch/configure.log" 2>&1; then
   cat "$scratch/configure.log"
   fail "configure without GoogleTest"
-  finish
+  finish install
 fi
 message=$(grep -c 'GoogleTest not found: building the engine without its tests.*apt-get install libgtest-dev' \
   "$scratch/configure.log")
 check "configure without GoogleTest: one message on how to get the tests" 1 "$message"
-if ! cmake --build "$build" -j 4 >"$scratch/build.log" 2>&1; then
+if ! cmake --build "$build" -j "$jobs" >"$scratch/build.log" 2>&1; then
   tail -30 "$scratch/build.log"
   fail "build without GoogleTest"
-  finish
+  finish install
 fi
 engine=$build/ostrel
+# Insisting on the tests without GoogleTest stops at configure time, naming
+# the package to install.
+if cmake -S "$root" -B "$scratch/build-gtest" -DOSTREL_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  >"$scratch/configure-gtest.log" 2>&1; then
+  fail "configure with -DOSTREL_TESTS=ON and GoogleTest hidden went through"
+else
+  message=$(tr -s ' \n' ' ' <"$scratch/configure-gtest.log" | grep -c 'needs GoogleTest.*apt-get install libgtest-dev')
+  check "configure with -DOSTREL_TESTS=ON and GoogleTest hidden: an error naming libgtest-dev" 1 "$message"
+fi
 if [ -x "$engine" ] && [ ! -e "$build/tests" ]; then
   pass "build without GoogleTest: the engine, and no tests"
 else
@@ -137,37 +119,26 @@ if [ "$(echo "$uci" | head -1)" = "id name Ostrel $version" ] && echo "$uci" | g
 else
   fail "the installed program's answer to uci: $uci"
 fi
-total=$(timeout 300 "$installed_engine" bench </dev/null 2>&1 | tail -1)
-check "the installed program's bench" "$bench_nodes nodes" "${total% * nps}"
+check_bench "the installed program" "$(timeout 300 "$installed_engine" bench </dev/null 2>&1)"
 man_page=$dest$prefix/share/man/man6/ostrel.6.gz
-if have man; then
-  rendered=$(MANWIDTH=80 man --warnings -l "$man_page" 2>"$scratch/man.err")
-  if [ ! -s "$scratch/man.err" ] && echo "$rendered" | grep -q '^ *ostrel - UCI chess engine' &&
-    echo "$rendered" | grep -q "Ostrel $version"; then
-    pass "man -l renders the page without warnings ($(echo "$rendered" | wc -l) lines)"
-  else
-    fail "man -l: $(head -5 "$scratch/man.err")"
-  fi
+rendered=$(MANWIDTH=80 man --warnings -l "$man_page" 2>"$scratch/man.err")
+if [ ! -s "$scratch/man.err" ] && echo "$rendered" | grep -q '^ *ostrel - UCI chess engine' &&
+  echo "$rendered" | grep -q "Ostrel $version"; then
+  pass "man -l renders the page without warnings ($(echo "$rendered" | wc -l) lines)"
 else
-  echo "man page check skipped: man (man-db) is not installed"
+  fail "man -l: $(head -5 "$scratch/man.err")"
 fi
-if have groff; then
-  warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1)
-  check "groff -man -ww finds nothing to warn about" "" "$warnings"
-fi
+warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1)
+check "groff -man -ww finds nothing to warn about" "" "$warnings"
 echo "   install checks: $(since "$t")"
 
 # --- 4. The Debian package -----------------------------------------------------------------
 t=$(now)
 echo "== cpack -G DEB"
-if ! have dpkg-deb || ! have dpkg-shlibdeps; then
-  echo "Debian package checks skipped: dpkg-deb and dpkg-shlibdeps (dpkg-dev) are not installed"
-  finish
-fi
 if ! (cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log"
   fail "cpack -G DEB"
-  finish
+  finish install
 fi
 arch=$(dpkg --print-architecture)
 deb=$build/ostrel_${version}_$arch.deb
@@ -175,7 +146,7 @@ if [ -f "$deb" ]; then
   pass "cpack -G DEB made $(basename "$deb")"
 else
   fail "cpack -G DEB made no $(basename "$deb"): $(ls "$build"/*.deb 2>&1)"
-  finish
+  finish install
 fi
 dpkg-deb -c "$deb" | sed 's/^/      /'
 check "the .deb's files" "./usr/games/ostrel
@@ -202,20 +173,14 @@ check "the .deb's plugin file names /usr/games/ostrel" "/usr/games/ostrel" \
   "$(sed -n 2p "$scratch/deb/usr/share/games/plugins/uci/ostrel.eng")"
 grep -q 'touch "/usr/share/games/plugins/uci/ostrel.eng"' "$scratch/deb/DEBIAN/postinst" 2>/dev/null &&
   pass "postinst dates the plugin file at installation" || fail "postinst: $(cat "$scratch/deb/DEBIAN/postinst" 2>&1)"
-if have file; then
-  kind=$(file -b "$scratch/deb/usr/games/ostrel")
-  case "$kind" in
-    *", stripped"*) pass "the packaged program is stripped" ;;
-    *) fail "the packaged program: $kind" ;;
-  esac
-fi
-if have lintian; then
-  lintian --pedantic -I -E "$deb" >"$scratch/lintian.log" 2>&1
-  grep -v 'running with root privileges' "$scratch/lintian.log" | sed 's/^/      /'
-  errors=$(grep -c '^E: ' "$scratch/lintian.log")
-  check "lintian: no errors ($(grep -c '^W: ' "$scratch/lintian.log") warnings)" 0 "$errors"
-else
-  echo "lintian check skipped: lintian is not installed and cannot be installed here"
-fi
+kind=$(file -b "$scratch/deb/usr/games/ostrel")
+case "$kind" in
+  *", stripped"*) pass "the packaged program is stripped" ;;
+  *) fail "the packaged program: $kind" ;;
+esac
+lintian --pedantic -I -E "$deb" >"$scratch/lintian.log" 2>&1
+grep -v 'running with root privileges' "$scratch/lintian.log" | sed 's/^/      /'
+errors=$(grep -c '^E: ' "$scratch/lintian.log")
+check "lintian: no errors ($(grep -c '^W: ' "$scratch/lintian.log") warnings)" 0 "$errors"
 echo "   Debian package checks: $(since "$t")"
-finish
+finish install

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly engine (the "web" preset, Debian's emscripten) and
 # the page, and tests them:
-#   1. under node: "bench" gives the Linux build's node count, and a UCI
+#   1. under node: "bench" gives the known node count, the Linux build's,
+#      and a UCI
 #      conversation over pipes (uci, isready, position, go depth with the
 #      Linux build's lines, go with a clock, isready and stop during go
 #      infinite, quit, end of input) works (web/test/node-uci.mjs);
 #   2. in a real browser: Debian's chromium, headless, driven by
 #      puppeteer-core against the local server (web/test/browser.mjs).
-# Installs emscripten and chromium when they are missing and this user may
-# run apt-get. Without emscripten or node it says plainly that it skipped and
-# exits 0; without chromium or the npm packages only the browser part is
-# skipped.
+# As root it installs emscripten, node and npm, and chromium when they are
+# missing; what cannot be had is skipped, which fails the run under CI=true.
 #
 # Environment: OSTREL_WEB_BUILD (default build-web), OSTREL_LINUX_BUILD
-# (default build), CHROMIUM (the browser to drive; default chromium on PATH).
+# (default build), CHROMIUM (the browser to drive; default chromium on PATH),
+# OSTREL_JOBS the parallelism.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,71 +25,39 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # node 20's fetch refuses a file path; without it the loader reads the file.
 node_run=(node --no-experimental-fetch)
 
-skip() {
-  echo "web tests skipped: $*"
-  echo "web: 0 passed, 0 failed"
-  exit 0
-}
-
-t_all=$(now)
-
-# Adds the "<name>: N passed, M failed" line of a sub-test to the totals.
-add_summary() {
-  local log=$1 name=$2 summary
-  summary=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed$" "$log" | tail -1)
-  if [ -z "$summary" ]; then
-    fail "$name ended without its summary"
-    return
-  fi
-  passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-  failed=$((failed + $(echo "$summary" | awk '{print $4}')))
-}
-
-apt_install() {
-  [ "$(id -u)" = 0 ] || return 1
-  command -v apt-get >/dev/null 2>&1 || return 1
-  echo "== installing $*"
-  local log=/tmp/ostrel-web-install.log
-  if ! { DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@"; }; } >"$log" 2>&1; then
-    tail -5 "$log"
-    return 1
-  fi
-}
-
-command -v node >/dev/null 2>&1 || skip "node is not installed"
-if ! command -v emcmake >/dev/null 2>&1; then
-  apt_install emscripten || skip "emscripten is not installed and cannot be installed here"
-  command -v emcmake >/dev/null 2>&1 || skip "installing emscripten did not give emcmake"
-fi
+need_packages $(stage_packages web) || skip_stage web "emscripten, node, npm or chromium cannot be installed here"
+for tool in node npm emcmake; do
+  command -v $tool >/dev/null 2>&1 || skip_stage web "the packages are installed, but $tool is not on the PATH"
+done
 
 # --- Build --------------------------------------------------------------------
 t=$(now)
 echo "== building the web engine in $web_build"
 mkdir -p "$web_build"
 if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON >"$web_build/build.log" 2>&1 ||
-  ! cmake --build "$web_build" -j 4 >>"$web_build/build.log" 2>&1; then
+  ! cmake --build "$web_build" -j "$jobs" >>"$web_build/build.log" 2>&1; then
   tail -40 "$web_build/build.log"
   fail "the web build"
-  echo "web: $passed passed, $failed failed"
-  exit 1
+  finish web
 fi
 loader="$web_build/ostrel.js"
 # The Linux engine is the reference the web one must match node for node.
 [ -f "$linux_build/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$web_build/linux-build.log" 2>&1
-cmake --build "$linux_build" --target ostrel -j 4 >>"$web_build/linux-build.log" 2>&1 ||
+cmake --build "$linux_build" --target ostrel -j "$jobs" >>"$web_build/linux-build.log" 2>&1 ||
   fail "the Linux build in $linux_build (see $web_build/linux-build.log)"
 echo "   built in $(since "$t")"
 
 # --- bench under node -----------------------------------------------------------
 # The node count is the search's fingerprint: the WebAssembly build must
-# search exactly the nodes the Linux build does.
+# search exactly the known nodes, and the nodes the Linux build does.
 bench_line() { awk 'NF { last = $0 } END { print last }'; }
 t=$(now)
 echo "== bench under node"
 linux_line=$(timeout 300 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_line)
-web_line=$(timeout 300 "${node_run[@]}" "$loader" bench </dev/null 2>&1 | bench_line)
+web_bench=$(timeout 300 "${node_run[@]}" "$loader" bench </dev/null 2>&1)
+web_line=$(echo "$web_bench" | bench_line)
+check_bench "web" "$web_bench"
 echo "   linux: $linux_line"
 echo "   web:   $web_line"
 linux_nodes=$(echo "$linux_line" | awk '$2 == "nodes" { print $1 }')
@@ -117,18 +85,16 @@ echo "   conversation: $(since "$t")"
 browser_tests() {
   local chromium=${CHROMIUM:-}
   [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
-  if [ -z "$chromium" ]; then
-    apt_install chromium || { echo "browser tests skipped: chromium is not installed and cannot be installed here"; return; }
-    chromium=$(command -v chromium || true)
-    [ -n "$chromium" ] || { echo "browser tests skipped: installing chromium did not give a chromium command"; return; }
-  fi
-  command -v npm >/dev/null 2>&1 || { echo "browser tests skipped: npm is not installed"; return; }
+  [ -n "$chromium" ] || {
+    skip_part "browser tests" "no chromium command"
+    return
+  }
   local t
   t=$(now)
   echo "== the page: npm ci and the bundle"
   if ! (cd "$root/web" && timeout 300 npm ci --no-audit --no-fund) >"$web_build/npm.log" 2>&1; then
     tail -5 "$web_build/npm.log"
-    echo "browser tests skipped: npm ci could not install the page's packages"
+    skip_part "browser tests" "npm ci could not install the page's packages"
     return
   fi
   if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
@@ -147,6 +113,4 @@ browser_tests() {
 }
 browser_tests
 
-echo "   web tests took $(since "$t_all") in all"
-echo "web: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish web

@@ -10,63 +10,50 @@
 #   3. "d" and "eval": the same text as the Linux build;
 #   4. perft of six published positions: the published counts;
 #   5. the ZIP that cpack makes: the program, the README and the licence.
-# Installs the MinGW-w64 compilers and wine (with its 32-bit and 64-bit
-# parts) when they are missing and this user may run apt-get. Without the
-# 32-bit tools it says plainly that it skipped and exits 0; without the 64-bit
-# ones it skips that build alone.
+# As root it installs what is missing (the i386 architecture, the MinGW-w64
+# compilers, wine with its 32-bit and 64-bit parts); a build whose tools
+# cannot be had is skipped, which fails the run under CI=true.
 #
+# Usage: bash tools/test-windows.sh [win32] [win64]   (default both)
 # Environment: OSTREL_WIN_BUILD (default build-windows), OSTREL_WIN64_BUILD
 # (default build-windows64), OSTREL_LINUX_BUILD (default build),
 # OSTREL_PERFT_QUICK=1 for shallower perft depths, WINEPREFIX and
 # OSTREL_WINEPREFIX64 (default private ones in /tmp; the 64-bit build needs
-# a 64-bit prefix).
+# a 64-bit prefix), OSTREL_JOBS the parallelism.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
-mingw=i686-w64-mingw32-g++
-wine32_loader=/usr/lib/wine/wine
-mingw64=x86_64-w64-mingw32-g++
-wine64_loader=/usr/lib/wine/wine64
+builds=("$@")
+[ "${#builds[@]}" -gt 0 ] || builds=(win32 win64)
+for b in "${builds[@]}"; do
+  case $b in
+    win32 | win64) ;;
+    *)
+      echo "usage: bash tools/test-windows.sh [win32] [win64]"
+      exit 2
+      ;;
+  esac
+done
 
-skip() {
-  echo "Windows tests skipped: $*"
-  exit 0
+# The packages of one build: its compiler and wine with the part that runs it.
+build_packages() {
+  case $1 in
+    win32) echo g++-mingw-w64-i686 wine wine32:i386 ;;
+    win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
+  esac
 }
-
-t_all=$(now)
-
-have_tools() { command -v "$mingw" >/dev/null 2>&1 && test -x "$wine32_loader"; }
-have_tools64() { command -v "$mingw64" >/dev/null 2>&1 && test -x "$wine64_loader"; }
-
-install_tools() {
-  [ "$(id -u)" = 0 ] || return 1
-  command -v apt-get >/dev/null 2>&1 || return 1
-  echo "== installing g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine, wine32:i386 and wine64"
-  export DEBIAN_FRONTEND=noninteractive
-  local log=/tmp/ostrel-windows-install.log
-  if ! { dpkg --add-architecture i386 && apt-get update -qq &&
-    apt-get install -y -qq g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64; } >"$log" 2>&1; then
-    tail -5 "$log"
-    return 1
+ready=()
+for b in "${builds[@]}"; do
+  # shellcheck disable=SC2046 # one word a package
+  if need_packages $(build_packages "$b"); then
+    ready+=("$b")
+  else
+    skip_part "the $b build" "its compiler or wine cannot be installed here"
   fi
-}
-
-if ! have_tools || ! have_tools64; then
-  t=$(now)
-  installed=0
-  install_tools && installed=1
-  if ! have_tools; then
-    [ "$installed" = 1 ] &&
-      skip "installing the MinGW-w64 compiler and wine32 did not give $mingw and $wine32_loader"
-    if command -v "$mingw" >/dev/null 2>&1; then
-      skip "wine with its 32-bit part (wine32:i386) is not installed and cannot be installed here"
-    fi
-    skip "the MinGW-w64 compiler ($mingw) or wine32 is not installed and cannot be installed here"
-  fi
-  [ "$installed" = 1 ] && echo "   installed in $(since "$t")"
-fi
+done
+[ "${#ready[@]}" -gt 0 ] || skip_stage windows "the MinGW-w64 compilers or wine cannot be installed here"
 
 # A private, headless wine: no display, no debug chatter, no offer to fetch
 # the Mono or Gecko add-ons (there is no network for them anyway).
@@ -88,34 +75,32 @@ prepare_prefix() {
   timeout 300 wineboot -i >/dev/null 2>&1 || return 1
   echo "   prepared in $(since "$t")"
 }
-prepare_prefix "$wine32_prefix" || skip "wineboot could not prepare $wine32_prefix"
 
-
-# The Linux engine is the reference the Windows ones must match node for node.
+# The Linux engine is the reference the Windows ones must match node for
+# node; its bench and its "d" and "eval" are read once.
 t=$(now)
 linux_log=$(mktemp /tmp/ostrel-linux-build.XXXXXX)
 [ -f "$linux_build/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$linux_log" 2>&1
-if cmake --build "$linux_build" --target ostrel -j "$(nproc)" >>"$linux_log" 2>&1; then
+if cmake --build "$linux_build" --target ostrel -j "$jobs" >>"$linux_log" 2>&1; then
   rm -f "$linux_log"
 else
   fail "the Linux build in $linux_build (see $linux_log)"
 fi
-linux_nodes=
-linux_explain=
 echo "   Linux reference build: $(since "$t")"
 
 # --- Build --------------------------------------------------------------------
-# build_windows: builds $program.exe and its driver in $win_build with $toolchain.
+# build_windows PROGRAM DIR TOOLCHAIN: builds PROGRAM.exe and its driver in
+# DIR with cmake/TOOLCHAIN.
 build_windows() {
-  local t
+  local program=$1 dir=$2 toolchain=$3 t
   t=$(now)
-  echo "== building $program.exe and ostrel-win-driver.exe in $win_build"
-  mkdir -p "$win_build"
-  if ! cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$win_build/build.log" 2>&1 ||
-    ! cmake --build "$win_build" -j "$(nproc)" >>"$win_build/build.log" 2>&1; then
-    tail -40 "$win_build/build.log"
+  echo "== building $program.exe and ostrel-win-driver.exe in $dir"
+  mkdir -p "$dir"
+  if ! cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_WERROR=ON >"$dir/build.log" 2>&1 ||
+    ! cmake --build "$dir" -j "$jobs" >>"$dir/build.log" 2>&1; then
+    tail -40 "$dir/build.log"
     fail "$program: the Windows build"
     return 1
   fi
@@ -123,33 +108,26 @@ build_windows() {
 }
 
 # --- The driver -------------------------------------------------------------------
+# run_driver PROGRAM DIR: the driver in DIR, its log in DIR/driver.log.
 run_driver() {
-  local t
+  local program=$1 dir=$2 t rc before=$failed
   t=$(now)
   echo "== $program: the driver, a front end over Windows pipes"
-  driver_log="$win_build/driver.log"
-  timeout 900 wine "$win_build/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$driver_log"
-  local driver_rc=${PIPESTATUS[0]}
-  local summary
-  summary=$(grep -E '^driver: [0-9]+ passed, [0-9]+ failed$' "$driver_log" | tail -1)
-  if [ -n "$summary" ]; then
-    passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-    failed=$((failed + $(echo "$summary" | awk '{print $4}')))
-    [ "$driver_rc" = 0 ] || [ "$(echo "$summary" | awk '{print $4}')" != 0 ] ||
-      fail "$program: the driver ended with status $driver_rc"
-  else
-    fail "$program: the driver ended with status $driver_rc without its summary"
-  fi
+  timeout 900 wine "$dir/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$dir/driver.log"
+  rc=${PIPESTATUS[0]}
+  add_summary "$dir/driver.log" driver
+  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "$program: the driver ended with status $rc"
   echo "   driver run: $(since "$t")"
 }
 
 # The driver's "go depth 6" replayed to the Linux engine: the same lines,
 # but for the clock readings and speeds.
 strip_clock() { sed -E 's/ time [0-9]+ / /; s/ nps -?[0-9]+ / /'; }
+# replay_linux DRIVER-LOG
 replay_linux() {
   local line
   coproc LINUX { exec "$linux_build/ostrel" 2>&1; }
-  sed -n 's/^      > //p' "$driver_log" >&"${LINUX[1]}"
+  sed -n 's/^      > //p' "$1" >&"${LINUX[1]}"
   while IFS= read -r -t 120 line <&"${LINUX[0]}"; do
     echo "$line"
     case "$line" in bestmove*) break ;; esac
@@ -157,10 +135,11 @@ replay_linux() {
   echo quit >&"${LINUX[1]}"
   wait "$LINUX_PID" 2>/dev/null
 }
+# compare_search PROGRAM DIR
 compare_search() {
-  local win_search linux_search
-  win_search=$(sed -n 's/^      < //p' "$driver_log" | strip_clock)
-  linux_search=$(replay_linux | strip_clock)
+  local program=$1 log=$2/driver.log win_search linux_search
+  win_search=$(sed -n 's/^      < //p' "$log" | strip_clock)
+  linux_search=$(replay_linux "$log" | strip_clock)
   if [ -z "$win_search" ]; then
     fail "$program: go depth 6: the driver showed no search to compare"
   else
@@ -171,16 +150,18 @@ compare_search() {
 
 # --- bench --------------------------------------------------------------------
 # The node count is the search's fingerprint: each Windows build must search
-# exactly the nodes the Linux build does.
+# exactly the known nodes, and the nodes the Linux build does.
 bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
+linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
+# compare_bench PROGRAM ENGINE
 compare_bench() {
-  local t win_out win_nodes
+  local program=$1 engine=$2 t win_out win_nodes
   t=$(now)
   echo "== $program: bench"
-  [ -n "$linux_nodes" ] || linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
   win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
   win_nodes=$(echo "$win_out" | bench_nodes)
   echo "$win_out" | sed 's/\r$//' | tail -1 | sed "s/^/   $program: /"
+  check_bench "$program" "$win_out"
   if [ -z "$linux_nodes" ]; then
     fail "$program: bench: no node count from $linux_build/ostrel bench"
   elif [ "$win_nodes" = "$linux_nodes" ]; then
@@ -205,11 +186,12 @@ position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
 d
 eval
 '
+linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
+# compare_explain PROGRAM ENGINE
 compare_explain() {
-  local t win_explain
+  local program=$1 engine=$2 t win_explain
   t=$(now)
   echo "== $program: d and eval"
-  [ -n "$linux_explain" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
   win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
   if [ -z "$win_explain" ]; then
     fail "$program: d and eval: no output from $program"
@@ -242,8 +224,9 @@ else
     "fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10|4|3894594"
   )
 fi
+# check_perft PROGRAM ENGINE
 check_perft() {
-  local t tp c pos depth expected got
+  local program=$1 engine=$2 t tp c pos depth expected got
   t=$(now)
   echo "== $program: perft"
   for c in "${perft_cases[@]}"; do
@@ -263,19 +246,20 @@ check_perft() {
 # --- The ZIP ---------------------------------------------------------------------
 # What a Windows user downloads: the program, the README and the licence in
 # one folder named after the version and the build.
+# check_zip PROGRAM DIR SYSTEM
 check_zip() {
+  local program=$1 dir=$2 system=$3 zip listing version folder
   echo "== $program: cpack ZIP"
-  local zip listing version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
-  zip="$win_build/ostrel-$version-$zip_system.zip"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  folder="ostrel-$version-$system"
+  zip="$dir/$folder.zip"
   rm -f "$zip"
-  if ! (cd "$win_build" && cpack -G ZIP) >"$win_build/cpack.log" 2>&1 || [ ! -f "$zip" ]; then
-    tail -10 "$win_build/cpack.log"
+  if ! (cd "$dir" && cpack -G ZIP) >"$dir/cpack.log" 2>&1 || [ ! -f "$zip" ]; then
+    tail -10 "$dir/cpack.log"
     fail "$program: cpack made no $(basename "$zip")"
     return
   fi
-  listing=$(cd "$win_build" && cmake -E tar tf "$zip" | sort)
-  local folder="ostrel-$version-$zip_system"
+  listing=$(cd "$dir" && cmake -E tar tf "$zip" | sort)
   if [ "$listing" = "$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/$program.exe" | sort)" ]; then
     pass "$program: $(basename "$zip") holds $program.exe, README.md and LICENSE"
   else
@@ -283,39 +267,41 @@ check_zip() {
   fi
 }
 
-# test_windows LABEL: every check on one Windows build.
+# test_windows LABEL PROGRAM DIR TOOLCHAIN SYSTEM: every check on one build.
 test_windows() {
+  local label=$1 program=$2 dir=$3 toolchain=$4 system=$5
+  local engine=$dir/$program.exe
   echo
-  echo "=== $1"
-  build_windows || return
-  engine="$win_build/$program.exe"
-  run_driver
-  compare_search
-  compare_bench
-  compare_explain
-  check_perft
-  check_zip
+  echo "=== $label"
+  build_windows "$program" "$dir" "$toolchain" || return
+  run_driver "$program" "$dir"
+  compare_search "$program" "$dir"
+  compare_bench "$program" "$engine"
+  compare_explain "$program" "$engine"
+  check_perft "$program" "$engine"
+  check_zip "$program" "$dir" "$system"
+  # Further checks of one build go here, one line each, given "$program" "$engine".
 }
 
-program=ostrel-win
-win_build=${OSTREL_WIN_BUILD:-$root/build-windows}
-toolchain=mingw-i686.cmake
-zip_system=win32
-prepare_prefix "$wine32_prefix"
-test_windows "32-bit: $program.exe (MinGW-w64 i686)"
+for b in "${ready[@]}"; do
+  case $b in
+    win32)
+      if prepare_prefix "$wine32_prefix"; then
+        test_windows "32-bit: ostrel-win.exe (MinGW-w64 i686)" ostrel-win \
+          "${OSTREL_WIN_BUILD:-$root/build-windows}" mingw-i686.cmake win32
+      else
+        skip_part "the 32-bit build" "wineboot could not prepare the prefix $wine32_prefix"
+      fi
+      ;;
+    win64)
+      if prepare_prefix "$wine64_prefix" win64; then
+        test_windows "64-bit: ostrel-win64.exe (MinGW-w64 x86_64)" ostrel-win64 \
+          "${OSTREL_WIN64_BUILD:-$root/build-windows64}" mingw-x86_64.cmake win64
+      else
+        skip_part "the 64-bit build" "wineboot could not prepare the 64-bit prefix $wine64_prefix"
+      fi
+      ;;
+  esac
+done
 
-program=ostrel-win64
-win_build=${OSTREL_WIN64_BUILD:-$root/build-windows64}
-toolchain=mingw-x86_64.cmake
-zip_system=win64
-if ! have_tools64; then
-  echo "64-bit Windows tests skipped: $mingw64 or $wine64_loader (wine64) is not installed and cannot be installed here"
-elif ! prepare_prefix "$wine64_prefix" win64; then
-  echo "64-bit Windows tests skipped: wineboot could not prepare the 64-bit prefix $wine64_prefix"
-else
-  test_windows "64-bit: $program.exe (MinGW-w64 x86_64)"
-fi
-
-echo "   Windows tests took $(since "$t_all") in all"
-echo "windows: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+finish windows
