@@ -3,7 +3,8 @@
 # do the README's commands work on a bare Debian 12? In a scratch folder it
 #   1. bootstraps Debian bookworm with debootstrap, from the mirror apt uses
 #      here (the first bookworm source in /etc/apt/sources.list*), with its
-#      updates and security suites as a fresh installation has them;
+#      updates and security suites as a fresh installation has them; the
+#      host's resolver and local certificate authorities go in with it;
 #   2. clones this repository (its committed HEAD) into the new root;
 #   3. in a chroot: apt-get update, the README's package line (the first
 #      code line, without "sudo"), then its first command, with "uci" on
@@ -108,7 +109,12 @@ note "debootstrap: $(took "$t"), $(du -sh --one-file-system "$fresh" | cut -f1)"
   echo "deb $mirror bookworm-updates main"
   [ -z "$security" ] || echo "deb $security bookworm-security main"
 } >"$fresh/etc/apt/sources.list"
+# The network is the host's: its resolver, and the certificate authorities
+# its administrator added (a network that inspects TLS needs them; npm
+# reaches its registry over TLS), which the ca-certificates package takes in
+# when it is installed. None on an ordinary machine.
 cp -L /etc/resolv.conf "$fresh/etc/resolv.conf"
+cp /usr/local/share/ca-certificates/*.crt "$fresh/usr/local/share/ca-certificates/" 2>/dev/null
 # The host's /dev and /sys as they are, their mounts below included (the
 # pty's for the tests, /dev/shm for chromium); as slaves, so that nothing
 # mounted or unmounted in the root reaches the host.
