@@ -13,7 +13,8 @@
 #      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
 #      fuzzers for a minute each (test-fuzz.sh);
 #   4. the format check against .clang-format: a file that differs fails
-#      the run (OSTREL_FORMAT_STRICT=0 only reports it).
+#      the run (OSTREL_FORMAT_STRICT=0 only reports it, but not under
+#      CI=true).
 # A stage that cannot run says "... skipped: <why>"; under CI=true that
 # fails the run, so a green CI run means that every stage ran.
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -130,14 +131,20 @@ sources() {
     find src tests tools -name '*.cpp' -o -name '*.h' | sort
   fi
 }
-unformatted=()
-while IFS= read -r f; do
-  [ -f "$root/$f" ] || continue # deleted but not yet committed
-  clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
-done < <(sources)
-if [ "${#unformatted[@]}" = 0 ]; then
-  pass "all sources follow .clang-format"
-else
+format_check() {
+  command -v clang-format >/dev/null 2>&1 || {
+    fail "the format check: clang-format is not installed"
+    return
+  }
+  local f unformatted=()
+  while IFS= read -r f; do
+    [ -f "$root/$f" ] || continue # deleted but not yet committed
+    clang-format --dry-run --Werror "$root/$f" >/dev/null 2>&1 || unformatted+=("$f")
+  done < <(sources)
+  if [ "${#unformatted[@]}" = 0 ]; then
+    pass "all sources follow .clang-format"
+    return
+  fi
   echo "not formatted as .clang-format says (clang-format -i fixes them):"
   printf '  %s\n' "${unformatted[@]}"
   if [ "${OSTREL_FORMAT_STRICT:-1}" = 0 ] && [ "${CI:-}" != true ]; then
@@ -145,7 +152,8 @@ else
   else
     fail "${#unformatted[@]} files differ from .clang-format"
   fi
-fi
+}
+format_check
 
 echo
 finish total
