@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the test stages in tools/ and by tools/test-all.sh (sourced, not
 # run):
 #   pass, fail, check       the counters behind a stage's summary line;
@@ -5,7 +6,8 @@
 #   jobs                    the parallelism for builds and tests: OSTREL_JOBS,
 #                           by default the number of cores;
 #   need_packages           installs missing Debian packages, or says how;
-#   stage_packages          the packages each stage needs, in one place;
+#   stage_packages          the packages each stage needs, in one place,
+#   need_stage              and need_packages on them;
 #   skip_stage, skip_part   a stage, or a part of one, that cannot run: under
 #                           CI=true that is a failure, so green means all ran;
 #   add_summary             adds a sub-test's summary line to the counters;
@@ -40,6 +42,7 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
 t_stage=$(now)
 
+# shellcheck disable=SC2034 # for the scripts that source this one
 jobs=${OSTREL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # --- Packages -------------------------------------------------------------------
@@ -50,7 +53,9 @@ stage_packages() {
     case $name in
       core) echo cmake make g++ libgtest-dev clang-format git ;;
       build) echo make util-linux ;;
-      windows) echo g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 ;;
+      windows) stage_packages win32 win64 ;;
+      win32) echo g++-mingw-w64-i686 wine wine32:i386 ;;
+      win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
       web) echo emscripten nodejs npm chromium ;;
       install) echo lintian man-db groff-base dpkg-dev file ;;
       frontend) echo xboard polyglot xvfb ;;
@@ -121,6 +126,12 @@ need_packages() {
       return 1
     }
   done
+}
+
+# need_stage NAME...: need_packages for the packages of the named stages.
+need_stage() {
+  # shellcheck disable=SC2046 # one word a package
+  need_packages $(stage_packages "$@")
 }
 
 # --- Skips and summaries ----------------------------------------------------------

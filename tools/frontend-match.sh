@@ -34,7 +34,7 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 export PATH=$PATH:/usr/games
 
 name="front-end match"
-need_packages $(stage_packages frontend) || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
+need_stage frontend || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
 for tool in xboard polyglot xvfb-run; do
   command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
 done

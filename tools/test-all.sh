@@ -39,7 +39,7 @@ banner() {
 
 banner "Packages"
 # Everything the builds and the stages below use, in one installation.
-if ! need_packages $(stage_packages core build windows web install frontend fuzz arm); then
+if ! need_stage core build windows web install frontend fuzz arm; then
   fail "the packages the tests need are not all installed"
   finish total
 fi

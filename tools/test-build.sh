@@ -17,7 +17,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
 linux_build=${OSTREL_BUILD:-$root/build}
-need_packages $(stage_packages build) || skip_stage build "make or taskset is not installed"
+need_stage build || skip_stage build "make or taskset is not installed"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -38,7 +38,7 @@ can_fuzz() {
   return $ok
 }
 
-need_packages $(stage_packages fuzz) || skip_stage fuzzing "clang or libclang-rt-dev cannot be installed here"
+need_stage fuzz || skip_stage fuzzing "clang or libclang-rt-dev cannot be installed here"
 can_fuzz || skip_stage fuzzing "clang++ cannot link a program with -fsanitize=fuzzer,address,undefined"
 
 echo "== building the fuzz targets with $(clang++ --version | head -1) in $build"

@@ -25,7 +25,7 @@ dest=$scratch/dest
 prefix=/opt/ostrel-test
 
 # --- Tools ---------------------------------------------------------------------------
-need_packages $(stage_packages install) || skip_stage install "lintian, man-db, groff-base, dpkg-dev or file cannot be installed here"
+need_stage install || skip_stage install "lintian, man-db, groff-base, dpkg-dev or file cannot be installed here"
 for tool in lintian man groff dpkg-deb dpkg-shlibdeps file gzip; do
   command -v "$tool" >/dev/null 2>&1 || skip_stage install "the packages are installed, but $tool is not on the PATH"
 done

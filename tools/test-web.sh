@@ -25,7 +25,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # node 20's fetch refuses a file path; without it the loader reads the file.
 node_run=(node --no-experimental-fetch)
 
-need_packages $(stage_packages web) || skip_stage web "emscripten, node, npm or chromium cannot be installed here"
+need_stage web || skip_stage web "emscripten, node, npm or chromium cannot be installed here"
 for tool in node npm emcmake; do
   command -v $tool >/dev/null 2>&1 || skip_stage web "the packages are installed, but $tool is not on the PATH"
 done

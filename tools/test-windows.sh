@@ -37,17 +37,9 @@ for b in "${builds[@]}"; do
   esac
 done
 
-# The packages of one build: its compiler and wine with the part that runs it.
-build_packages() {
-  case $1 in
-    win32) echo g++-mingw-w64-i686 wine wine32:i386 ;;
-    win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
-  esac
-}
 ready=()
 for b in "${builds[@]}"; do
-  # shellcheck disable=SC2046 # one word a package
-  if need_packages $(build_packages "$b"); then
+  if need_stage "$b"; then
     ready+=("$b")
   else
     skip_part "the $b build" "its compiler or wine cannot be installed here"
