@@ -114,6 +114,7 @@ note "debootstrap: $(took "$t"), $(du -sh --one-file-system "$fresh" | cut -f1)"
 # reaches its registry over TLS), which the ca-certificates package takes in
 # when it is installed. None on an ordinary machine.
 cp -L /etc/resolv.conf "$fresh/etc/resolv.conf"
+mkdir -p "$fresh/usr/local/share/ca-certificates"
 cp /usr/local/share/ca-certificates/*.crt "$fresh/usr/local/share/ca-certificates/" 2>/dev/null
 # The host's /dev and /sys as they are, their mounts below included (the
 # pty's for the tests, /dev/shm for chromium); as slaves, so that nothing
