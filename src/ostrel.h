@@ -421,6 +421,7 @@ struct sSearcher {
 };
 
 struct sParser {
+  void StartSession(sPosition* p);  // streams, initial position, default table
   void UciLoop();
   void ExecuteCommand(sPosition* p, const char* line);  // one command line; "quit" ends the process
   int ReadLine(char* str, int n);
@@ -487,8 +488,9 @@ static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
 // all three are one; without it each keeps the way that suits its boards
-// (the generic builtin would be a slow library call).
-#ifdef __POPCNT__
+// (the generic builtin would be a slow library call). WebAssembly always has
+// the instruction.
+#if defined(__POPCNT__) || defined(__wasm__)
 static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }

@@ -37,3 +37,26 @@ void SetUnbufferedIo() {
 void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
 
 void FreeTable(void* block) { ::operator delete[](block); }
+
+// Message mode, for a page that cannot have shared memory: the program's own
+// command loop never runs (the loader is told not to start it); the worker
+// hands over one command line at a time between searches instead. Nothing
+// can reach a running search, so it reads no input and ends by its own
+// limits alone, and an infinite search or a ponder search does not wait for
+// "stop": the worker is ended and a fresh one started instead.
+namespace {
+
+sPosition messagePosition[1];
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void OstrelMessageStart() {
+  Init();
+  History.OnNewGame();
+  Parser.StartSession(messagePosition);
+  Searcher.noInput = 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void OstrelMessageCommand(const char* line) {
+  Parser.ExecuteCommand(messagePosition, line);
+}

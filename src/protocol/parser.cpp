@@ -174,14 +174,19 @@ bool IsGoPerft(char* ptr) {
 
 }  // namespace
 
+// What the command loop starts from: unbuffered streams, the initial
+// position and the table at its default size.
+void sParser::StartSession(sPosition* p) {
+  SetUnbufferedIo();
+  SetPosition(p, START_POS);
+  TransTable.Alloc(HASH_DEFAULT_MB);
+}
+
 void sParser::UciLoop() {
   sPosition p[1] = {};
   std::string line;
 
-  SetUnbufferedIo();
-  SetPosition(p, START_POS);
-  TransTable.Alloc(HASH_DEFAULT_MB);
-
+  StartSession(p);
   for (;;) {
     ReadWholeLine(&line);
     ExecuteCommand(p, line.c_str());  // a NUL inside the line ends the command there
