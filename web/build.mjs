@@ -31,4 +31,7 @@ cpSync(join(assets, 'pieces'), join(site, 'assets', 'pieces'), { recursive: true
 mkdirSync(join(site, 'assets', 'extensions', 'markers'), { recursive: true });
 copyFileSync(join(assets, 'extensions', 'markers', 'markers.svg'), join(site, 'assets', 'extensions', 'markers', 'markers.svg'));
 for (const f of ['ostrel.js', 'ostrel.wasm']) copyFileSync(join(buildDir, f), join(site, f));
+// The worker for both modes, icons, manifest, service worker, compressed copies.
+const { finishSite } = await import('./offline.mjs');
+finishSite(site, buildDir);
 console.log(`page built in ${site}`);

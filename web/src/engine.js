@@ -9,16 +9,23 @@
 import { InputQueue } from './input-queue.js';
 
 export class Engine {
+  // new Engine({ transport }) takes a line channel from hosting.js (either
+  // mode); new Engine() starts the worker on a shared queue itself.
   constructor(workerUrl = 'engine-worker.js', loader = 'ostrel.js') {
+    this.listeners = new Set();
+    this.running = null;  // the search sent and not yet answered
+    this.pending = [];    // commands and searches waiting for it, in order
+    this.readyWaiters = [];
+    this.transport = typeof workerUrl === 'object' ? workerUrl.transport : null;
+    if (this.transport) {
+      this.transport.listen((line) => this.receive({ line }));
+      return;
+    }
     this.queue = new InputQueue();
     this.worker = new Worker(workerUrl);
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => console.error(`engine worker: ${event.message}`);
     this.worker.postMessage({ queue: this.queue.buffer, loader });
-    this.listeners = new Set();
-    this.running = null;  // the search sent and not yet answered
-    this.pending = [];    // commands and searches waiting for it, in order
-    this.readyWaiters = [];
   }
 
   onLine(listener) {
@@ -48,7 +55,8 @@ export class Engine {
   }
 
   send(line) {
-    this.queue.writeLine(line);
+    if (this.transport) this.transport.send(line);
+    else this.queue.writeLine(line);
   }
 
   // A command for an idle engine: sent now, or after the running search.
