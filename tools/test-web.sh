@@ -144,6 +144,8 @@ browser_tests() {
   timeout 240 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
   add_summary "$log" browser
   echo "   browser test: $(since "$t")"
+  timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/hosting.log"; add_summary "$web_build/hosting.log" hosting
+  timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 | tee "$web_build/package.log"; add_summary "$web_build/package.log" package
 }
 browser_tests
 
