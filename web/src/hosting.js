@@ -16,6 +16,9 @@
 //   if (hosting.reloading) return;  // the page reloads itself at once
 //   const engine = new Engine({ transport: openEngine(hosting.mode) });
 //   show(hosting.note);             // which mode, in a sentence
+// and its head names the manifest and the icon that web/offline.mjs writes:
+//   <link rel="manifest" href="manifest.webmanifest">
+//   <link rel="icon" href="icon.svg"> <meta name="theme-color" content="#3c6e47">
 import { startTransport } from './transport.js';
 
 const RELOAD_KEY = 'ostrel-isolation-reload';
