@@ -6,7 +6,9 @@
 // medians of the nps over the rounds.
 //
 // Usage: node tools/web-speed.mjs [--runs N] [--native build/ostrel]
-//          [--chromium /usr/bin/chromium] [--no-node] [name=]build-web ...
+//          [--chromium /usr/bin/chromium] [--no-node] [--warm] [name=]build-web ...
+// --warm adds each build's second bench in one worker (the compiler's
+// tiering done; needs a build with the message-mode entry points).
 // Each web build is a folder holding ostrel.js and ostrel.wasm; the default
 // is build-web. puppeteer-core comes from web/node_modules (npm ci in web/).
 // Prints a table and exits 1 when a bench differs from the native one.
@@ -24,12 +26,14 @@ let runs = 5;
 let native = join(root, 'build', 'ostrel');
 let chromium = null;
 let withNode = true;
+let warm = false;
 const builds = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs') runs = Number(args[++i]);
   else if (args[i] === '--native') native = resolve(args[++i]);
   else if (args[i] === '--chromium') chromium = args[++i];
   else if (args[i] === '--no-node') withNode = false;
+  else if (args[i] === '--warm') warm = true;
   else {
     const m = /^([^=]+)=(.*)$/.exec(args[i]);
     const dir = resolve(m ? m[2] : args[i]);
@@ -67,6 +71,21 @@ window.bench = (base) => new Promise((done, fail) => {
   };
   worker.onerror = (e) => { worker.terminate(); fail(new Error(e.message)); };
 });
+// The same build warmed up: one worker (message mode) runs "bench" twice and
+// the second is taken, when the compiler has tiered every hot function up.
+window.warmBench = (base) => WebAssembly.compileStreaming(fetch(base + 'ostrel.wasm')).then((wasm) =>
+  new Promise((done) => {
+    const worker = new Worker('/worker/ostrel-worker.js');
+    const out = [];
+    let benches = 0;
+    worker.onmessage = (e) => {
+      if (e.data.started) { worker.postMessage({ line: 'bench' }); worker.postMessage({ line: 'bench' }); }
+      if (e.data.line === undefined) return;
+      out.push(e.data.line);
+      if (/ nps$/.test(e.data.line) && ++benches === 2) { worker.terminate(); done(out.slice(out.length / 2).join('\\n')); }
+    };
+    worker.postMessage({ start: { mode: 'messages', wasm, loader: location.origin + base + 'ostrel.js' } });
+  }));
 </script>`;
 const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.html': 'text/html' };
 const server = createServer((req, res) => {
@@ -75,6 +94,10 @@ const server = createServer((req, res) => {
   let body;
   let type = 'text/html';
   if (url.pathname === '/') body = page;
+  else if (url.pathname === '/worker/ostrel-worker.js') {
+    body = readFileSync(join(root, 'web', 'ostrel-worker.js'));
+    type = 'text/javascript';
+  }
   else if (m && builds[m[1]]) {
     try {
       body = readFileSync(join(builds[m[1]].dir, m[2]));
@@ -127,6 +150,12 @@ try {
       compare(`${b.name} (chromium)`, web);
       record(`${b.name} chromium`, web.nps);
       line.push(`${b.name} chromium ${web.nps}`);
+      if (warm) {
+        const hot = parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`));
+        compare(`${b.name} (chromium, warm)`, hot);
+        record(`${b.name} chromium warm`, hot.nps);
+        line.push(`warm ${hot.nps}`);
+      }
       if (withNode) {
         const out = execFileSync(process.execPath, ['--no-experimental-fetch', join(b.dir, 'ostrel.js'), 'bench'],
           { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
