@@ -13,7 +13,6 @@
 //
 // The page calls, before it makes its engine:
 //   const hosting = await startHosting({ onStatus: (text) => show(text) });
-//   if (hosting.reloading) return;  // the page reloads itself at once
 //   const engine = new Engine({ transport: openEngine(hosting.mode) });
 //   show(hosting.note);             // which mode, in a sentence
 // and its head names the manifest and the icon that web/offline.mjs writes:
@@ -23,6 +22,7 @@ import { startTransport } from './transport.js';
 
 const RELOAD_KEY = 'ostrel-isolation-reload';
 const CONTROL_WAIT_MS = 5000;
+const RELOAD_WAIT_MS = 3000;
 
 // 'shared' when this page may have shared memory now, otherwise 'messages'.
 export function detectMode() {
@@ -71,28 +71,34 @@ const NOTES = {
     'own limits and "stop" ends it by restarting the engine (its hash table starts empty).',
 };
 
-// Settles the mode for this page: { mode, note, why, reloading, registration }.
-// When reloading is true the page is being reloaded (once a session) so the
-// service worker can make it isolated; do nothing more.
+// Settles the mode for this page: { mode, note, why, registration }. On the
+// first visit the page reloads itself meanwhile (once a session), so that the
+// service worker can make it isolated.
 export async function startHosting({ swUrl = 'sw.js', onStatus = () => {} } = {}) {
   const { registration, why } = await registerServiceWorker(swUrl);
   let reason = why;
   if (detectMode() === 'shared') {
     sessionFlag(false);
-    return { mode: 'shared', note: NOTES.shared, why: null, reloading: false, registration };
+    return { mode: 'shared', note: NOTES.shared, why: null, registration };
   }
   if (registration && !sessionFlag()) {
     onStatus('preparing the engine: one reload to turn on shared memory…');
-    if (await whenControlled(CONTROL_WAIT_MS)) {
+    // A worker already active but not in control (a reload that passed it
+    // by) takes control at the next ordinary load.
+    if (registration.active || (await whenControlled(CONTROL_WAIT_MS))) {
       sessionFlag(true);
       location.reload();
-      return { mode: null, note: '', why: null, reloading: true, registration };
+      // Should the reload not come (a browser that holds it back), the
+      // page goes on in message mode rather than wait with a blank board.
+      await new Promise((resolve) => setTimeout(resolve, RELOAD_WAIT_MS));
+      reason = 'the reload that would turn on shared memory did not happen';
+    } else {
+      reason = 'the service worker did not take control in time';
     }
-    reason = 'the service worker did not take control in time';
   } else if (registration) {
     reason = 'the service worker is running, but the browser still gives no shared memory';
   }
-  return { mode: 'messages', note: `${NOTES.messages} (${reason}.)`, why: reason, reloading: false, registration };
+  return { mode: 'messages', note: `${NOTES.messages} (${reason}.)`, why: reason, registration };
 }
 
 // The engine's line channel for the page in the given mode: send(line),

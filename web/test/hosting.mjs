@@ -182,6 +182,15 @@ try {
     const s2 = await state(page);
     check(again && s2.mode === 'shared', `no headers + service worker: a second visit is isolated at once (${JSON.stringify(s2)})`);
     console.log(`      second visit: ${server.counter.bytes - before} bytes from the server`);
+    // A reload that passes the service worker by (as the debugging
+    // protocol's own does): whatever the browser makes of it, the page ends
+    // with a working engine and says in which mode.
+    await page.reload({ waitUntil: 'load' });
+    const bypassed = await page.waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
+      .then(() => true, () => false);
+    const s3 = await state(page);
+    check(bypassed && s3.status === s3.note && s3.note.length > 0,
+      `a reload past the service worker: the engine answers, in ${s3.mode} mode, and the page says so`);
     await page.setOfflineMode(true);
     server.close();
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
@@ -206,7 +215,9 @@ try {
     check(c.readyMs < 500 && c.bestMs < 500 && /^[a-h][1-8]/.test(c.next ?? ''),
       `message mode: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best}), ` +
       `searching again after ${Math.round(c.againMs)} ms`);
-    check(errors.filter((e) => !/sw\.js|fetching the script/.test(e)).length === 0, `message mode: no errors (${errors.join('; ')})`);
+    // The refused sw.js is the one error this host is made to give.
+    const others = errors.filter((e) => !/sw\.js|fetching the script/.test(e));
+    check(others.length === 0, `message mode: no errors beside the refused sw.js (${others.join('; ')})`);
     await context.close();
     server.close();
   }

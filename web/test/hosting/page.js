@@ -7,14 +7,11 @@ import { openEngine, startHosting } from '../../src/hosting.js';
 const show = (text) => (document.getElementById('status').textContent = text);
 sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads') ?? 0) + 1));
 const hosting = await startHosting({ onStatus: show });
-if (!hosting.reloading) {
-  const transport = openEngine(hosting.mode);
-  const engine = new Engine({ transport });
-  const test = { mode: hosting.mode, note: hosting.note, engine, lines: [], ready: false };
-  window.ostrelTest = test;
-  engine.onLine((line) => test.lines.push(line));
-  engine.send('uci');
-  await engine.ready();
-  test.ready = true;
-  show(hosting.note);
-}
+const engine = new Engine({ transport: openEngine(hosting.mode) });
+const test = { mode: hosting.mode, note: hosting.note, engine, lines: [], ready: false };
+window.ostrelTest = test;
+engine.onLine((line) => test.lines.push(line));
+engine.send('uci');
+await engine.ready();
+test.ready = true;
+show(hosting.note);
