@@ -332,7 +332,7 @@ struct sTimer {
   int GetElapsedTime();
   int FinishIteration();
   int TimeHasElapsed();
-  int IsInfiniteMode();
+  int HasNoTimeLimit();
   int GetSavedIterationTime();
 };
 
@@ -459,7 +459,6 @@ extern sGenCache GenCache;
 extern int nodes;
 extern int rootDepth;
 extern int pondering;
-extern char ponder_str[6];
 
 extern U64 zobPiece[12][64];
 extern U64 zobCastle[16];

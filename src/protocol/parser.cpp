@@ -352,7 +352,6 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   MoveToStr(pv[0], bestStr);
   if (pv[1] != 0) {
     MoveToStr(pv[1], ponderStr);
-    strcpy(ponder_str, ponderStr);
     Print("bestmove %s ponder %s\n", bestStr, ponderStr);
   } else {
     Print("bestmove %s\n", bestStr);

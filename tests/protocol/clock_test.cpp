@@ -40,7 +40,7 @@ const char* const kPositions[] = {
 
 // What must stay on the clock: a tenth of it (a second once it holds more
 // than ten), never less than a few milliseconds.
-int Reserve(int time) { return std::max(time > 10009 ? 1000 : time / 10, MIN_RESERVE_MS); }
+int Reserve(int time) { return std::max(std::min(time / 10, 1000), MIN_RESERVE_MS); }
 
 std::string GoCommand(const ClockCase& c) {
   std::string go = "go wtime " + std::to_string(c.time) + " btime " + std::to_string(c.time);

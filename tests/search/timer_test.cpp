@@ -67,7 +67,7 @@ TEST_P(TimerBudget, GivesTheBudgetOfTheMove) {
   EXPECT_EQ(Timer.iterationTime, c.iterationTime);
   EXPECT_EQ(Timer.GetData(TIME), c.time);
   EXPECT_EQ(Timer.deadline, c.deadline);
-  EXPECT_EQ(Timer.IsInfiniteMode(), c.moveTime < 0 ? 1 : 0);
+  EXPECT_EQ(Timer.HasNoTimeLimit(), c.moveTime < 0 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, TimerBudget, ::testing::ValuesIn(kBudgets),
