@@ -720,6 +720,9 @@ static inline int InCheck(sPosition* p) { return IsAttacked(p, p->kingSquare[p->
 // --- bitboard/gen.cpp ------------------------------------------------------
 int* GenerateCaptures(sPosition* p, int* list);
 int* GenerateQuiet(sPosition* p, int* list);
+// side may castle on the king side (kingSide 1) or the queen side (0) here:
+// the one test of the generator and of IsLegal.
+int CanCastle(sPosition* p, int side, int kingSide);
 
 // --- bitboard/legal.cpp ----------------------------------------------------
 int IsLegal(sPosition* p, int move);
