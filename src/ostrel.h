@@ -427,6 +427,7 @@ struct sParser {
   char* ParseToken(char* string, char* token);
   void PrintEngineHeader();
   void ParsePosition(sPosition* p, char* ptr);
+  void ReadGoLimits(sPosition* p, char* ptr);  // the go command's words, without the search
   void ParseGo(sPosition* p, char* ptr);
   void SetOption(char* ptr);
   void PrintUciOptions();

@@ -291,11 +291,10 @@ void sParser::ParsePosition(sPosition* p, char* ptr) {
   }
 }
 
-// "go" with its limits; searches and prints exactly one "bestmove" line.
-void sParser::ParseGo(sPosition* p, char* ptr) {
+// The words after "go" into the timer, "ponder" and the root-move list, and
+// the budget of the move worked out from them; nothing is searched.
+void sParser::ReadGoLimits(sPosition* p, char* ptr) {
   std::vector<char> word = WordBuffer(ptr);
-  int pv[MAX_PLY + 1];
-  char bestStr[6], ponderStr[6];
 
   Timer.Clear();  // also drops the limits beyond the clock
   pondering = 0;
@@ -332,7 +331,14 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
 
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();
+}
 
+// "go" with its limits; searches and prints exactly one "bestmove" line.
+void sParser::ParseGo(sPosition* p, char* ptr) {
+  int pv[MAX_PLY + 1];
+  char bestStr[6], ponderStr[6];
+
+  ReadGoLimits(p, ptr);
   // The search runs even without a legal move: it ages the history and the
   // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);

@@ -117,6 +117,44 @@ TEST(Go, SearchWithoutALegalMoveStillAdvancesTheTableDate) {
   EXPECT_EQ(TransTable.tt_date, (date + 1) & 255);
 }
 
+struct GoLineCase {
+  const char* words;  // after "go"
+  int side;
+  int moveTime, time, inc;  // the budget, and the clock and increment it was worked out from
+};
+
+// The go command's words reach the side to move's clock: each increment to
+// its own side, "movestogo" to the share of the clock.
+TEST(Go, WordsGiveTheBudgetOfTheMove) {
+  const GoLineCase cases[] = {
+      {"wtime 60000 btime 1000", WHITE, 1490, 60000, 0},
+      {"wtime 60000 btime 1000", BLACK, 15, 1000, 0},
+      // (10000 + 1000 x 9) / 10 - 10
+      {"wtime 10000 btime 10000 winc 1000 binc 0 movestogo 10", WHITE, 1890, 10000, 1000},
+      {"wtime 10000 btime 10000 winc 0 binc 1000 movestogo 10", BLACK, 1890, 10000, 1000},
+      {"wtime 10000 btime 10000 winc 1000 binc 0 movestogo 10", BLACK, 990, 10000, 0},
+      // The last move before the control keeps a tenth of the clock.
+      {"wtime 20000 btime 5000 movestogo 1", WHITE, 18990, 19000, 0},
+      {"wtime 20000 btime 5000 binc 2000 movestogo 1", BLACK, 4490, 4500, 2000},
+      {"winc 500 movestogo 20 wtime 30000", WHITE, 1965, 30000, 500},
+      {"btime 60000", WHITE, -1, -1, 0},
+      {"wtime btime 500", WHITE, 0, 0, 0},  // "btime" is wtime's value
+      {"wtime 60000 movetime 500", WHITE, 490, 60000, 0},
+      {"infinite wtime 60000 btime 60000", WHITE, -1, 60000, 0},
+  };
+  for (const GoLineCase& c : cases) {
+    sPosition p =
+        FromFen(c.side == WHITE ? START_POS : "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+    std::string words = c.words;
+    Parser.ReadGoLimits(&p, &words[0]);
+    std::string what = std::string("go ") + c.words + (c.side == WHITE ? ", White" : ", Black") + " to move";
+    EXPECT_EQ(Timer.moveTime, c.moveTime) << what;
+    EXPECT_EQ(Timer.GetData(TIME), c.time) << what;
+    EXPECT_EQ(Timer.GetData(INC), c.inc) << what;
+  }
+  Timer.Clear();
+}
+
 TEST(Go, FindsMateInOneAndMateInTwo) {
   {
     EngineProcess engine;
