@@ -247,6 +247,20 @@ TEST(Go, PonderhitLetsTheClockStopThePonderSearch) {
   EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line));
 }
 
+// "ponderhit" ends the pondering, not the "infinite": the search still runs
+// until "stop", although the clocks given with it are long spent.
+TEST(Go, PonderhitLeavesAnInfiniteSearchRunning) {
+  EngineProcess engine;
+  engine.Send("position startpos moves e2e4");
+  engine.Send("go ponder infinite wtime 1000 btime 1000");
+  engine.Drain(QUIET_MS);
+  engine.Send("ponderhit");
+  for (const std::string& line : engine.Drain(3 * QUIET_MS))
+    EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
+}
+
 TEST(Go, StopEndsAPonderSearch) {
   EngineProcess engine;
   engine.Send("position startpos");
@@ -301,6 +315,7 @@ TEST(Go, BestMoveOfAFinishedPonderOrInfiniteSearchIsHeld) {
       {"position startpos", "go infinite depth 2", "stop", "ponderhit"},
       {"position startpos", "go ponder depth 2", "ponderhit", "go depth 1"},
       {"position startpos", "go ponder depth 2", "stop", "isready"},
+      {"position startpos", "go ponder infinite depth 2", "stop", "ponderhit"},
       {"position fen 1r5k/8/8/8/8/8/8/K7 w - -", "go infinite", "stop", "isready"},
       {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - -", "go infinite", "stop", "isready"},
   };
