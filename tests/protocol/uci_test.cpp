@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ostrel.h"
 #include "protocol/engine_process.h"
 
 namespace {
@@ -83,6 +84,22 @@ TEST(Uci, QuitAndEndOfInputExitWithStatusZero) {
   }
 }
 
+// A front end that ends its last command with the end of input instead of
+// a line feed still has that command carried out.
+TEST(Uci, LastLineWithoutItsLineFeedIsCarriedOut) {
+  const struct {
+    const char* text;
+    const char* answer;
+  } cases[] = {{"isready", "readyok"}, {"position startpos moves e2e4\ngo depth 1", "bestmove "}};
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    engine.SendText(c.text);
+    engine.CloseInput();
+    EXPECT_TRUE(engine.WaitFor(c.answer, TIMEOUT_MS)) << c.text;
+    EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0) << c.text;
+  }
+}
+
 struct OptionCase {
   const char* command;
   const char* option;
@@ -122,6 +139,30 @@ TEST(Uci, SetoptionChangesWhatUciAnnounces) {
     engine.Send(c.command);
     EXPECT_EQ(AnnouncedLine(&engine, c.option), c.announced) << c.command;
   }
+}
+
+// The button's name is two words, rebuilt with single blanks; a stored
+// search result is gone after it, and stays for any other spelling.
+TEST(Uci, ClearHashEmptiesTheTable) {
+  const struct {
+    const char* words;  // after "setoption"
+    bool clears;
+  } cases[] = {
+      {"name Clear Hash", true},  {"name  Clear   Hash", true}, {"name Clear Hash value 1", true},
+      {"name clear hash", false}, {"name Clear", false},        {"name ClearHash", false},
+  };
+  const U64 key = 0x123456789abcdefULL;
+  const int move = 12 | (28 << 6);  // e2e4
+  TransTable.Alloc(1);
+  for (const auto& c : cases) {
+    TransTable.Store(key, move, 0, EXACT, 8, 0);
+    std::string words = c.words;
+    Parser.SetOption(&words[0]);
+    int found = 0, score = 0;
+    TransTable.Retrieve(key, &found, &score, -INF, INF, 0, 0);
+    EXPECT_EQ(found, c.clears ? 0 : move) << "setoption " << c.words;
+  }
+  TransTable.Alloc(16);
 }
 
 // Sizes outside 1..4096 MB, an empty name and button spellings must leave an
