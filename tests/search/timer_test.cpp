@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 
 #include "ostrel.h"
 
@@ -57,6 +58,10 @@ const BudgetCase kBudgets[] = {
     {"tiny_clock_big_increment", 100, N, 1000, N, N, N, WHITE, 90, 67, 100, 70},
     {"huge_increment_no_overflow", 100000, N, 2000000000, N, 30, N, WHITE, 99990, 74992, 100000, 98990},
 };
+
+// How a case is shown in the test's name and in failures: by its name,
+// never by its bytes, which hold an address that changes with every build.
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 
 class TimerBudget : public ::testing::TestWithParam<BudgetCase> {};
 
