@@ -1,11 +1,13 @@
 // The identity, option and readiness answers, and "setoption".
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ostrel.h"
 #include "protocol/engine_process.h"
+#include "uci_answer.h"
 
 namespace {
 
@@ -27,22 +29,8 @@ std::string AnnouncedLine(EngineProcess* engine, const std::string& option) {
 
 TEST(Uci, AnswersIdentityElevenOptionsAndUciok) {
   EngineProcess engine;
-  std::vector<std::string> expected = {
-      "id name Ostrel 1.0",
-      "id author the Ostrel developers",
-      "option name OwnMobility type spin default 100 min 0 max 300",
-      "option name OppMobility type spin default 100 min 0 max 300",
-      "option name OwnAttack type spin default 100 min 0 max 300",
-      "option name OppAttack type spin default 100 min 0 max 300",
-      "option name LMRbase type spin default 6 min 1 max 100",
-      "option name LMRstep type spin default 4 min 0 max 100",
-      "option name FutilityDepth type spin default 4 min 0 max 8",
-      "option name FutilityBase type spin default 100 min 0 max 1000",
-      "option name FutilityStep type spin default 20 min 0 max 100",
-      "option name Hash type spin default 16 min 1 max 4096",
-      "option name Clear Hash type button",
-      "uciok",
-  };
+  std::vector<std::string> expected = {"id name Ostrel 1.0"};
+  expected.insert(expected.end(), std::begin(kUciAnswerAfterName), std::end(kUciAnswerAfterName));
   EXPECT_EQ(UciAnswer(&engine), expected);
 }
 

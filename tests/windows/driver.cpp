@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../uci_answer.h"
 #include "ostrel.h"
 
 #ifndef OSTREL_ENGINE_FILE
@@ -285,20 +286,8 @@ bool StartEngine(Engine* e) {
 }
 
 bool CheckUci(Engine* e) {
-  static const char* const expected[] = {"id author the Ostrel developers",
-                                         "option name OwnMobility type spin default 100 min 0 max 300",
-                                         "option name OppMobility type spin default 100 min 0 max 300",
-                                         "option name OwnAttack type spin default 100 min 0 max 300",
-                                         "option name OppAttack type spin default 100 min 0 max 300",
-                                         "option name LMRbase type spin default 6 min 1 max 100",
-                                         "option name LMRstep type spin default 4 min 0 max 100",
-                                         "option name FutilityDepth type spin default 4 min 0 max 8",
-                                         "option name FutilityBase type spin default 100 min 0 max 1000",
-                                         "option name FutilityStep type spin default 20 min 0 max 100",
-                                         "option name Hash type spin default 16 min 1 max 4096",
-                                         "option name Clear Hash type button",
-                                         "uciok"};
-  const int count = sizeof expected / sizeof expected[0];
+  const char* const* expected = kUciAnswerAfterName;
+  const int count = sizeof kUciAnswerAfterName / sizeof kUciAnswerAfterName[0];
   Lines lines;
   if (!e->Send("uci") || !e->ReadUntil("uciok", &lines, START_MS)) return false;
   if ((int)lines.size() != count + 1)
