@@ -5,7 +5,8 @@
 # increment. Here the engine's input is a Linux pipe, not a Windows one.
 # Fails on any game of the engine's lost on time, any illegal move of its,
 # any game that ended without a chess result (mate, stalemate, a draw by
-# the rules, a resignation) and any game that did not finish.
+# the rules or a claim of one, a resignation) and any game that did not
+# finish.
 #
 # By default 4 games at 5 s + 0.1 s a move, two xboard instances side by
 # side (about a minute and a half); each opening below is played twice,
@@ -151,6 +152,7 @@ fault_of() {
     */*"on time"* | */*flag*) echo "lost on time" ;;
     */*illegal* | */*forfeit*) echo "illegal move" ;;
     */*mate* | */*stalemate* | */*repetition* | */*fifty* | */*"50"* | */*insufficient* | */*resign*) ;;
+    "1/2-1/2/drawn game") ;; # an engine's claim of a draw, which xboard checks before it takes it
     *) echo "no chess result" ;;
   esac
 }

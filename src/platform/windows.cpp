@@ -158,8 +158,9 @@ int ReadInputChar() {
 // is harmless because only differences of two readings are used.
 int sTimer::GetMS() { return (int)GetTickCount(); }
 
-// No program-side buffer may hold characters of a following command, or the
-// readiness test would not see them.
+// Every reply reaches the front end at once. Standard input is read through
+// the program's own buffer (ReadInputChar), which the readiness test sees,
+// never through the C library's.
 void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);

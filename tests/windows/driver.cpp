@@ -416,6 +416,19 @@ bool CheckStopInfinite(Engine* e) {
   return CheckSearchOutput(lines, &infos);
 }
 
+// A front end may write several commands at once: the engine then reads
+// "stop" together with "go infinite", and its poll must find it waiting in
+// the engine's own buffer, where no peek at the pipe can see it.
+bool CheckStopInSameWrite(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  int start = Now();
+  if (!SendGamePosition(e) || !e->Send("go infinite\nstop") || !e->ReadUntil("bestmove", &lines, REACTION_MS))
+    return false;
+  printf("      bestmove after %d ms\n", Now() - start);
+  return CheckSearchOutput(lines, &infos);
+}
+
 // While pondering the clock does not count; after ponderhit the 40 ms budget,
 // counted from the start of the search, is long spent.
 bool CheckPonderHit(Engine* e) {
@@ -489,6 +502,7 @@ const Check checks[] = {
     {"position with moves, go depth 6", CheckGoDepth},
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
     {"stop during go infinite (isready answered)", CheckStopInfinite},
+    {"stop written together with go infinite", CheckStopInSameWrite},
     {"ponderhit during go ponder", CheckPonderHit},
     {sizeof(void*) == 4 ? "Hash 4096 falls back in a 32-bit process" : "Hash 4096 in a 64-bit process",
      CheckHugeHash},
