@@ -580,6 +580,7 @@ void PrintBoard(sPosition* p);            // "d"
 
 // --- platform (platform/linux.cpp, windows.cpp or web.cpp) ----------------
 int InputAvailable();
+int ReadInputChar();  // the next character of standard input, EOF at its end
 void SetUnbufferedIo();
 // The transposition table's block of memory, or null when there is none;
 // released only through FreeTable.

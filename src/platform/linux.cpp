@@ -29,6 +29,9 @@ int InputAvailable() {
          FD_ISSET(STDIN_FILENO, &readfds);
 }
 
+// The next character of standard input, or EOF at its end.
+int ReadInputChar() { return getc(stdin); }
+
 // Milliseconds from an arbitrary origin as a 32-bit value that wraps; only
 // differences of two readings are ever used. The clock is monotonic, so a
 // change of the wall clock during a search (a time-sync daemon stepping it)

@@ -42,7 +42,7 @@ const int SHOWN_WORD_LENGTH = 40;   // how much of a rejected word "info string"
 void ReadWholeLine(std::string* line) {
   line->clear();
   for (;;) {
-    int c = getc(stdin);
+    int c = ReadInputChar();
     if (c == EOF) {
       if (line->empty()) exit(0);
       return;  // a last line without its line feed is still a command
@@ -230,9 +230,17 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
 // longer line is left in pieces for the following reads. The end of input
 // ends the process with status 0.
 int sParser::ReadLine(char* str, int n) {
-  if (fgets(str, n, stdin) == nullptr) exit(0);
-  char* lf = strchr(str, '\n');
-  if (lf != nullptr) *lf = 0;
+  int length = 0;
+  while (length < n - 1) {
+    int c = ReadInputChar();
+    if (c == EOF) {
+      if (length == 0) exit(0);
+      break;  // a last line without its line feed is still a line
+    }
+    if (c == '\n') break;
+    str[length++] = (char)c;
+  }
+  str[length] = 0;
   return 1;
 }
 

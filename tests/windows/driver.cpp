@@ -316,6 +316,38 @@ bool CheckCrLf(Engine* e) {
 
 bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
 
+// A game late in its course, as a front end sends it before every move: 232
+// knight moves there and back, then 1. e4 e5 2. Nf3 Nc6, 1,203 characters in
+// all. The time to "readyok" is what the engine loses reading it; the board
+// shows whether the whole line arrived.
+bool CheckLongPosition(Engine* e) {
+  static const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Lines moves;
+  for (int i = 0; i < 232; i++) moves.push_back(shuffle[i % 4]);
+  for (const std::string& move : Words("e2e4 e7e5 g1f3 b8c6")) moves.push_back(move);
+  std::string line = "position startpos moves";
+  sPosition p;
+  SetPosition(&p, START_POS);
+  for (const std::string& move : moves) {
+    line += " " + move;
+    Play(&p, move);
+  }
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  Lines lines;
+  if (!e->Send(line) || !e->Send("isready") || !e->ReadUntil("readyok", &lines, START_MS)) return false;
+  QueryPerformanceCounter(&end);
+  printf("      %d characters and isready: readyok after %.2f ms\n", (int)line.size(),
+         1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart);
+  char fen[96];
+  BoardToFen(&p, fen);
+  std::string expected = std::string("Fen: ") + fen;
+  lines.clear();
+  if (!e->Send("d") || !e->ReadUntil("Key: ", &lines, START_MS)) return false;
+  return Contains(lines, expected.c_str()) || Fail("the board after it is not \"%s\"", expected.c_str());
+}
+
 // The search is shown whole ("> " sent, "< " received), so that the test
 // script can replay it to the Linux build and compare line by line.
 bool CheckGoDepth(Engine* e) {
@@ -370,6 +402,19 @@ bool CheckStopInfinite(Engine* e) {
   int start = Now();
   if (!e->Send("stop") || !e->ReadUntil("bestmove", &lines, REACTION_MS)) return false;
   printf("      stop answered after %d ms\n", Now() - start);
+  return CheckSearchOutput(lines, &infos);
+}
+
+// A front end may write several commands at once: the engine then reads
+// "stop" together with "go infinite", and its poll must find it waiting in
+// the engine's own buffer, where no peek at the pipe can see it.
+bool CheckStopInSameWrite(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  int start = Now();
+  if (!SendGamePosition(e) || !e->Send("go infinite\nstop") || !e->ReadUntil("bestmove", &lines, REACTION_MS))
+    return false;
+  printf("      bestmove after %d ms\n", Now() - start);
   return CheckSearchOutput(lines, &infos);
 }
 
@@ -442,9 +487,11 @@ const Check checks[] = {
     {"uci answer", CheckUci},
     {"isready", CheckIsReady},
     {"isready ended by CR LF", CheckCrLf},
+    {"a position line of 1,203 characters, then isready", CheckLongPosition},
     {"position with moves, go depth 6", CheckGoDepth},
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
     {"stop during go infinite (isready answered)", CheckStopInfinite},
+    {"stop written together with go infinite", CheckStopInSameWrite},
     {"ponderhit during go ponder", CheckPonderHit},
     {sizeof(void*) == 4 ? "Hash 4096 falls back in a 32-bit process" : "Hash 4096 in a 64-bit process",
      CheckHugeHash},
