@@ -31,7 +31,7 @@ export function createAnalysis(app) {
       const info = parseInfo(line);
       if (!info?.pv || !info.score || search?.search !== running) return;
       shown = { key, fen, depth: info.depth, nodes: info.nodes, score: whiteScore(info.score, sideToMove(fen)), pv: info.pv };
-      app.render();
+      app.renderEngine();
     });
     search = { search: running, key };
   }

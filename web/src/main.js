@@ -111,9 +111,17 @@ async function playMove(move) {
   else analysis.userMove(record, node, move);
 }
 
+// Typed moves are taken one after the other: the one before may still be
+// being checked with the engine.
+let typed = Promise.resolve();
 $('move-form').addEventListener('submit', (event) => {
   event.preventDefault();
   const text = $('move-input').value;
+  $('move-input').value = '';
+  typed = typed.then(() => typedMove(text)).catch((e) => console.error(`typed move: ${e.message}`));
+});
+
+async function typedMove(text) {
   if (!app.userMayMove()) {
     app.say(app.state.mode === 'settings' ? 'Moves are played in Play or Analyse.' : 'Not your move now.', true);
     render();
@@ -121,13 +129,13 @@ $('move-form').addEventListener('submit', (event) => {
   }
   const { move, error } = parseMoveText(text, app.node().fen);
   if (error) {
+    if (!$('move-input').value) $('move-input').value = text;  // to mend it
     app.say(error, true);
     render();
     return;
   }
-  $('move-input').value = '';
-  playMove(move);
-});
+  await playMove(move);
+}
 
 // --- Walking through the moves ------------------------------------------------------
 
@@ -193,18 +201,20 @@ function render() {
     fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
     check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null,
   });
-  renderMoves($('moves'), record.tree, record.view, record === s.game ? s.game.result : null, app.go);
-  $('pgn').value = exportPgn(record.tree, record.headers);
+  // The list is drawn again only when it changed, so a click on it is never lost.
+  const result = record === s.game ? s.game.result : null;
+  const listKey = [record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result];
+  if (JSON.stringify(listKey) !== lastList) {
+    lastList = JSON.stringify(listKey);
+    renderMoves($('moves'), record.tree, record.view, result, app.go);
+    $('pgn').value = exportPgn(record.tree, record.headers);
+  }
   $('undo').hidden = s.mode !== 'analyse';
   $('nav-prev').disabled = $('nav-first').disabled = node.parent === null;
   $('nav-next').disabled = node.children.length === 0;
   renderPlayers();
-  const inPlay = s.mode === 'play';
-  showEval($('eval-bar'), inPlay ? app.playEval : analysis.score(), s.orientation,
-    s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay));
-  board.arrows(s.mode === 'analyse' ? analysis.arrows() : []);
+  renderEngine();
   play.render();
-  analysis.render();
   $('show-eval-play').checked = s.settings.showEvalInPlay;
   const status = $('status');
   const said = app.message ?? { text: defaultStatus(), warn: false };
@@ -212,6 +222,18 @@ function render() {
   status.classList.toggle('warn', said.warn);
 }
 app.render = render;
+let lastList = null;
+
+// What the engine says: the eval bar, its arrow and the analysis figures.
+function renderEngine() {
+  const s = app.state;
+  const inPlay = s.mode === 'play';
+  showEval($('eval-bar'), inPlay ? app.playEval : analysis.score(), s.orientation,
+    s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay));
+  board.arrows(s.mode === 'analyse' ? analysis.arrows() : []);
+  analysis.render();
+}
+app.renderEngine = renderEngine;
 
 function defaultStatus() {
   const s = app.state;
