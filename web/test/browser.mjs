@@ -119,15 +119,14 @@ function engineReady(page) {
 }
 
 // A clean page: nothing stored, the engine started again, the standard window.
-// (The page stores its state as it goes away, so storage is cleared once
-// it has gone.)
+// (The page stores its state as it goes away, so storage is cleared as the
+// next one loads, before the page's own script.)
 async function fresh(page) {
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto('about:blank');
-  const cdp = await page.createCDPSession();
-  await cdp.send('Storage.clearDataForOrigin', { origin, storageTypes: 'local_storage' });
-  await cdp.detach();
+  const wipe = await page.evaluateOnNewDocument(() => localStorage.clear());
   await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.removeScriptToEvaluateOnNewDocument(wipe.identifier);
   if (!(await engineReady(page))) throw new Error('the engine did not start after a reload');
 }
 
