@@ -7,8 +7,11 @@ export function showEval(bar, score, orientation, visible) {
   if (!visible) return;
   bar.classList.toggle('flipped', orientation === 'b');
   bar.querySelector('.eval-white').style.height = `${(whiteShare(score) * 100).toFixed(1)}%`;
-  const text = score ? formatScore(score).replace(/^\+/, '') : '';
-  bar.querySelector('.eval-text').textContent = text;
+  // The figure sits at the leading side's end: "0.7" or "M3", no sign.
+  const label = bar.querySelector('.eval-text');
+  const share = whiteShare(score);
+  label.textContent = !score ? '' : score.mate !== undefined ? `M${Math.abs(score.mate)}` : Math.abs(score.cp / 100).toFixed(1);
+  label.classList.toggle('white-leads', share >= 0.5);
   bar.title = score ? `Evaluation ${formatScore(score)}` : 'No evaluation yet';
   bar.dataset.score = score ? formatScore(score) : '';
 }

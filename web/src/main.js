@@ -170,6 +170,8 @@ app.setMode = (mode) => {
   const s = app.state;
   if (mode === s.mode) return;
   if (mode === 'analyse' && s.mode === 'play') s.source = 'game';  // Analyse starts from the game as shown
+  const game = s.game;
+  if (mode === 'play' && !game.tree.path(game.tip).some((n) => n.id === game.view)) game.view = game.tip;  // off a side line
   s.mode = mode;
   app.say(null);
   app.changed();
@@ -246,6 +248,7 @@ function defaultStatus() {
     if (play.thinking()) return 'Ostrel is thinking…';
     return toMove(game) === game.userColor ? 'Your move.' : '';
   }
+  if (s.mode === 'settings') return 'Settings: a change counts from the engine’s next search.';
   if (node.children.length === 0 && !findAnyMove(node.fen)) return 'No move here: the game is over in this position.';
   return `Analysis: ${COLOR_NAME[sideToMove(node.fen)]} to move; move pieces for either side.`;
 }

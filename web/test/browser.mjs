@@ -509,7 +509,13 @@ async function walkAndSideLines(page) {
   const line = await text(page, '#moves .lines');
   check(side && line.startsWith('1…c5') && (await plies(page)) === 4, `a move from an earlier position starts a side line (${line})`);
   await page.click('#moves .move[data-node="3"]');
-  check((await boardFen(page)).startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'), 'a click on a move shows its position');
+  const clicked = await boardFen(page);
+  check(clicked.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'), 'a click on a move shows its position');
+  await page.click('#play-here');
+  const started = await waitFor(page, () => document.getElementById('mode-play').getAttribute('aria-pressed') === 'true' &&
+    document.querySelectorAll('#moves .move[data-node]').length === 1);
+  const pgn = await page.$eval('#pgn', (t) => t.value);
+  check(started && pgn.includes(`[FEN "${clicked}"]`), 'Play from here starts a game from the analysis position (the engine replies)');
 }
 
 // A game imported from PGN comes out again with the same moves and tags.
