@@ -436,7 +436,8 @@ async function undoInAnalysis(page) {
 async function longMoveNumbers(page) {
   await setUp(page, '4k3/8/8/8/8/8/8/4K3 w - - 0 110');
   for (const m of ['Kd2', 'Kd7']) await typeMove(page, m);
-  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  const played = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  if (!check(played, 'Kd2 and Kd7 typed in a set-up position at move 110')) return;
   const row = await page.evaluate(() => {
     const num = document.querySelector('#moves .num');
     const [w, b] = [...document.querySelectorAll('#moves .move[data-node]')].map((e) => e.getBoundingClientRect());
