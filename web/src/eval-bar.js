@@ -10,8 +10,14 @@ export function showEval(bar, score, orientation, visible) {
   // The figure sits at the leading side's end: "0.7" or "M3", no sign.
   const label = bar.querySelector('.eval-text');
   const share = whiteShare(score);
-  label.textContent = !score ? '' : score.mate !== undefined ? `M${Math.abs(score.mate)}` : Math.abs(score.cp / 100).toFixed(1);
+  label.textContent = !score ? '' : score.mate !== undefined ? `M${Math.abs(score.mate)}` : pawns(score.cp);
   label.classList.toggle('white-leads', share >= 0.5);
   bar.title = score ? `Evaluation ${formatScore(score)}` : 'No evaluation yet';
   bar.dataset.score = score ? formatScore(score) : '';
+}
+
+// As many figures as the narrow bar holds: "0.7", "11".
+function pawns(cp) {
+  const p = Math.abs(cp / 100);
+  return p >= 9.95 ? String(Math.round(p)) : p.toFixed(1);
 }

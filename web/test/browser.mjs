@@ -82,7 +82,7 @@ try {
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook,
+  const groups = [playGame, clockAndKeys, newClockGame, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook, promotion,
     analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
     reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
   const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
@@ -181,6 +181,8 @@ async function newGame(page, { side = 'w', time = `movetime ${MOVETIME}`, fen } 
     await page.type('#start-fen', fen);
   }
   await page.click('#new-game');
+  // A FEN is set up by the engine first: the game starts a moment later.
+  if (fen) await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), fen);
 }
 
 async function typeMove(page, move) {
@@ -392,6 +394,18 @@ async function castleOntoRook(page) {
   const sans = await page.$$eval('#moves .move[data-node]', (l) => l.map((e) => e.firstChild.textContent));
   check(short === 'r3k3/8/8/8/8/8/8/R4RK1 b q - 1 1' && long.startsWith('2kr4/8/8/8/8/8/8/R4RK1 w - -') &&
     sans.join(' ') === 'O-O O-O-O', `the king put on its rook castles, both sides (${sans.join(' ')})`);
+}
+
+// A pawn on the last rank becomes the piece chosen.
+async function promotion(page) {
+  await setUp(page, '8/4P3/8/8/8/8/k7/7K w - - 0 1');
+  await clickSquare(page, 'e7');
+  await clickSquare(page, 'e8');
+  const asked = await page.waitForSelector('#promotion button[data-piece="n"]', { visible: true, timeout: 5000 }).then(() => true, () => false);
+  await page.screenshot({ path: join(shots, 'page-promotion.png') });
+  if (asked) await page.click('#promotion button[data-piece="n"]');
+  const done = await waitFor(page, () => document.getElementById('fen-input').value.startsWith('4N3/'));
+  check(asked && done && (await listed(page))[0]?.uci === 'e7e8n', 'a promotion asks for the piece (a knight here)');
 }
 
 // Fault: Analyse during a game showed a stale position, and "The game's
