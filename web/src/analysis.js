@@ -12,6 +12,7 @@ export function createAnalysis(app) {
   const { $ } = app;
   let search = null;  // { search, key } of the running analysis
   let shown = null;   // { key, nodeId, fen, depth, nodes, score, pv } of the last report
+  let fenShown = null;  // the position last written in the FEN box
 
   const keyOf = (record) => `${record === app.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
   const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady;
@@ -171,7 +172,11 @@ export function createAnalysis(app) {
     $('analyse').setAttribute('aria-pressed', String(on));
     if (app.state.mode !== 'analyse') return;
     const node = app.node();
-    if (document.activeElement !== $('fen-input')) $('fen-input').value = node.fen;
+    // The FEN box follows the position shown, but text being typed there stays.
+    if (node.fen !== fenShown && document.activeElement !== $('fen-input')) {
+      $('fen-input').value = node.fen;
+      fenShown = node.fen;
+    }
     const report = current();
     $('an-depth').textContent = report ? report.depth : '–';
     $('an-score').textContent = report ? formatScore(report.score) : '–';

@@ -193,8 +193,9 @@ async function typeMove(page, move) {
 
 async function setUp(page, fen) {
   await page.click('#mode-analyse');
-  await page.$eval('#fen-input', (i) => (i.value = ''));
-  await page.type('#fen-input', fen);
+  await page.focus('#fen-input');
+  await page.$eval('#fen-input', (i) => i.select());
+  await page.keyboard.type(fen);
   await page.click('#set-fen');
   return waitFor(page, () => !['', 'checking…'].includes(document.getElementById('fen-message').textContent));
 }
@@ -451,7 +452,8 @@ async function longMoveNumbers(page) {
   await setUp(page, '4k3/8/8/8/8/8/8/4K3 w - - 0 110');
   for (const m of ['Kd2', 'Kd7']) await typeMove(page, m);
   const played = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
-  if (!check(played, 'Kd2 and Kd7 typed in a set-up position at move 110')) return;
+  if (!check(played, 'Kd2 and Kd7 typed in a set-up position at move 110' +
+    ` (${await statusText(page)}; ${(await listed(page)).map((m) => m.uci)}; ${await text(page, '#fen-message')})`)) return;
   const row = await page.evaluate(() => {
     const num = document.querySelector('#moves .num');
     const [w, b] = [...document.querySelectorAll('#moves .move[data-node]')].map((e) => e.getBoundingClientRect());
