@@ -664,7 +664,7 @@ async function engineView(page) {
 
 // Screenshots of the three modes at three sizes, and the phone layouts.
 async function screenshotsAndPhones(page) {
-  await newGame(page);
+  await newGame(page, { time: 'clock 180000 2000' });
   const chess = new Chess();
   for (const san of ['e4', 'Nf3', 'Bc4']) {
     const move = chess.moves({ verbose: true }).find((m) => m.san === san) ?? chooseMove(chess);
