@@ -27,9 +27,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test discovery and ctest run the ARM programs through qemu-user, which
-# finds the ARM loader and libraries in the cross sysroot.
+# Test discovery and ctest run the ARM programs through qemu-user, with the
+# loader and the libraries of the cross sysroot, which the programs were
+# linked against. The library path keeps the loader from taking the C
+# library of an installed multiarch package (libc6:arm64) instead, as this
+# machine's loader cache would have it: a loader and a C library of two
+# versions break fork.
 find_program(OSTREL_QEMU_PROGRAM ${OSTREL_QEMU})
 if(OSTREL_QEMU_PROGRAM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${OSTREL_QEMU_PROGRAM} -L ${OSTREL_CROSS_SYSROOT})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${OSTREL_QEMU_PROGRAM} -L ${OSTREL_CROSS_SYSROOT}
+    -E LD_LIBRARY_PATH=${OSTREL_CROSS_SYSROOT}/lib)
 endif()
