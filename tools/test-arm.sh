@@ -15,7 +15,7 @@
 #      lintian;
 #   7. "make" with the cross compiler: the root Makefile's default for that
 #      processor builds a program with the same bench.
-# About two minutes a build on a fresh machine. Installs what is missing as
+# About a minute and a half a build. Installs what is missing as
 # root; without the cross compilers or qemu-user the stage skips (a failure
 # under CI=true).
 #
@@ -307,10 +307,11 @@ converse() {
   echo "## isready after the stop" >>"$transcript"
   say isready
   upto readyok 30
-  echo "## go wtime 3000 btime 3000" >>"$transcript"
+  # The last move before the control: most of the clock is the budget.
+  echo "## go wtime 3000 btime 3000 movestogo 1" >>"$transcript"
   say "$game b8c6 f1b5 a7a6 b5a4"
   t=$(ms_now)
-  say "go wtime 3000 btime 3000"
+  say "go wtime 3000 btime 3000 movestogo 1"
   upto bestmove 20
   echo "clock $(($(ms_now) - t))" >>"$transcript.times"
   t=$(ms_now)
@@ -364,11 +365,11 @@ compare_conversation() {
 
   local clock best
   clock=$(awk '$1 == "clock" { print $2 }' "$work/$arch.talk.times")
-  best=$(part "$work/$arch.talk" "go wtime 3000 btime 3000" | tail -1)
+  best=$(part "$work/$arch.talk" "go wtime 3000 btime 3000 movestogo 1" | tail -1)
   if echo "$best" | grep -qE '^bestmove [a-h][1-8][a-h][1-8]' && [ "${clock:-9999}" -lt 3000 ]; then
-    pass "$arch: go wtime 3000 btime 3000: '$best' after $clock ms, within the clock"
+    pass "$arch: go wtime 3000 btime 3000 movestogo 1: '$best' after $clock ms, before the flag"
   else
-    fail "$arch: go wtime 3000 btime 3000: '$best' after ${clock:-no answer} ms"
+    fail "$arch: go wtime 3000 btime 3000 movestogo 1: '$best' after ${clock:-no answer} ms"
   fi
   local quit
   quit=$(awk '$1 == "quit" { print $2, $3 }' "$work/$arch.talk.times")
