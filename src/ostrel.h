@@ -487,8 +487,10 @@ static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
 // all three are one; without it each keeps the way that suits its boards
-// (the generic builtin would be a slow library call).
-#ifdef __POPCNT__
+// (the generic builtin would be a slow library call). Every 64-bit ARM
+// processor has a vector bit count that the builtin becomes; 32-bit ARM has
+// none the compiler uses for 64-bit words.
+#if defined(__POPCNT__) || defined(__aarch64__)
 static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }

@@ -214,8 +214,10 @@ TEST(Timer, ElapsedTimeIsRightAcrossTheClockWrap) {
   int fromBefore = Timer.GetElapsedTime();
   Timer.startTime = afterWrap;
   int fromAfter = Timer.GetElapsedTime();
-  EXPECT_GE(fromBefore - fromAfter, 11);
-  EXPECT_LE(fromBefore - fromAfter, 12);  // one clock tick between the readings
+  // The second reading may come a tick after the first, which takes that
+  // tick off the difference.
+  EXPECT_GE(fromBefore - fromAfter, 10);
+  EXPECT_LE(fromBefore - fromAfter, 11);
 
   // An ordinary reading stays small and positive wherever the clock stands.
   Timer.moveTime = 1000;
