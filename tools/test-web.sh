@@ -5,12 +5,13 @@
 #      conversation over pipes (uci, isready, position, go depth with the
 #      Linux build's lines, go with a clock, isready and stop during go
 #      infinite, quit, end of input) works (web/test/node-uci.mjs);
-#   2. in a real browser: Debian's chromium, headless, driven by
+#   2. the page's logic under node (web/test/unit.mjs);
+#   3. in a real browser: Debian's chromium, headless, driven by
 #      puppeteer-core against the local server (web/test/browser.mjs).
-# Installs emscripten and chromium when they are missing and this user may
-# run apt-get. Without emscripten or node it says plainly that it skipped and
-# exits 0; without chromium or the npm packages only the browser part is
-# skipped.
+# Installs emscripten, chromium and npm when they are missing and this user
+# may run apt-get. Without emscripten or node it says plainly that it skipped
+# and exits 0; without chromium or the npm packages only the browser part is
+# skipped. Under CI=true a skip is a failure.
 #
 # Environment: OSTREL_WEB_BUILD (default build-web), OSTREL_LINUX_BUILD
 # (default build), CHROMIUM (the browser to drive; default chromium on PATH).
@@ -27,8 +28,16 @@ node_run=(node --no-experimental-fetch)
 
 skip() {
   echo "web tests skipped: $*"
+  if [ "${CI:-}" = true ]; then
+    echo "web: 0 passed, 1 failed"  # under CI nothing may skip
+    exit 1
+  fi
   echo "web: 0 passed, 0 failed"
   exit 0
+}
+# The browser part skipped: said plainly, and a failure under CI.
+browser_skip() {
+  if [ "${CI:-}" = true ]; then fail "browser tests skipped under CI: $*"; else echo "browser tests skipped: $*"; fi
 }
 
 t_all=$(now)
@@ -41,8 +50,9 @@ add_summary() {
     fail "$name ended without its summary"
     return
   fi
-  passed=$((passed + $(echo "$summary" | awk '{print $2}')))
-  failed=$((failed + $(echo "$summary" | awk '{print $4}')))
+  summary=${summary#"$name: "}  # the name may hold blanks ("web units")
+  passed=$((passed + $(echo "$summary" | awk '{print $1}')))
+  failed=$((failed + $(echo "$summary" | awk '{print $3}')))
 }
 
 apt_install() {
@@ -118,30 +128,39 @@ browser_tests() {
   local chromium=${CHROMIUM:-}
   [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
   if [ -z "$chromium" ]; then
-    apt_install chromium || { echo "browser tests skipped: chromium is not installed and cannot be installed here"; return; }
+    apt_install chromium || { browser_skip "chromium is not installed and cannot be installed here"; return; }
     chromium=$(command -v chromium || true)
-    [ -n "$chromium" ] || { echo "browser tests skipped: installing chromium did not give a chromium command"; return; }
+    [ -n "$chromium" ] || { browser_skip "installing chromium did not give a chromium command"; return; }
   fi
-  command -v npm >/dev/null 2>&1 || { echo "browser tests skipped: npm is not installed"; return; }
+  command -v npm >/dev/null 2>&1 || apt_install npm || { browser_skip "npm is not installed and cannot be installed here"; return; }
   local t
   t=$(now)
   echo "== the page: npm ci and the bundle"
   if ! (cd "$root/web" && timeout 300 npm ci --no-audit --no-fund) >"$web_build/npm.log" 2>&1; then
     tail -5 "$web_build/npm.log"
-    echo "browser tests skipped: npm ci could not install the page's packages"
+    browser_skip "npm ci could not install the page's packages"
     return
   fi
+  # The page's logic under node: game tree, clock, PGN, typed moves.
+  node "$root/web/test/unit.mjs" 2>&1 | tee "$web_build/web-units.log"
+  add_summary "$web_build/web-units.log" "web units"
   if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
     fail "the page's build (web/build.mjs)"
     return
   fi
   du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
     "$web_build/site/bundle.css" | awk '{ printf "   %-40s %8d bytes\n", $2, $1 }' | sed "s|$web_build/site/||"
+  local raw=0 zipped=0 f
+  for f in $(find "$web_build/site" -type f); do
+    raw=$((raw + $(stat -c %s "$f")))
+    zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
+  done
+  echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
   t=$(now)
   echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
   local log="$web_build/browser.log"
-  timeout 240 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
+  timeout 600 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
   add_summary "$log" browser
   echo "   browser test: $(since "$t")"
   timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/hosting.log"; add_summary "$web_build/hosting.log" hosting

@@ -10,6 +10,10 @@
 #   3. "d" and "eval": the same text as the Linux build;
 #   4. perft of six published positions: the published counts;
 #   5. the ZIP that cpack makes: the program, the README and the licence.
+#   6. over a Linux pipe, as a Linux front end runs it under wine: a search
+#      on the clock ends with its move;
+#   7. (32-bit) a few games in xboard under wine against phalanx
+#      (tools/wine-match.sh): none lost on time, no illegal move.
 # Installs the MinGW-w64 compilers and wine (with its 32-bit and 64-bit
 # parts) when they are missing and this user may run apt-get. Without the
 # 32-bit tools it says plainly that it skipped and exits 0; without the 64-bit
@@ -260,6 +264,25 @@ check_perft() {
   echo "   perft: $(since "$t")"
 }
 
+# --- A Linux front end ------------------------------------------------------------
+# Under wine a Linux front end's pipe is no Windows pipe: the engine must still
+# tell that no line waits, search to its clock and give its move before "quit".
+check_linux_pipe() {
+  local line best=
+  coproc WINE_ENGINE { exec wine "$engine" 2>&1; }
+  printf 'uci\nisready\nposition startpos\ngo wtime 10000 btime 10000 winc 100 binc 100\n' >&"${WINE_ENGINE[1]}"
+  while IFS= read -r -t 20 line <&"${WINE_ENGINE[0]}"; do
+    case $line in bestmove*) best=${line%$'\r'} && break ;; esac
+  done
+  echo quit >&"${WINE_ENGINE[1]}"
+  wait "$WINE_ENGINE_PID" 2>/dev/null
+  if [ -n "$best" ]; then
+    pass "$program: over a Linux pipe, go on a 10 s clock: \"$best\" before quit"
+  else
+    fail "$program: over a Linux pipe, go on a 10 s clock: no bestmove within 20 s of the last line"
+  fi
+}
+
 # --- The ZIP ---------------------------------------------------------------------
 # What a Windows user downloads: the program, the README and the licence in
 # one folder named after the version and the build.
@@ -295,6 +318,7 @@ test_windows() {
   compare_explain
   check_perft
   check_zip
+  check_linux_pipe
 }
 
 program=ostrel-win
@@ -303,6 +327,17 @@ toolchain=mingw-i686.cmake
 zip_system=win32
 prepare_prefix "$wine32_prefix"
 test_windows "32-bit: $program.exe (MinGW-w64 i686)"
+declare -F add_summary >/dev/null || add_summary() {
+  local s
+  s=$(grep -E "^$2: [0-9]+ passed, [0-9]+ failed$" "$1" | tail -1)
+  [ -n "$s" ] || { fail "$2: no summary in $1" && return; }
+  passed=$((passed + $(echo "$s" | awk '{ print $(NF - 3) }')))
+  failed=$((failed + $(echo "$s" | awk '{ print $(NF - 1) }')))
+}
+if [ -f "$win_build/$program.exe" ]; then
+  bash "$root/tools/wine-match.sh" "$win_build/$program.exe" 2>&1 | tee "$win_build/wine-match.log"
+  add_summary "$win_build/wine-match.log" "wine match"
+fi
 
 program=ostrel-win64
 win_build=${OSTREL_WIN64_BUILD:-$root/build-windows64}

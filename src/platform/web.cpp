@@ -17,6 +17,9 @@ EM_JS(int, WebInputWaiting, (), { return Module["ostrelInputWaiting"]() ? 1 : 0;
 // in the queue or the writer has closed it (the read then meets the end).
 int InputAvailable() { return WebInputWaiting(); }
 
+// The next character of standard input, or EOF at its end.
+int ReadInputChar() { return getc(stdin); }
+
 // Milliseconds from the start of the page or process, a monotonic clock that
 // the user's changes to the wall clock cannot move. Kept as a 32-bit value
 // that wraps, as on the other systems: only differences are ever used.
