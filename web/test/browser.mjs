@@ -410,22 +410,32 @@ async function promotion(page) {
 }
 
 // Fault: Analyse during a game showed a stale position, and "The game's
-// position" lost the moves that led there.
+// position" lost the moves that led there. Between two looks at the game a
+// position is set up in Analyse: the next Analyse must show the game again.
 async function analyseTheGame(page) {
   await newGame(page);
   const chess = new Chess();
-  for (const san of ['d4', 'c4']) await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === san));
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  const firstFen = chess.fen();
+  await page.click('#mode-analyse');
+  const first = [await boardFen(page), await plies(page)];
+  await setUp(page, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+  await page.click('#mode-play');
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'c4'));
   await page.click('#mode-analyse');
   const fen = await boardFen(page);
   const shown = await plies(page);
-  check(fen === chess.fen() && shown === 4, `Analyse shows the game's position with its ${shown} moves behind it`);
+  check(first[0] === firstFen && first[1] === 2 && fen === chess.fen() && shown === 4,
+    `Analyse shows the game's position with its moves behind it (${first[1]}, then ${shown} after a set-up between)`);
   await page.click('#nav-prev');
   await page.click('#nav-prev');
   const back = new Chess();
   for (const m of chess.history().slice(0, 2)) back.move(m);
   check(await boardFen(page) === back.fen(), 'and steps back through the game');
+  await setUp(page, '4k3/8/8/8/8/8/8/R3K3 w Q - 0 1');
   await page.click('#fen-game');
-  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4, "The game's position keeps the moves, not only the FEN");
+  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4,
+    "after a set-up, The game's position brings the game back with its moves, not only its FEN");
 }
 
 // Fault: no undo in analysis.
