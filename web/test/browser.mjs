@@ -492,8 +492,10 @@ async function staleMessage(page) {
 }
 
 // Fault: console warnings on quick actions. The run counts every warning; these
-// are the actions that gave them.
+// are the actions that gave them. Errors count too, and the board's
+// animations are let finish before the count.
 async function quickActions(page) {
+  const [errorsBefore, warningsBefore] = [errors.length, warnings.length];
   await page.reload({ waitUntil: 'load' });
   await page.click('#mode-play');
   await page.click('#new-game');  // at once after load
@@ -507,7 +509,10 @@ async function quickActions(page) {
   await page.click('#new-game');
   await page.click('#flip');
   const ok = await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
-  check(ok && warnings.length === 0, `quick Analyse, flips and New game give no console warning (${warnings.length})`);
+  await new Promise((r) => setTimeout(r, 500));
+  const said = [...errors.slice(errorsBefore), ...warnings.slice(warningsBefore)];
+  check(ok && said.length === 0, `quick Analyse, flips and New game give no console error or warning (${said.length})`);
+  for (const w of said) console.log(`      ${w}`);
 }
 
 // The move list walked by keys and clicks; a move from an earlier position
