@@ -6,9 +6,10 @@
 // check for each fault once found on the page (a new clock game, time in
 // Analyse, set-ups the engine changes, castling onto the rook, Analyse
 // during a game, undo, long move numbers, stale messages, console warnings,
-// a server without the isolation headers); walking through the moves and
-// side lines; PGN in and out; a reload; a game to its result and a
-// rematch; the engine's view; phone layouts; screenshots of every mode.
+// a server without the isolation headers); a flag that falls against a lone
+// king (a draw); walking through the moves and side lines; PGN in and out; a
+// reload; a game to its result and a rematch; the engine's view; phone
+// layouts; screenshots of every mode.
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
@@ -82,7 +83,7 @@ try {
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook, promotion,
+  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook, promotion,
     analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
     reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
   const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
@@ -340,6 +341,18 @@ async function newClockGame(page) {
   const over = await page.$eval('#result', (r) => !r.hidden);
   check(/^(1:00|0:59)$/.test(atStart) && /^0:[23]\d$/.test(later) && !over,
     `a new clock game starts with the whole minute (White ${atStart}, ${later} after 30 s, the game goes on)`);
+}
+
+// A flag falls, but the other side has only its king: a draw, not a loss.
+async function flagWithoutMate(page) {
+  await newGame(page, { time: 'clock 60000 1000', fen: '4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1' });
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  await shiftTime(page, 61000);
+  const banner = await waitFor(page, () => !document.getElementById('result').hidden);
+  const said = await text(page, '#result-text');
+  check(banner && said.startsWith('1/2-1/2') && said.includes('cannot mate') &&
+    (await page.$eval('#pgn', (t) => t.value)).includes('[Result "1/2-1/2"]'),
+    `White's flag falls against a lone king: ${said}`);
 }
 
 // Fault: time spent in Analyse while the engine thought was charged to it.
