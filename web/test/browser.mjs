@@ -63,18 +63,32 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chr
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
 const errors = [];    // console errors and failed requests: none allowed
 const warnings = [];  // console warnings: none allowed either
+let group = 'load';   // the group running, named beside each error and warning
 let status = 1;
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
+  // Each is printed as it comes, with the group that was running and where it
+  // came from, so a rare one is never only a count.
+  const note = (list, what) => {
+    list.push(`${group}: ${what}`);
+    console.log(`      [${group}] ${what}`);
+  };
+  const where = (m) => {
+    const at = m.location();
+    return at?.url ? ` (at ${at.url.replace(origin, '')}:${at.lineNumber ?? '?'})` : '';
+  };
+  // An object logged reads "JSHandle@error": its description holds the text.
+  const said = (m) => (/JSHandle@/.test(m.text())
+    ? m.args().map((a) => a.remoteObject().description ?? String(a.remoteObject().value)).join(' ') : m.text());
   page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
-    if (m.type() === 'warn' || m.type() === 'warning') warnings.push(`console warning: ${m.text()}`);
+    if (m.type() === 'error') note(errors, `console: ${said(m)}${where(m)}`);
+    if (m.type() === 'warn' || m.type() === 'warning') note(warnings, `console warning: ${said(m)}${where(m)}`);
   });
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('pageerror', (e) => note(errors, `page error: ${e.stack ?? e.message}`));
+  page.on('requestfailed', (r) => note(errors, `request failed: ${r.url()} ${r.failure()?.errorText}`));
   page.on('response', (r) => {
-    if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`);
+    if (r.status() >= 400) note(errors, `HTTP ${r.status()}: ${r.url()}`);
   });
 
   await page.goto(`${origin}/`, { waitUntil: 'load' });
@@ -83,14 +97,16 @@ try {
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook, promotion,
-    analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
+  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides,
+    castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
     reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
   const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
-  for (const group of groups.filter((g) => !only || only.includes(g.name))) {
+  for (const g of groups.filter((x) => !only || only.includes(x.name))) {
+    group = g.name;
     await fresh(page);
-    await group(page);
+    await g(page);
   }
+  group = 'noIsolation';
   if (!only || only.includes('noIsolation')) await noIsolation();
   check(errors.length === 0, `no console errors (${errors.length})`);
   for (const e of errors) console.log(`      ${e}`);
