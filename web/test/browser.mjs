@@ -661,11 +661,15 @@ async function engineView(page) {
   await page.click('#mode-analyse');
   const shown = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6 &&
     document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length > 0);
-  const bar = await page.$eval('#eval-bar', (b) => ({ hidden: b.hidden, score: b.dataset.score }));
+  const bar = await page.$eval('#eval-bar', (b) => {
+    const label = b.querySelector('.eval-text');
+    return { hidden: b.hidden, score: b.dataset.score, figure: label.textContent, fits: label.scrollWidth <= label.clientWidth };
+  });
   const score = await text(page, '#an-score');
-  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score),
-    `while analysing: the eval bar (${bar.score}), depth, score (${score}) and the best move as an arrow; no bar in Play by default` +
-    ` (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
+  const sameSign = bar.figure === '0.0' || bar.figure[0] === bar.score[0] || (bar.score[0] === 'M' && bar.figure[0] === 'M');
+  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
+    `while analysing: the eval bar (${bar.score}, written "${bar.figure}" in full), depth, score (${score}) and the best move` +
+    ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
   const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-pv')];
   const sanMoves = pv.split(' ').filter((w) => !/^\d+\.|^\d+…$/.test(w));
   const chess = new Chess(await boardFen(page));

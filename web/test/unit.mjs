@@ -2,6 +2,7 @@
 // arithmetic, PGN in and out, typed moves and the engine's info lines.
 // Prints "ok ..." or "FAIL ..." per check and "web units: N passed, M failed".
 import { GameClock, formatClock } from '../src/clock.js';
+import { pawns } from '../src/eval-bar.js';
 import { checkFlag, newGame, readTimeControl } from '../src/game.js';
 import { GameTree, numberOf } from '../src/game-tree.js';
 import { parseMoveText } from '../src/move-text.js';
@@ -172,6 +173,8 @@ function play(tree, id, sans, main = true) {
   check(formatScore(whiteScore(mate.score, 'b')) === '-M3' && formatScore(whiteScore(info.score, 'b')) === '+0.93' &&
     whiteShare({ mate: 2 }) === 1 && whiteShare({ cp: 0 }) === 0.5 && whiteShare({ cp: -300 }) < 0.3,
     "info: scores from White's side (M3, +0.93) and the bar's share");
+  const bar = [[-74, '-0.7'], [74, '+0.7'], [4, '0.0'], [-4, '0.0'], [1234, '+12'], [-995, '-10']];
+  check(bar.every(([cp, text]) => pawns(cp) === text), `info: the bar's figure is signed as the score (${bar.map(([cp]) => pawns(cp)).join(', ')})`);
 }
 
 summary('web units');
