@@ -721,6 +721,10 @@ async function screenshotsAndPhones(page) {
   const sizes = [[1280, 800, false], [390, 844, true], [844, 390, true]];
   for (const [width, height, touch] of sizes) {
     await page.emulate({ viewport: { width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: 1 }, userAgent: await browser.userAgent() });
+    // A change to a touch screen reloads the page by itself; loading it again
+    // before its worker has fetched the engine aborts that fetch (a failed
+    // request, about one run in a dozen). So the engine is let start first.
+    await engineReady(page);
     await page.reload({ waitUntil: 'load' });
     await engineReady(page);
     const layout = await page.evaluate(() => {
