@@ -7,17 +7,19 @@ export function showEval(bar, score, orientation, visible) {
   if (!visible) return;
   bar.classList.toggle('flipped', orientation === 'b');
   bar.querySelector('.eval-white').style.height = `${(whiteShare(score) * 100).toFixed(1)}%`;
-  // The figure sits at the leading side's end: "0.7" or "M3", no sign.
+  // The figure sits at the leading side's end and is signed as the score
+  // beside it is, from White's side: "+0.7", "-0.7", "M3", "-M3".
   const label = bar.querySelector('.eval-text');
   const share = whiteShare(score);
-  label.textContent = !score ? '' : score.mate !== undefined ? `M${Math.abs(score.mate)}` : pawns(score.cp);
+  label.textContent = !score ? '' : score.mate !== undefined ? formatScore(score) : pawns(score.cp);
   label.classList.toggle('white-leads', share >= 0.5);
   bar.title = score ? `Evaluation ${formatScore(score)}` : 'No evaluation yet';
   bar.dataset.score = score ? formatScore(score) : '';
 }
 
-// As many figures as the narrow bar holds: "0.7", "11".
-function pawns(cp) {
+// As many figures as the narrow bar holds: "+0.7", "-11"; "0.0" when even.
+export function pawns(cp) {
   const p = Math.abs(cp / 100);
-  return p >= 9.95 ? String(Math.round(p)) : p.toFixed(1);
+  const figure = p >= 9.95 ? String(Math.round(p)) : p.toFixed(1);
+  return figure === '0.0' ? figure : `${cp > 0 ? '+' : '-'}${figure}`;
 }

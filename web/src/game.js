@@ -3,7 +3,7 @@
 // sides, the time control and clock, and the result.
 import { GameClock } from './clock.js';
 import { GameTree } from './game-tree.js';
-import { COLOR_NAME, gameEnd, other, sideToMove, START_FEN } from './rules.js';
+import { canMate, COLOR_NAME, gameEnd, other, sideToMove, START_FEN } from './rules.js';
 
 export function readTimeControl(text) {
   const [kind, a, b] = text.split(' ');
@@ -51,11 +51,16 @@ export function resign(game, now) {
   finish(game, { result: loser === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[loser]} resigned: ${COLOR_NAME[other(loser)]} wins.` }, now);
 }
 
-// The side whose flag fell ends the game.
+// The side whose flag fell loses, unless the other side could never mate:
+// then the game is drawn.
 export function checkFlag(game, now) {
   const flagged = isLive(game) && game.clock?.flagged(now);
   if (!flagged) return false;
-  finish(game, { result: flagged === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[flagged]} lost on time.` }, now);
+  const winner = other(flagged);
+  const end = canMate(tipNode(game).fen, winner)
+    ? { result: flagged === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[flagged]} lost on time.` }
+    : { result: '1/2-1/2', text: `${COLOR_NAME[flagged]} ran out of time, but ${COLOR_NAME[winner]} cannot mate: drawn.` };
+  finish(game, end, now);
   return true;
 }
 

@@ -79,6 +79,27 @@ export function gameEnd(fens) {
   return null;
 }
 
+// Whether color has the material to mate the other side by any series of
+// legal moves, however helped: when a flag falls and the other side cannot,
+// the game is drawn. A lone king never mates; one knight mates only where the
+// defender has a piece to block its own king; bishops on one colour of
+// squares need a pawn, a knight or a bishop of the other colour to block
+// with (a rook or queen beside the king can always interpose or take).
+export function canMate(fen, color) {
+  const mine = [], theirs = [];
+  for (const row of new Chess(fen).board())
+    for (const sq of row) {
+      if (!sq || sq.type === 'k') continue;
+      const light = (sq.square.charCodeAt(0) + Number(sq.square[1])) % 2 === 1;
+      (sq.color === color ? mine : theirs).push({ type: sq.type, light });
+    }
+  if (mine.length === 0) return false;
+  if (mine.length === 1 && mine[0].type === 'n') return theirs.length > 0;
+  if (mine.every((p) => p.type === 'b' && p.light === mine[0].light))
+    return theirs.some((p) => p.type === 'p' || p.type === 'n' || (p.type === 'b' && p.light !== mine[0].light));
+  return true;
+}
+
 // The move number and side of the move played from fen: "12." or "12…".
 export function moveNumber(fen, always = false) {
   const [, side, , , , full] = fen.split(' ');

@@ -6,9 +6,10 @@
 // check for each fault once found on the page (a new clock game, time in
 // Analyse, set-ups the engine changes, castling onto the rook, Analyse
 // during a game, undo, long move numbers, stale messages, console warnings,
-// a server without the isolation headers); walking through the moves and
-// side lines; PGN in and out; a reload; a game to its result and a
-// rematch; the engine's view; phone layouts; screenshots of every mode.
+// a server without the isolation headers); a flag that falls against a lone
+// king (a draw); walking through the moves and side lines; PGN in and out; a
+// reload; a game to its result and a rematch; the engine's view; phone
+// layouts; screenshots of every mode.
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
@@ -62,18 +63,32 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chr
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
 const errors = [];    // console errors and failed requests: none allowed
 const warnings = [];  // console warnings: none allowed either
+let group = 'load';   // the group running, named beside each error and warning
 let status = 1;
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
+  // Each is printed as it comes, with the group that was running and where it
+  // came from, so a rare one is never only a count.
+  const note = (list, what) => {
+    list.push(`${group}: ${what}`);
+    console.log(`      [${group}] ${what}`);
+  };
+  const where = (m) => {
+    const at = m.location();
+    return at?.url ? ` (at ${at.url.replace(origin, '')}:${at.lineNumber ?? '?'})` : '';
+  };
+  // An object logged reads "JSHandle@error": its description holds the text.
+  const said = (m) => (/JSHandle@/.test(m.text())
+    ? m.args().map((a) => a.remoteObject().description ?? String(a.remoteObject().value)).join(' ') : m.text());
   page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
-    if (m.type() === 'warn' || m.type() === 'warning') warnings.push(`console warning: ${m.text()}`);
+    if (m.type() === 'error') note(errors, `console: ${said(m)}${where(m)}`);
+    if (m.type() === 'warn' || m.type() === 'warning') note(warnings, `console warning: ${said(m)}${where(m)}`);
   });
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('pageerror', (e) => note(errors, `page error: ${e.stack ?? e.message}`));
+  page.on('requestfailed', (r) => note(errors, `request failed: ${r.url()} ${r.failure()?.errorText}`));
   page.on('response', (r) => {
-    if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`);
+    if (r.status() >= 400) note(errors, `HTTP ${r.status()}: ${r.url()}`);
   });
 
   await page.goto(`${origin}/`, { waitUntil: 'load' });
@@ -82,14 +97,16 @@ try {
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, analyseDuringEngineTurn, setupEngineDecides, castleOntoRook, promotion,
-    analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
+  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides,
+    castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
     reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
   const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
-  for (const group of groups.filter((g) => !only || only.includes(g.name))) {
+  for (const g of groups.filter((x) => !only || only.includes(x.name))) {
+    group = g.name;
     await fresh(page);
-    await group(page);
+    await g(page);
   }
+  group = 'noIsolation';
   if (!only || only.includes('noIsolation')) await noIsolation();
   check(errors.length === 0, `no console errors (${errors.length})`);
   for (const e of errors) console.log(`      ${e}`);
@@ -342,6 +359,18 @@ async function newClockGame(page) {
     `a new clock game starts with the whole minute (White ${atStart}, ${later} after 30 s, the game goes on)`);
 }
 
+// A flag falls, but the other side has only its king: a draw, not a loss.
+async function flagWithoutMate(page) {
+  await newGame(page, { time: 'clock 60000 1000', fen: '4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1' });
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  await shiftTime(page, 61000);
+  const banner = await waitFor(page, () => !document.getElementById('result').hidden);
+  const said = await text(page, '#result-text');
+  check(banner && said.startsWith('1/2-1/2') && said.includes('cannot mate') &&
+    (await page.$eval('#pgn', (t) => t.value)).includes('[Result "1/2-1/2"]'),
+    `White's flag falls against a lone king: ${said}`);
+}
+
 // Fault: time spent in Analyse while the engine thought was charged to it.
 // The engine's turn ends when its move comes, whatever the page shows.
 async function analyseDuringEngineTurn(page) {
@@ -410,22 +439,32 @@ async function promotion(page) {
 }
 
 // Fault: Analyse during a game showed a stale position, and "The game's
-// position" lost the moves that led there.
+// position" lost the moves that led there. Between two looks at the game a
+// position is set up in Analyse: the next Analyse must show the game again.
 async function analyseTheGame(page) {
   await newGame(page);
   const chess = new Chess();
-  for (const san of ['d4', 'c4']) await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === san));
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  const firstFen = chess.fen();
+  await page.click('#mode-analyse');
+  const first = [await boardFen(page), await plies(page)];
+  await setUp(page, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+  await page.click('#mode-play');
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'c4'));
   await page.click('#mode-analyse');
   const fen = await boardFen(page);
   const shown = await plies(page);
-  check(fen === chess.fen() && shown === 4, `Analyse shows the game's position with its ${shown} moves behind it`);
+  check(first[0] === firstFen && first[1] === 2 && fen === chess.fen() && shown === 4,
+    `Analyse shows the game's position with its moves behind it (${first[1]}, then ${shown} after a set-up between)`);
   await page.click('#nav-prev');
   await page.click('#nav-prev');
   const back = new Chess();
   for (const m of chess.history().slice(0, 2)) back.move(m);
   check(await boardFen(page) === back.fen(), 'and steps back through the game');
+  await setUp(page, '4k3/8/8/8/8/8/8/R3K3 w Q - 0 1');
   await page.click('#fen-game');
-  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4, "The game's position keeps the moves, not only the FEN");
+  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4,
+    "after a set-up, The game's position brings the game back with its moves, not only its FEN");
 }
 
 // Fault: no undo in analysis.
@@ -482,8 +521,10 @@ async function staleMessage(page) {
 }
 
 // Fault: console warnings on quick actions. The run counts every warning; these
-// are the actions that gave them.
+// are the actions that gave them. Errors count too, and the board's
+// animations are let finish before the count.
 async function quickActions(page) {
+  const [errorsBefore, warningsBefore] = [errors.length, warnings.length];
   await page.reload({ waitUntil: 'load' });
   await page.click('#mode-play');
   await page.click('#new-game');  // at once after load
@@ -497,7 +538,10 @@ async function quickActions(page) {
   await page.click('#new-game');
   await page.click('#flip');
   const ok = await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
-  check(ok && warnings.length === 0, `quick Analyse, flips and New game give no console warning (${warnings.length})`);
+  await new Promise((r) => setTimeout(r, 500));
+  const said = [...errors.slice(errorsBefore), ...warnings.slice(warningsBefore)];
+  check(ok && said.length === 0, `quick Analyse, flips and New game give no console error or warning (${said.length})`);
+  for (const w of said) console.log(`      ${w}`);
 }
 
 // The move list walked by keys and clicks; a move from an earlier position
@@ -617,11 +661,15 @@ async function engineView(page) {
   await page.click('#mode-analyse');
   const shown = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6 &&
     document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length > 0);
-  const bar = await page.$eval('#eval-bar', (b) => ({ hidden: b.hidden, score: b.dataset.score }));
+  const bar = await page.$eval('#eval-bar', (b) => {
+    const label = b.querySelector('.eval-text');
+    return { hidden: b.hidden, score: b.dataset.score, figure: label.textContent, fits: label.scrollWidth <= label.clientWidth };
+  });
   const score = await text(page, '#an-score');
-  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score),
-    `while analysing: the eval bar (${bar.score}), depth, score (${score}) and the best move as an arrow; no bar in Play by default` +
-    ` (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
+  const sameSign = bar.figure === '0.0' || bar.figure[0] === bar.score[0] || (bar.score[0] === 'M' && bar.figure[0] === 'M');
+  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
+    `while analysing: the eval bar (${bar.score}, written "${bar.figure}" in full), depth, score (${score}) and the best move` +
+    ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
   const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-pv')];
   const sanMoves = pv.split(' ').filter((w) => !/^\d+\.|^\d+…$/.test(w));
   const chess = new Chess(await boardFen(page));
@@ -673,6 +721,10 @@ async function screenshotsAndPhones(page) {
   const sizes = [[1280, 800, false], [390, 844, true], [844, 390, true]];
   for (const [width, height, touch] of sizes) {
     await page.emulate({ viewport: { width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: 1 }, userAgent: await browser.userAgent() });
+    // A change to a touch screen reloads the page by itself; loading it again
+    // before its worker has fetched the engine aborts that fetch (a failed
+    // request, about one run in a dozen). So the engine is let start first.
+    await engineReady(page);
     await page.reload({ waitUntil: 'load' });
     await engineReady(page);
     const layout = await page.evaluate(() => {

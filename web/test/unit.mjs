@@ -2,6 +2,8 @@
 // arithmetic, PGN in and out, typed moves and the engine's info lines.
 // Prints "ok ..." or "FAIL ..." per check and "web units: N passed, M failed".
 import { GameClock, formatClock } from '../src/clock.js';
+import { pawns } from '../src/eval-bar.js';
+import { checkFlag, newGame, readTimeControl } from '../src/game.js';
 import { GameTree, numberOf } from '../src/game-tree.js';
 import { parseMoveText } from '../src/move-text.js';
 import { exportPgn, importPgn, PgnError } from '../src/pgn.js';
@@ -64,6 +66,35 @@ function play(tree, id, sans, main = true) {
   check(fresh.remaining('w', 99000) === 60000, 'clock: a new game starts with the whole time, whatever the time source says');
   const cases = [[60000, '1:00'], [59999, '0:59'], [605000, '10:05'], [9999, '0:09.9'], [-5, '0:00.0']];
   check(cases.every(([ms, text]) => formatClock(ms) === text), `clock: shown as ${cases.map(([ms]) => formatClock(ms)).join(', ')}`);
+}
+
+// --- A flag falls: lost, or drawn when the other side cannot mate ----------------
+{
+  // The side to move runs out of time; the result depends on the other side's
+  // material (and, for one knight or bishops, on what the loser could block with).
+  const table = [
+    ['4k3/8/8/8/8/8/3QP3/4K3 w - - 0 1', '1/2-1/2', 'a lone king'],
+    ['4k3/8/8/2n5/8/8/8/4K3 w - - 0 1', '1/2-1/2', 'king and knight against a lone king'],
+    ['4k3/8/8/2b5/8/8/8/R3K3 w - - 0 1', '1/2-1/2', 'king and bishop against king and rook'],
+    ['4k3/8/8/2b1b3/8/8/8/R3K2Q w - - 0 1', '1/2-1/2', 'two bishops on one colour against rook and queen'],
+    ['4K3/8/8/8/8/8/3qp3/4k3 b - - 0 1', '1/2-1/2', 'a lone king, Black flagged'],
+    ['R3K3/8/8/8/8/8/3qp3/4k3 b - - 0 1', '1-0', 'king and rook, Black flagged'],
+    ['4k3/4p3/8/8/8/8/8/4K3 w - - 0 1', '0-1', 'king and pawn'],
+    ['r3k3/8/8/8/8/8/8/4K3 w - - 0 1', '0-1', 'king and rook'],
+    ['4k3/8/8/2n5/8/8/8/R3K3 w - - 0 1', '0-1', 'king and knight against king and rook (the rook can block)'],
+    ['4k3/8/8/2b5/8/8/4P3/4K3 w - - 0 1', '0-1', 'king and bishop against king and pawn (the pawn can block)'],
+    ['4k3/8/8/2b1b3/8/8/8/4K3 w - - 0 1', '1/2-1/2', 'two bishops on one colour against a lone king'],
+    ['4k3/8/8/2bb4/8/8/8/4K3 w - - 0 1', '0-1', 'bishops on both colours'],
+  ];
+  const wrong = table.filter(([fen, result]) => {
+    const game = newGame({ fen, userColor: 'w', timeControl: readTimeControl('clock 1000 0'), now: 0 });
+    return !checkFlag(game, 1000) || game.result.result !== result;
+  });
+  check(wrong.length === 0, `flag: ${table.length} cases of material lost or drawn on time` +
+    (wrong.length ? `; wrong: ${wrong.map((w) => w[2]).join(', ')}` : ''));
+  const game = newGame({ fen: '4k3/8/8/8/8/8/3QP3/4K3 w - - 0 1', userColor: 'w', timeControl: readTimeControl('clock 1000 0'), now: 0 });
+  check(!checkFlag(game, 999) && checkFlag(game, 1000) && game.result.text.includes('cannot mate') && game.headers.Result === '1/2-1/2',
+    `flag: not before the time is spent; then "${game.result.text}"`);
 }
 
 // --- Rules: castling both ways, a set-up without its rook, the end -------------
@@ -142,6 +173,8 @@ function play(tree, id, sans, main = true) {
   check(formatScore(whiteScore(mate.score, 'b')) === '-M3' && formatScore(whiteScore(info.score, 'b')) === '+0.93' &&
     whiteShare({ mate: 2 }) === 1 && whiteShare({ cp: 0 }) === 0.5 && whiteShare({ cp: -300 }) < 0.3,
     "info: scores from White's side (M3, +0.93) and the bar's share");
+  const bar = [[-74, '-0.7'], [74, '+0.7'], [4, '0.0'], [-4, '0.0'], [1234, '+12'], [-995, '-10']];
+  check(bar.every(([cp, text]) => pawns(cp) === text), `info: the bar's figure is signed as the score (${bar.map(([cp]) => pawns(cp)).join(', ')})`);
 }
 
 summary('web units');
