@@ -25,7 +25,6 @@ await build({
   logLevel: 'warning',
 });
 copyFileSync(join(here, 'index.html'), join(site, 'index.html'));
-copyFileSync(join(here, 'engine-worker.js'), join(site, 'engine-worker.js'));
 for (const f of ['ostrel.js', 'ostrel.wasm']) copyFileSync(join(buildDir, f), join(site, f));
 // The worker for both modes, icons, manifest, service worker, compressed copies.
 const { finishSite } = await import('./offline.mjs');

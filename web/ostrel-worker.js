@@ -35,7 +35,10 @@
       // (message mode ends one to stop a search) starts without compiling.
       instantiateWasm: function (imports, receive) {
         WebAssembly.instantiate(options.wasm, imports).then(function (instance) {
-          receive(instance, options.wasm);
+          // A task later: the browser ends its record of loading ostrel.js
+          // on this thread, which the engine's blocking command loop (shared
+          // mode) would otherwise hold open until the page goes away.
+          setTimeout(function () { receive(instance, options.wasm); }, 0);
         }, function (e) { post({ error: 'the engine did not start: ' + e }); });
         return {};
       },

@@ -18,6 +18,10 @@ export function createBoard(element, dialog, onMove) {
     draggable: { enabled: true, showGhost: true },
     drawable: { enabled: true, visible: true },
   });
+  // The board keeps its place on screen from its first use; a notice shown
+  // above it later (the engine's mode, a warning) moves it down, and clicks
+  // would land a square off. The page's height changes then: measure again.
+  new ResizeObserver(() => ground.state.dom.bounds.clear()).observe(document.body);
   let shown = null;
   return {
     // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null }

@@ -12,7 +12,6 @@
 // search's "bestmove" has come, and a search that is no longer wanted (the
 // user took a move back, started a new game) still has its best move taken
 // and thrown away.
-import { InputQueue } from './input-queue.js';
 import { START_FEN } from './rules.js';
 
 // The "position" line for a game from fen with the moves (UCI texts).
@@ -21,27 +20,16 @@ export function positionCommand(fen, moves = []) {
   return `position ${start}${moves.length > 0 ? ` moves ${moves.join(' ')}` : ''}`;
 }
 
-// True when the browser gives what the engine needs to read its input.
-export const engineSupported = () => typeof SharedArrayBuffer !== 'undefined' && globalThis.crossOriginIsolated !== false;
-
 export class Engine {
-  // new Engine({ transport }) takes a line channel from hosting.js (either
-  // mode); without one the engine's worker starts here on a shared queue.
-  constructor({ workerUrl = 'engine-worker.js', loader = 'ostrel.js', transport = null } = {}) {
+  // new Engine({ transport }) takes the line channel from hosting.js, in
+  // either of its modes.
+  constructor({ transport }) {
     this.listeners = new Set();
     this.running = null;  // the search sent and not yet answered
     this.pending = [];    // commands and searches waiting for it, in order
     this.readyWaiters = [];
     this.transport = transport;
-    if (transport) {
-      transport.listen((line) => this.receive({ line }));
-      return;
-    }
-    this.queue = new InputQueue();
-    this.worker = new Worker(workerUrl);
-    this.worker.onmessage = (event) => this.receive(event.data);
-    this.worker.onerror = (event) => console.error(`engine worker: ${event.message}`);
-    this.worker.postMessage({ queue: this.queue.buffer, loader });
+    transport.listen((line) => this.receive(line));
   }
 
   onLine(listener) {
@@ -49,13 +37,7 @@ export class Engine {
     return () => this.listeners.delete(listener);
   }
 
-  receive(message) {
-    if (message.error !== undefined) {
-      console.warn(`engine: ${message.error}`);
-      return;
-    }
-    if (message.exit !== undefined) return;
-    const line = message.line;
+  receive(line) {
     for (const listener of this.listeners) listener(line);
     if (line === 'readyok' && this.readyWaiters.length > 0) {
       this.readyWaiters.shift()();
@@ -82,8 +64,7 @@ export class Engine {
   }
 
   send(line) {
-    if (this.transport) this.transport.send(line);
-    else this.queue.writeLine(line);
+    this.transport.send(line);
   }
 
   // A command for an idle engine: sent now, or after the running search.

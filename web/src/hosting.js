@@ -38,7 +38,8 @@ export async function registerServiceWorker(url = 'sw.js') {
   try {
     return { registration: await navigator.serviceWorker.register(url), why: null };
   } catch (e) {
-    return { registration: null, why: `the service worker could not start (${e.message})` };
+    console.info(`the service worker could not start: ${e.message}`);
+    return { registration: null, why: 'the service worker could not start' };
   }
 }
 
@@ -67,8 +68,8 @@ function sessionFlag(value) {
 
 const NOTES = {
   shared: 'Full speed: the engine reads your commands during its search (shared memory).',
-  messages: 'Compatibility mode: this server gives the page no shared memory, so each search runs to its ' +
-    'own limits and "stop" ends it by restarting the engine (its hash table starts empty).',
+  messages: (why) => `Message mode: this page has no shared memory (${why}), so each search runs to its ` +
+    'own limits and Stop ends it by restarting the engine (its hash table starts empty).',
 };
 
 // Settles the mode for this page: { mode, note, why, registration }. On the
@@ -98,7 +99,7 @@ export async function startHosting({ swUrl = 'sw.js', onStatus = () => {} } = {}
   } else if (registration) {
     reason = 'the service worker is running, but the browser still gives no shared memory';
   }
-  return { mode: 'messages', note: `${NOTES.messages} (${reason}.)`, why: reason, registration };
+  return { mode: 'messages', note: NOTES.messages(reason), why: reason, registration };
 }
 
 // The engine's line channel for the page in the given mode: send(line),

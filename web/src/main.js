@@ -7,9 +7,10 @@ import '@lichess-org/chessground/assets/chessground.cburnett.css';
 import '../style.css';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board-view.js';
-import { Engine, engineSupported } from './engine.js';
+import { Engine } from './engine.js';
 import { isLive, restoreGame, storeGame, toMove } from './game.js';
 import { GameTree } from './game-tree.js';
+import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
 import { createPlay } from './play.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
@@ -24,6 +25,8 @@ const app = {
   $,
   engine: null,
   engineReady: false,
+  hosting: null,    // { mode, note } from hosting.js
+  noEngine: false,  // the engine could not start at all
   busy: false,      // a move is being checked with the engine
   message: null,    // { text, warn }: said until the next action
   playEval: null,   // the engine's own score of the game, White's view
@@ -247,20 +250,43 @@ app.analysis = analysis;
 const restored = restore();
 if (!restored) play.freshGame();
 play.fillForm();
+$('no-script').hidden = true;  // the bundle runs
 render();
 
-if (!engineSupported()) {
+// The engine's mode (shared memory, or messages where the host gives none)
+// is settled first; on a host without the isolation headers that may mean
+// one reload.
+startHosting({ onStatus: (text) => ($('engine-state').textContent = text) }).then((hosting) => {
+  app.hosting = hosting;
+  const label = $('engine-mode');
+  label.textContent = hosting.mode === 'shared' ? 'shared memory' : 'message mode';
+  label.title = hosting.note;
+  label.hidden = false;
+  if (hosting.mode === 'messages') showNotice(hosting.note, 'info');
+  render();
+  startEngine(new Engine({ transport: openEngine(hosting.mode) }));
+}).catch(noEngine);
+
+function showNotice(text, kind) {
   const notice = $('notice');
+  notice.textContent = text;
+  notice.classList.toggle('info', kind === 'info');
   notice.hidden = false;
-  notice.innerHTML = 'The engine cannot start: this browser gives the page no <code>SharedArrayBuffer</code>, ' +
-    'which it allows only on a cross-origin isolated page. The server must send two headers with the page: ' +
-    '<code>Cross-Origin-Opener-Policy: same-origin</code> and <code>Cross-Origin-Embedder-Policy: require-corp</code>. ' +
-    'Serve the built site with <code>node web/serve.mjs build-web/site</code>, which sends them, and open the address it prints.';
+}
+
+// Without workers or WebAssembly there is no engine at all: the board stays
+// for looking at games, and the page says why nothing answers.
+function noEngine(e) {
+  console.info(`the engine cannot start: ${e.message}`);
+  app.noEngine = true;
+  showNotice(`The engine cannot start in this browser (${e.message}). The board still shows and walks through games.`);
   $('engine-state').textContent = 'no engine';
   render();
-} else {
-  const engine = new Engine();
+}
+
+function startEngine(engine) {
   app.engine = engine;
+  engine.transport.started.catch(noEngine);
   const options = [];
   engine.onLine((line) => {
     const option = parseOption(line);

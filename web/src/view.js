@@ -1,7 +1,6 @@
 // Draws the page from its state: the panels, the board, the move list, the
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
-import { engineSupported } from './engine.js';
 import { showEval } from './eval-bar.js';
 import { toMove } from './game.js';
 import { renderMoves } from './move-list.js';
@@ -59,7 +58,7 @@ export function createView(app, board) {
 
   function defaultStatus() {
     const s = app.state;
-    if (!app.engineReady) return engineSupported() ? 'Starting the engine…' : 'The engine cannot run here (see above).';
+    if (!app.engineReady) return startingText();
     const node = app.node();
     if (s.mode === 'play') {
       const game = s.game;
@@ -71,6 +70,12 @@ export function createView(app, board) {
     if (s.mode === 'settings') return 'Settings: a change counts from the engine’s next search.';
     if (node.children.length === 0 && !findAnyMove(node.fen)) return 'No move here: the game is over in this position.';
     return `Analysis: ${COLOR_NAME[sideToMove(node.fen)]} to move; move pieces for either side.`;
+  }
+
+  function startingText() {
+    if (app.noEngine) return 'The engine cannot run here (see above).';
+    if (app.hosting?.mode === 'messages') return 'Starting the engine in message mode…';
+    return 'Starting the engine…';
   }
 
   const findAnyMove = (fen) => destinations(fen).size > 0;

@@ -44,16 +44,24 @@ const origin = await new Promise((resolveOrigin, reject) => {
   setTimeout(() => reject(new Error('the server did not start')), 10000);
 });
 
-// A plain server without the two isolation headers, as many hosts are.
-const plain = createServer((req, res) => {
-  const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
-  if (!file.startsWith(site) || !existsSync(file)) return res.writeHead(404).end();
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-  res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-  createReadStream(file).pipe(res);
-});
-await new Promise((r) => plain.listen(0, '127.0.0.1', r));
-const plainOrigin = `http://127.0.0.1:${plain.address().port}`;
+// Plain servers without the two isolation headers, as most static hosts:
+// one serves every file, the other refuses sw.js (a host or browser where
+// the page can have no service worker). Each is an origin of its own, so
+// one's service worker never serves the other.
+function plainServer(refuseWorker) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const served = createServer((req, res) => {
+    const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
+    if (!file.startsWith(site) || !existsSync(file) || (refuseWorker && file.endsWith('/sw.js'))) return res.writeHead(404).end();
+    res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((r) => served.listen(0, '127.0.0.1', () => r(served)));
+}
+const plainServers = [await plainServer(false), await plainServer(true)];
+const [plainOrigin, noWorkerOrigin] = plainServers.map((s) => `http://127.0.0.1:${s.address().port}`);
+const plain = { close: () => plainServers.forEach((s) => s.close()) };
 
 // --- The browser --------------------------------------------------------------------
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
@@ -755,16 +763,73 @@ async function screenshotsAndPhones(page) {
   }
 }
 
-// Fault: served without the isolation headers the page showed nothing; now
-// it says what is missing and how to serve it.
+// Fault: served without the isolation headers the page showed nothing. Now,
+// on a plain host the site's service worker reloads the page once and it
+// plays with shared memory, also with the network off; where sw.js cannot be
+// had the engine runs in message mode, the page says so, and it plays and
+// stops its analysis; opened from a file the page says how to serve it.
 async function noIsolation() {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const seen = [];
+  page.on('console', (m) => m.type() === 'error' && seen.push(m.text()));
+  page.on('pageerror', (e) => seen.push(e.message));
   await page.goto(`${plainOrigin}/`, { waitUntil: 'load' });
-  const shown = await waitFor(page, () => !document.getElementById('notice').hidden);
-  const notice = shown ? await text(page, '#notice') : '';
-  check(shown && notice.includes('Cross-Origin-Opener-Policy: same-origin') &&
-    notice.includes('Cross-Origin-Embedder-Policy: require-corp') && notice.includes('serve.mjs') &&
-    (await piecesOn(page)) === 32, 'served without the isolation headers, the page shows the board and says what is missing and how to serve it');
+  const ready = await engineReady(page);
+  const hosted = () => page.evaluate(() => ({
+    isolated: self.crossOriginIsolated, mode: document.getElementById('engine-mode').textContent,
+    load: performance.getEntriesByType('navigation')[0].type, controlled: Boolean(navigator.serviceWorker.controller),
+    notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+  }));
+  const first = await hosted();
+  check(ready && first.isolated && first.load === 'reload' && first.controlled && first.mode === 'shared memory' && !first.notice,
+    `no isolation headers: one reload by the service worker, then shared memory (${JSON.stringify(first)})`);
+  const chess = new Chess();
+  const e4 = chess.moves({ verbose: true }).find((m) => m.san === 'e4');
+  check(ready && (await clickAndReply(page, chess, e4)), 'no isolation headers: after the reload the engine replies to a move');
+  // With the network off, a reload as the user's (the debugging protocol's
+  // own passes the service worker by) comes from the cache and plays on.
+  await page.setOfflineMode(true);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
+  const offline = await engineReady(page);
+  const d4 = chess.moves({ verbose: true }).find((m) => m.san === 'd4');
+  check(offline && (await hosted()).isolated && (await clickAndReply(page, chess, d4)),
+    'offline: the page loads from the service worker\'s cache, with shared memory, and the engine replies');
+  await page.setOfflineMode(false);
+  check(seen.length === 0, `no isolation headers: no console errors (${seen.join('; ')})`);
+  seen.length = 0;
+
+  await page.goto(`${noWorkerOrigin}/`, { waitUntil: 'load' });
+  const started = await engineReady(page);
+  const m = await hosted();
+  check(started && !m.isolated && m.load === 'navigate' && m.mode === 'message mode' && /restarting the engine/.test(m.notice),
+    `no service worker: message mode, and the page says so ("${m.notice.slice(0, 70)}…")`);
+  const game = new Chess();
+  // Clicked: the notice moved the board down after it was first drawn.
+  check(started && (await clickAndReply(page, game, game.moves({ verbose: true }).find((x) => x.san === 'e4'))),
+    'message mode: the board takes a move by clicks below the notice, and the engine replies');
+  await page.click('#mode-analyse');
+  const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6);
+  await page.click('#analyse');
+  const stopped = await waitFor(page, () => document.getElementById('analyse').textContent === 'Start analysis', null, 2000);
+  const nodes = await text(page, '#an-nodes');
+  await new Promise((r) => setTimeout(r, 500));
+  const still = nodes === (await text(page, '#an-nodes'));
+  await page.click('#analyse');
+  const again = await waitFor(page, () => document.getElementById('analyse').textContent !== 'Start analysis' &&
+    Number(document.getElementById('an-depth').textContent) >= 6);
+  check(deep && stopped && still && again,
+    `message mode: Stop ends the analysis at once (${nodes} nodes, no more after it), and it starts again (${deep}, ${stopped}, ${still}, ${again})`);
+  await page.click('#analyse');
+  await page.click('#mode-play');
   await page.screenshot({ path: join(shots, 'page-no-isolation.png') });
-  await page.close();
+  // The refused sw.js is the one error this host is made to give.
+  const others = seen.filter((e) => !/sw\.js|ServiceWorker|404/.test(e));
+  check(others.length === 0, `message mode: no console errors beside the refused sw.js (${others.join('; ')})`);
+
+  await page.goto(`file://${join(site, 'index.html')}`, { waitUntil: 'load' });
+  const fromFile = await page.evaluate(() => ({ shown: !document.getElementById('no-script').hidden,
+    text: document.getElementById('no-script').textContent.replace(/\s+/g, ' ') }));
+  check(fromFile.shown && fromFile.text.includes('serve.mjs'), `opened from a file, the page says how to serve it ("${fromFile.text.slice(0, 60)}…")`);
+  await context.close();
 }

@@ -207,7 +207,7 @@ try {
     const server = await plainServer({ refuseWorker: true });
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
-    check(ready && s.mode === 'messages' && !s.isolated && s.loads === 1 && /Compatibility mode/.test(s.status),
+    check(ready && s.mode === 'messages' && !s.isolated && s.loads === 1 && /^Message mode/.test(s.status),
       `no service worker: message mode, and the page says so ("${s.status.slice(0, 60)}...")`);
     const r = await searchDepth(page, 8);
     check(r.best === reference.best, `message mode: go depth 8 gives ${r.best} in ${Math.round(r.ms)} ms, as isolated`);
