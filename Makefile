@@ -3,7 +3,11 @@
 #   make                        Release engine, left here as ./ostrel
 #   make EXE=name CXX=compiler  another program name, another compiler
 #   make ARCH=x86-64-v2         a newer processor (also ARCH=native); the
-#                               default, plain x86-64, runs on every x86-64
+#                               default is the baseline of the compiler's
+#                               target: x86-64 on x86-64, armv8-a on 64-bit
+#                               ARM, the compiler's own (ARMv7 with hardware
+#                               floating point on Debian's armhf) on 32-bit
+#                               ARM, so the program runs on every such machine
 #   make profile-build          the same with profile-guided optimisation (g++),
 #                               trained on positions the bench does not use;
 #                               fails unless its bench equals the plain build's
@@ -16,7 +20,8 @@
 # parallelism.
 
 EXE ?= ostrel
-ARCH ?= x86-64
+TARGET := $(shell $(CXX) -dumpmachine 2>/dev/null)
+ARCH ?= $(if $(filter x86_64-%,$(TARGET)),x86-64,$(if $(filter aarch64-%,$(TARGET)),armv8-a))
 PREFIX ?= /usr/local
 DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)

@@ -81,6 +81,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build is packaged for its target (the toolchain file names the
+# Debian architecture), not for the machine that built it.
+if(CMAKE_CROSSCOMPILING AND OSTREL_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${OSTREL_DEBIAN_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard | scid, polyglot")
 # (The summary above is its first line.)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ostrel is a chess engine: a console program without a board of its own that

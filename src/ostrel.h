@@ -332,7 +332,7 @@ struct sTimer {
   int GetElapsedTime();
   int FinishIteration();
   int TimeHasElapsed();
-  int IsInfiniteMode();
+  int HasNoTimeLimit();
   int GetSavedIterationTime();
 };
 
@@ -421,12 +421,14 @@ struct sSearcher {
 };
 
 struct sParser {
+  void StartSession(sPosition* p);  // streams, initial position, default table
   void UciLoop();
   void ExecuteCommand(sPosition* p, const char* line);  // one command line; "quit" ends the process
   int ReadLine(char* str, int n);
   char* ParseToken(char* string, char* token);
   void PrintEngineHeader();
   void ParsePosition(sPosition* p, char* ptr);
+  void ReadGoLimits(sPosition* p, char* ptr);  // the go command's words, without the search
   void ParseGo(sPosition* p, char* ptr);
   void SetOption(char* ptr);
   void PrintUciOptions();
@@ -459,7 +461,6 @@ extern sGenCache GenCache;
 extern int nodes;
 extern int rootDepth;
 extern int pondering;
-extern char ponder_str[6];
 
 extern U64 zobPiece[12][64];
 extern U64 zobCastle[16];
@@ -487,8 +488,10 @@ static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
 // all three are one; without it each keeps the way that suits its boards
-// (the generic builtin would be a slow library call).
-#ifdef __POPCNT__
+// (the generic builtin would be a slow library call). Every 64-bit ARM
+// processor has a vector bit count that the builtin becomes; 32-bit ARM has
+// none the compiler uses for 64-bit words. WebAssembly has the instruction.
+#if defined(__POPCNT__) || defined(__aarch64__) || defined(__wasm__)
 static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }
@@ -580,6 +583,7 @@ void PrintBoard(sPosition* p);            // "d"
 
 // --- platform (platform/linux.cpp, windows.cpp or web.cpp) ----------------
 int InputAvailable();
+int ReadInputChar();  // the next character of standard input, EOF at its end
 void SetUnbufferedIo();
 // The transposition table's block of memory, or null when there is none;
 // released only through FreeTable.
@@ -721,6 +725,9 @@ static inline int InCheck(sPosition* p) { return IsAttacked(p, p->kingSquare[p->
 // --- bitboard/gen.cpp ------------------------------------------------------
 int* GenerateCaptures(sPosition* p, int* list);
 int* GenerateQuiet(sPosition* p, int* list);
+// side may castle on the king side (kingSide 1) or the queen side (0) here:
+// the one test of the generator and of IsLegal.
+int CanCastle(sPosition* p, int side, int kingSide);
 
 // --- bitboard/legal.cpp ----------------------------------------------------
 int IsLegal(sPosition* p, int move);

@@ -54,13 +54,14 @@ stage_packages() {
       core) echo cmake make g++ libgtest-dev clang-format git ;;
       build) echo make util-linux ;;
       windows) stage_packages win32 win64 ;;
-      win32) echo g++-mingw-w64-i686 wine wine32:i386 ;;
+      win32) echo g++-mingw-w64-i686 wine wine32:i386 xboard polyglot xvfb phalanx ;;
       win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
       web) echo emscripten nodejs npm chromium ;;
       install) echo lintian man-db groff-base dpkg-dev file ;;
       frontend) echo xboard polyglot xvfb ;;
       fuzz) echo clang libclang-rt-dev ;;
-      arm) echo qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf ;;
+      arm) echo qemu-user g++-aarch64-linux-gnu g++-arm-linux-gnueabihf cmake make file googletest dpkg-dev lintian \
+        libstdc++6:arm64 libstdc++6:armhf ;;
       *) echo "stage_packages: no stage $name" >&2 ;;
     esac
   done
@@ -188,19 +189,18 @@ finish() {
 }
 
 # --- The fingerprint ---------------------------------------------------------------
-# bench's node total; tests/data/bench.expected, where it is there, holds its
-# lines without the speeds.
+# bench's node total; tests/data/bench.expected holds its lines without the
+# speeds.
 BENCH_NODES=6572975
 bench_expected=$checks_root/tests/data/bench.expected
 
-# check_bench "what" BENCH-OUTPUT: the total is the known count and, with
-# tests/data/bench.expected, every position's line is the known one.
+# check_bench "what" BENCH-OUTPUT: the total is the known count and every
+# position's line is the one in tests/data/bench.expected.
 check_bench() {
   local out total
   out=$(printf '%s\n' "$2" | sed 's/\r$//')
   total=$(echo "$out" | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }')
   check "$1: bench total $BENCH_NODES nodes, the known count" "$BENCH_NODES" "$total"
-  [ -f "$bench_expected" ] || return 0
   check "$1: bench position by position as tests/data/bench.expected" \
     "$(grep '^position ' "$bench_expected")" "$(echo "$out" | grep '^position ')"
 }

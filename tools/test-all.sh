@@ -8,7 +8,8 @@
 #      every test but the deep ones;
 #   3. the stages in tools/ (the list below): the root Makefile and
 #      tools/abtest (test-build.sh), the Windows builds under wine
-#      (test-windows.sh), the web build under node and chromium
+#      (test-windows.sh), the ARM builds under qemu-user (test-arm.sh),
+#      the web build under node and chromium
 #      (test-web.sh), the build without GoogleTest, the install tree and the
 #      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
 #      fuzzers for a minute each (test-fuzz.sh);
@@ -114,6 +115,7 @@ stage() {
 export OSTREL_LINUX_BUILD="$release_dir" OSTREL_BUILD="$release_dir"
 stage "Makefile and tools/abtest" test-build.sh build
 stage "Windows builds under wine" test-windows.sh windows win32 win64
+stage "ARM builds under qemu-user" test-arm.sh arm64
 stage "Web build under node and chromium" test-web.sh web
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"

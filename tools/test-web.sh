@@ -6,7 +6,8 @@
 #      conversation over pipes (uci, isready, position, go depth with the
 #      Linux build's lines, go with a clock, isready and stop during go
 #      infinite, quit, end of input) works (web/test/node-uci.mjs);
-#   2. in a real browser: Debian's chromium, headless, driven by
+#   2. the page's logic under node (web/test/unit.mjs);
+#   3. in a real browser: Debian's chromium, headless, driven by
 #      puppeteer-core against the local server (web/test/browser.mjs).
 # As root it installs emscripten, node and npm, and chromium when they are
 # missing; what cannot be had is skipped, which fails the run under CI=true.
@@ -97,19 +98,36 @@ browser_tests() {
     skip_part "browser tests" "npm ci could not install the page's packages"
     return
   fi
+  # The page's logic under node: game tree, clock, PGN, typed moves.
+  node "$root/web/test/unit.mjs" 2>&1 | tee "$web_build/web-units.log"
+  add_summary "$web_build/web-units.log" "web units"
   if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
     fail "the page's build (web/build.mjs)"
     return
   fi
   du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
     "$web_build/site/bundle.css" | awk '{ printf "   %-40s %8d bytes\n", $2, $1 }' | sed "s|$web_build/site/||"
+  local raw=0 zipped=0 f
+  # The compressed copies the server sends are left out: they are the same files.
+  for f in $(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br'); do
+    raw=$((raw + $(stat -c %s "$f")))
+    zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
+  done
+  echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
   t=$(now)
   echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
   local log="$web_build/browser.log"
-  timeout 240 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
+  timeout 600 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
   add_summary "$log" browser
   echo "   browser test: $(since "$t")"
+  # Hosting without the isolation headers, offline, and the npm package.
+  timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
+    tee "$web_build/hosting.log"
+  add_summary "$web_build/hosting.log" hosting
+  timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
+    tee "$web_build/package.log"
+  add_summary "$web_build/package.log" package
 }
 browser_tests
 

@@ -10,6 +10,10 @@
 #   3. "d" and "eval": the same text as the Linux build;
 #   4. perft of six published positions: the published counts;
 #   5. the ZIP that cpack makes: the program, the README and the licence.
+#   6. over a Linux pipe, as a Linux front end runs it under wine: a search
+#      on the clock ends with its move;
+#   7. (32-bit) a few games in xboard under wine against phalanx
+#      (tools/wine-match.sh): none lost on time, no illegal move.
 # As root it installs what is missing (the i386 architecture, the MinGW-w64
 # compilers, wine with its 32-bit and 64-bit parts); a build whose tools
 # cannot be had is skipped, which fails the run under CI=true.
@@ -235,6 +239,33 @@ check_perft() {
   echo "   perft: $(since "$t")"
 }
 
+# --- A Linux front end ------------------------------------------------------------
+# Under wine a Linux front end's pipe is no Windows pipe: the engine must still
+# tell that no line waits, search to its clock and give its move before "quit".
+# check_linux_pipe PROGRAM ENGINE
+check_linux_pipe() {
+  local program=$1 engine=$2 line best=
+  coproc WINE_ENGINE { exec wine "$engine" 2>&1; }
+  printf 'uci\nisready\nposition startpos\ngo wtime 10000 btime 10000 winc 100 binc 100\n' >&"${WINE_ENGINE[1]}"
+  while IFS= read -r -t 20 line <&"${WINE_ENGINE[0]}"; do
+    case $line in bestmove*) best=${line%$'\r'} && break ;; esac
+  done
+  echo quit >&"${WINE_ENGINE[1]}"
+  wait "$WINE_ENGINE_PID" 2>/dev/null
+  if [ -n "$best" ]; then
+    pass "$program: over a Linux pipe, go on a 10 s clock: \"$best\" before quit"
+  else
+    fail "$program: over a Linux pipe, go on a 10 s clock: no bestmove within 20 s of the last line"
+  fi
+}
+
+# wine_match ENGINE DIR: a few games in xboard against phalanx.
+wine_match() {
+  local engine=$1 dir=$2
+  bash "$root/tools/wine-match.sh" "$engine" 2>&1 | tee "$dir/wine-match.log"
+  add_summary "$dir/wine-match.log" "wine match"
+}
+
 # --- The ZIP ---------------------------------------------------------------------
 # What a Windows user downloads: the program, the README and the licence in
 # one folder named after the version and the build.
@@ -272,7 +303,8 @@ test_windows() {
   compare_explain "$program" "$engine"
   check_perft "$program" "$engine"
   check_zip "$program" "$dir" "$system"
-  # Further checks of one build go here, one line each, given "$program" "$engine".
+  check_linux_pipe "$program" "$engine"
+  [ "$program" = ostrel-win ] && wine_match "$engine" "$dir"
 }
 
 for b in "${ready[@]}"; do

@@ -1,9 +1,9 @@
 // Builds the page into <build folder>/site: the bundle (the page's script and
-// styles with the npm packages in it), the board's images, the worker and
-// the engine (ostrel.js and ostrel.wasm from the web build).
+// styles with the npm packages in it, the board's pieces inside the styles),
+// the worker and the engine (ostrel.js and ostrel.wasm from the web build).
 // Usage: node build.mjs [build folder, default ../build-web]
 import { build } from 'esbuild';
-import { copyFileSync, cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -25,10 +25,8 @@ await build({
   logLevel: 'warning',
 });
 copyFileSync(join(here, 'index.html'), join(site, 'index.html'));
-copyFileSync(join(here, 'engine-worker.js'), join(site, 'engine-worker.js'));
-const assets = join(here, 'node_modules', 'cm-chessboard', 'assets');
-cpSync(join(assets, 'pieces'), join(site, 'assets', 'pieces'), { recursive: true });
-mkdirSync(join(site, 'assets', 'extensions', 'markers'), { recursive: true });
-copyFileSync(join(assets, 'extensions', 'markers', 'markers.svg'), join(site, 'assets', 'extensions', 'markers', 'markers.svg'));
 for (const f of ['ostrel.js', 'ostrel.wasm']) copyFileSync(join(buildDir, f), join(site, f));
+// The worker for both modes, icons, manifest, service worker, compressed copies.
+const { finishSite } = await import('./offline.mjs');
+finishSite(site, buildDir);
 console.log(`page built in ${site}`);

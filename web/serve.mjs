@@ -2,26 +2,46 @@
 // page cross-origin isolated (Cross-Origin-Opener-Policy: same-origin and
 // Cross-Origin-Embedder-Policy: require-corp): without them the browser
 // gives no SharedArrayBuffer, and the engine could not read its input.
-// Listens on 127.0.0.1 only.
-// Usage: node serve.mjs [folder, default ../build-web/site] [port, default 8080]
+// Listens on 127.0.0.1 only. With --plain it sends neither, as most static
+// hosts do (the page's service worker then adds them). A file with a
+// precompressed copy beside it (.br, .gz) is sent compressed to a browser
+// that takes that encoding.
+// Usage: node serve.mjs [--plain] [folder, default ../build-web/site] [port, default 8080]
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(process.argv[2] ?? join(here, '..', 'build-web', 'site'));
-const port = Number(process.argv[3] ?? 8080);
+const plain = process.argv.includes('--plain');
+const args = process.argv.slice(2).filter((a) => a !== '--plain');
+const root = resolve(args[0] ?? join(here, '..', 'build-web', 'site'));
+const port = Number(args[1] ?? 8080);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.json': 'application/json',
-  '.png': 'image/png',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
+// The smallest copy of file that the browser accepts: brotli, gzip or none.
+function precompressed(file, acceptEncoding) {
+  const accepted = acceptEncoding.split(',').map((part) => part.trim().split(';'))
+    .filter(([, q]) => !/^q=0(\.0*)?$/.test((q ?? '').trim())).map(([name]) => name.trim());
+  for (const [encoding, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepted.includes(encoding)) continue;
+    try {
+      if (statSync(file + ext).isFile()) return { file: file + ext, encoding };
+    } catch {}
+  }
+  return { file, encoding: null };
+}
+
 const server = createServer((req, res) => {
-  res.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
-  res.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
-  res.setHeader('Cross-Origin-Resource-Policy', 'same-origin');
+  if (!plain) {
+    res.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
+    res.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
+    res.setHeader('Cross-Origin-Resource-Policy', 'same-origin');
+  }
   res.setHeader('Cache-Control', 'no-cache');
   let path;
   try {
@@ -37,14 +57,18 @@ const server = createServer((req, res) => {
   }
   try {
     if (statSync(file).isDirectory()) file = join(file, 'index.html');
-    const size = statSync(file).size;
-    res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', 'Content-Length': size });
+    const headers = { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', Vary: 'Accept-Encoding' };
+    const send = precompressed(file, req.headers['accept-encoding'] ?? '');
+    if (send.encoding) headers['Content-Encoding'] = send.encoding;
+    headers['Content-Length'] = statSync(send.file).size;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') res.end();
-    else createReadStream(file).pipe(res);
+    else createReadStream(send.file).pipe(res);
   } catch {
     res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
   }
 });
 server.listen(port, '127.0.0.1', () => {
-  console.log(`serving ${root} at http://127.0.0.1:${server.address().port}/ (cross-origin isolated)`);
+  const how = plain ? 'without the isolation headers' : 'cross-origin isolated';
+  console.log(`serving ${root} at http://127.0.0.1:${server.address().port}/ (${how})`);
 });

@@ -112,18 +112,43 @@ int* GenerateCaptures(sPosition* p, int* list) {
   return GeneratePieces(p, list, p->bbCl[Opp(side)]);
 }
 
+// The four castlings by side, king side first: the order of their rights'
+// bits in castleFlags.
+struct Castling {
+  int right;
+  U64 bbBetween;  // must be empty: the squares between king and rook
+  int kingFrom, kingPasses, kingTo;
+};
+static const Castling castlings[2][2] = {
+    {{1, 0x0000000000000060ULL, E1, F1, G1}, {2, 0x000000000000000eULL, E1, D1, C1}},
+    {{4, 0x6000000000000000ULL, E8, F8, G8}, {8, 0x0e00000000000000ULL, E8, D8, C8}},
+};
+
 // Castling is judged from the rights alone (they vanish once king or rook
-// has moved); a king landing in check is left for the search to reject.
+// has moved); a king may not castle out of check or across an attacked
+// square, but landing in check is left for the search to reject.
+int CanCastle(sPosition* p, int side, int kingSide) {
+  const Castling& c = castlings[side][kingSide ? 0 : 1];
+  return (p->castleFlags & c.right) && !(Occupied(p) & c.bbBetween) &&
+         !IsAttacked(p, c.kingFrom, Opp(side)) && !IsAttacked(p, c.kingPasses, Opp(side));
+}
+
+// King side first, then queen side.
+static int* AddCastling(sPosition* p, int side, int* list) {
+  for (int kingSide = 1; kingSide >= 0; kingSide--) {
+    const Castling& c = castlings[side][kingSide ? 0 : 1];
+    if (CanCastle(p, side, kingSide)) *list++ = c.kingFrom | (c.kingTo << 6) | (CASTLE << 12);
+  }
+  return list;
+}
+
 static int* WhiteQuiet(sPosition* p, int* list) {
   U64 bbPieces = PcBb(p, WHITE, P);
   U64 bbOccupied = Occupied(p);
   U64 bbEmptySq = ~bbOccupied;
   U64 bbMoves;
 
-  if ((p->castleFlags & 1) && !(bbOccupied & 0x0000000000000060ULL))
-    if (!IsAttacked(p, E1, BLACK) && !IsAttacked(p, F1, BLACK)) *list++ = E1 | (G1 << 6) | (CASTLE << 12);
-  if ((p->castleFlags & 2) && !(bbOccupied & 0x000000000000000eULL))
-    if (!IsAttacked(p, E1, BLACK) && !IsAttacked(p, D1, BLACK)) *list++ = E1 | (C1 << 6) | (CASTLE << 12);
+  list = AddCastling(p, WHITE, list);
   bbMoves = ((((bbPieces & 0x000000000000ff00ULL) << 8) & bbEmptySq) << 8) & bbEmptySq;
   list = SerializePawns(list, bbMoves, 16, EP_SET);
   bbMoves = ((bbPieces & 0xff00ffffffffffffULL) << 8) & bbEmptySq;
@@ -136,10 +161,7 @@ static int* BlackQuiet(sPosition* p, int* list) {
   U64 bbEmptySq = ~bbOccupied;
   U64 bbMoves;
 
-  if ((p->castleFlags & 4) && !(bbOccupied & 0x6000000000000000ULL))
-    if (!IsAttacked(p, E8, WHITE) && !IsAttacked(p, F8, WHITE)) *list++ = E8 | (G8 << 6) | (CASTLE << 12);
-  if ((p->castleFlags & 8) && !(bbOccupied & 0x0e00000000000000ULL))
-    if (!IsAttacked(p, E8, WHITE) && !IsAttacked(p, D8, WHITE)) *list++ = E8 | (C8 << 6) | (CASTLE << 12);
+  list = AddCastling(p, BLACK, list);
   bbMoves = ((((bbPieces & 0x00ff000000000000ULL) >> 8) & bbEmptySq) >> 8) & bbEmptySq;
   list = SerializePawns(list, bbMoves, -16, EP_SET);
   bbMoves = ((bbPieces & 0xffffffffffff00ffULL) >> 8) & bbEmptySq;

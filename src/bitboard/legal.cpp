@@ -6,27 +6,6 @@
 // the rank of a pawn move of promotion type.
 #include "ostrel.h"
 
-// The generator's castling conditions, tested in the same order.
-static int CastleIsLegal(sPosition* p, int side, int fsq, int tsq) {
-  U64 bbOccupied = Occupied(p);
-  if (side == WHITE) {
-    if (fsq != E1) return 0;
-    if (tsq > E1) {
-      return (p->castleFlags & 1) && !(bbOccupied & 0x0000000000000060ULL) && !IsAttacked(p, E1, BLACK) &&
-             !IsAttacked(p, F1, BLACK);
-    }
-    return (p->castleFlags & 2) && !(bbOccupied & 0x000000000000000eULL) && !IsAttacked(p, E1, BLACK) &&
-           !IsAttacked(p, D1, BLACK);
-  }
-  if (fsq != E8) return 0;
-  if (tsq > E8) {
-    return (p->castleFlags & 4) && !(bbOccupied & 0x6000000000000000ULL) && !IsAttacked(p, E8, WHITE) &&
-           !IsAttacked(p, F8, WHITE);
-  }
-  return (p->castleFlags & 8) && !(bbOccupied & 0x0e00000000000000ULL) && !IsAttacked(p, E8, WHITE) &&
-         !IsAttacked(p, D8, WHITE);
-}
-
 // A pawn promotes exactly when it leaves its seventh rank; it captures only
 // onto an occupied square (en passant has its own type) and never round the
 // board's edge.
@@ -62,7 +41,9 @@ int IsLegal(sPosition* p, int move) {
     case EP_SET:
       return ttp == NO_TP && ftp == P && p->pc[tsq ^ 8] == NO_PC && (side == WHITE ? tsq > fsq : tsq < fsq);
     case CASTLE:
-      return CastleIsLegal(p, side, fsq, tsq);
+      // The king-side conditions for a to-square above the king's home,
+      // the queen side's otherwise.
+      return fsq == (side == WHITE ? E1 : E8) && CanCastle(p, side, tsq > fsq);
   }
   if (ftp == P) return PawnMoveIsLegal(side, move, fsq, tsq, ttp);
   if (IsProm(move)) return 0;

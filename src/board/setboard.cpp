@@ -5,6 +5,8 @@
 #include "ostrel.h"
 
 static const char pieceLetters[] = "PpNnBbRrQqKk";
+// The castling rights' letters, each at the index of its bit in castleFlags.
+static const char castlingLetters[] = "KQkq";
 
 static int PieceCode(char c) {
   const char* found = c ? strchr(pieceLetters, c) : nullptr;
@@ -35,10 +37,9 @@ static const char* ReadBoard(sPosition* p, const char* s) {
 }
 
 static const char* ReadCastling(sPosition* p, const char* s) {
-  static const char letters[] = "KQkq";
   if (*s == '-') return s + 1;
   for (int i = 0; i < 4; i++)
-    if (*s == letters[i]) {
+    if (*s == castlingLetters[i]) {
       p->castleFlags |= 1 << i;
       s++;
     }
@@ -198,12 +199,12 @@ static int CheckCastling(const char* s, int length, int* flags, char* why, int w
   *flags = 0;
   if (length == 1 && s[0] == '-') return 1;
   for (int i = 0; i < length; i++) {
-    const char* found = strchr("KQkq", s[i]);
+    const char* found = s[i] ? strchr(castlingLetters, s[i]) : nullptr;
     if (!found) {
       Refuse(why, whySize, "fen refused: bad castling field");
       return 0;
     }
-    *flags |= 1 << (int)(found - "KQkq");
+    *flags |= 1 << (int)(found - castlingLetters);
   }
   return 1;
 }
@@ -211,7 +212,6 @@ static int CheckCastling(const char* s, int length, int* flags, char* why, int w
 // A right whose king or rook has left home cannot be used; castling with it
 // would move a rook that is not there.
 static int DropCastling(const int* pc, int flags, char messages[4][80]) {
-  static const char letters[] = "KQkq";
   static const int kingHome[4] = {E1, E1, E8, E8};
   static const int rookHome[4] = {H1, A1, H8, A8};
   for (int i = 0; i < 4; i++) {
@@ -229,8 +229,8 @@ static int DropCastling(const int* pc, int flags, char messages[4][80]) {
     }
     if (!missing) continue;
     flags &= ~(1 << i);
-    snprintf(messages[i], 80, "info string castling right %c dropped: no %s on %c%c", letters[i], missing,
-             'a' + File(sq), '1' + Rank(sq));
+    snprintf(messages[i], 80, "info string castling right %c dropped: no %s on %c%c", castlingLetters[i],
+             missing, 'a' + File(sq), '1' + Rank(sq));
   }
   return flags;
 }
@@ -281,7 +281,7 @@ static void WriteFlags(int side, int flags, int epSquare, char* out) {
   *out++ = ' ';
   if (!flags) *out++ = '-';
   for (int i = 0; i < 4; i++)
-    if (flags & (1 << i)) *out++ = "KQkq"[i];
+    if (flags & (1 << i)) *out++ = castlingLetters[i];
   *out++ = ' ';
   if (epSquare == NO_SQ) {
     *out++ = '-';

@@ -3,7 +3,7 @@
 // transposition table's memory in huge pages.
 #include <sys/mman.h>
 #include <sys/select.h>
-#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <new>
@@ -29,13 +29,18 @@ int InputAvailable() {
          FD_ISSET(STDIN_FILENO, &readfds);
 }
 
+// The next character of standard input, or EOF at its end.
+int ReadInputChar() { return getc(stdin); }
+
 // Milliseconds from an arbitrary origin as a 32-bit value that wraps; only
-// differences of two readings are ever used. The arithmetic is unsigned so
-// that the wrap is defined.
+// differences of two readings are ever used. The clock is monotonic, so a
+// change of the wall clock during a search (a time-sync daemon stepping it)
+// cannot shorten or stretch the move. The arithmetic is unsigned so that
+// the wrap is defined.
 int sTimer::GetMS() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  uint32_t ms = (uint32_t)tv.tv_sec * 1000u + (uint32_t)(tv.tv_usec / 1000);
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint32_t ms = (uint32_t)ts.tv_sec * 1000u + (uint32_t)(ts.tv_nsec / 1000000);
   return (int)ms;
 }
 

@@ -17,6 +17,9 @@ EM_JS(int, WebInputWaiting, (), { return Module["ostrelInputWaiting"]() ? 1 : 0;
 // in the queue or the writer has closed it (the read then meets the end).
 int InputAvailable() { return WebInputWaiting(); }
 
+// The next character of standard input, or EOF at its end.
+int ReadInputChar() { return getc(stdin); }
+
 // Milliseconds from the start of the page or process, a monotonic clock that
 // the user's changes to the wall clock cannot move. Kept as a 32-bit value
 // that wraps, as on the other systems: only differences are ever used.
@@ -37,3 +40,26 @@ void SetUnbufferedIo() {
 void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
 
 void FreeTable(void* block) { ::operator delete[](block); }
+
+// Message mode, for a page that cannot have shared memory: the program's own
+// command loop never runs (the loader is told not to start it); the worker
+// hands over one command line at a time between searches instead. Nothing
+// can reach a running search, so it reads no input and ends by its own
+// limits alone, and an infinite search or a ponder search does not wait for
+// "stop": the worker is ended and a fresh one started instead.
+namespace {
+
+sPosition messagePosition[1];
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void OstrelMessageStart() {
+  Init();
+  History.OnNewGame();
+  Parser.StartSession(messagePosition);
+  Searcher.noInput = 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void OstrelMessageCommand(const char* line) {
+  Parser.ExecuteCommand(messagePosition, line);
+}

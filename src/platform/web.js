@@ -47,7 +47,12 @@ var ostrelInput = (function () {
           Atomics.store(ctl, 0, (w + 1) % size);
           return;
         }
-        Atomics.wait(ctl, 1, r, 20);  // full: wait for the engine to read
+        // Full: wake the engine first, which may be asleep on an empty
+        // queue since before this chunk began (the chunk's wake-up comes only
+        // at its end, and a chunk longer than the ring would never get there).
+        Atomics.add(ctl, 3, 1);
+        Atomics.notify(ctl, 3);
+        Atomics.wait(ctl, 1, r, 20);
       }
     }
     function close() {

@@ -8,51 +8,159 @@
 
 namespace {
 
-// Learned on the first poll and kept: the input handle does not change
-// during a run, nor does whether a person types or a front end pipes.
+// What standard input is, learned on the first poll and kept: the handle
+// does not change during a run, nor does whether a person types or a front
+// end pipes.
+enum InputKind {
+  INPUT_CONSOLE,     // a person at the keyboard
+  INPUT_PIPE,        // a front end's Windows pipe, which a peek sees into
+  INPUT_LINUX_PIPE,  // under wine, a Linux front end's pipe: Linux is asked
+  INPUT_FILE,        // a file or a device such as NUL: a read never waits
+  INPUT_UNTESTABLE,  // a pipe nothing can look into without waiting
+};
+
 int inputInitialised = 0;
 HANDLE inputHandle = nullptr;
-int inputIsPipe = 0;
+InputKind inputKind = INPUT_PIPE;
 
 const DWORD WINDOW_AND_MOUSE_INPUT = 0x18;  // ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT
+const char CTRL_Z = 0x1a;                   // the end of text input on Windows
+
+// Under wine the program is a Linux process, and a Linux front end's pipe is
+// its descriptor 0, which Linux tests without waiting (poll, no timeout):
+// 1 when a read would not wait (a line, or the end of input), 0 when it
+// would, -1 when Linux cannot be asked.
+int LinuxInputReady() {
+#if defined(__i386__) || defined(__x86_64__)
+  struct {
+    int fd;
+    short events, revents;
+  } request = {0, 0x1 /* POLLIN */, 0};
+  intptr_t result;
+#if defined(__i386__)
+  __asm__ volatile("int $0x80"
+                   : "=a"(result)
+                   : "a"(168 /* poll */), "b"(&request), "c"(1), "d"(0)
+                   : "memory");
+#else
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(7 /* poll */), "D"(&request), "S"(1), "d"(0)
+                   : "rcx", "r11", "memory");
+#endif
+  if (result < 0 || (request.revents & 0x20 /* POLLNVAL */)) return -1;
+  return result > 0;
+#else
+  return -1;
+#endif
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A pipe whose peek is refused as not supported is not one a peek can see
+// into; any other failure is a front end that has gone, and the read that
+// follows meets the end of input.
+InputKind KindOfPipe(HANDLE handle) {
+  DWORD bytesAvailable;
+  if (PeekNamedPipe(handle, nullptr, 0, nullptr, &bytesAvailable, nullptr) ||
+      GetLastError() != ERROR_NOT_SUPPORTED)
+    return INPUT_PIPE;
+  return UnderWine() && LinuxInputReady() >= 0 ? INPUT_LINUX_PIPE : INPUT_UNTESTABLE;
+}
 
 void InitInput() {
   DWORD mode;
   inputInitialised = 1;
   inputHandle = GetStdHandle(STD_INPUT_HANDLE);
-  inputIsPipe = !GetConsoleMode(inputHandle, &mode);
-  if (!inputIsPipe) {
+  if (GetConsoleMode(inputHandle, &mode)) {
     // Only key presses may wake the search; what was typed before the first
     // search is thrown away.
+    inputKind = INPUT_CONSOLE;
     SetConsoleMode(inputHandle, mode & ~WINDOW_AND_MOUSE_INPUT);
     FlushConsoleInputBuffer(inputHandle);
+  } else if (GetFileType(inputHandle) == FILE_TYPE_PIPE) {
+    inputKind = KindOfPipe(inputHandle);
+  } else {
+    inputKind = INPUT_FILE;
   }
+}
+
+// What the last read took from standard input and the program has not yet
+// used. One read takes all the pipe holds: a read costs as much for one byte
+// as for a whole line of moves.
+char inputBuffer[4096];
+DWORD inputNext = 0;
+DWORD inputEnd = 0;
+bool inputEnded = false;
+
+// Refills the used-up buffer with what the input holds, waiting for it if
+// it holds nothing yet; false at the end of input or on a read error.
+bool FillInput() {
+  DWORD got = 0;
+  if (inputEnded ||
+      !ReadFile(GetStdHandle(STD_INPUT_HANDLE), inputBuffer, sizeof inputBuffer, &got, nullptr) || got == 0) {
+    inputEnded = true;
+    return false;
+  }
+  inputNext = 0;
+  inputEnd = got;
+  return true;
 }
 
 }  // namespace
 
-// Non-zero when a read of standard input would not block. A failed peek means
-// the front end has gone: the read that follows meets the end of input.
+// Non-zero when a read of standard input would not block. Characters already
+// in the program's buffer come first, so no waiting command is hidden there.
 int InputAvailable() {
   if (!inputInitialised) InitInput();
-  if (inputIsPipe) {
-    DWORD bytesAvailable;
-    if (!PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &bytesAvailable, nullptr)) return 1;
-    return bytesAvailable != 0;
+  if (inputNext < inputEnd || inputEnded) return 1;
+  switch (inputKind) {
+    case INPUT_CONSOLE: {
+      // A single pending event, such as a key press still waiting for its
+      // release, is not yet a line.
+      DWORD events = 0;
+      GetNumberOfConsoleInputEvents(inputHandle, &events);
+      return events > 1;
+    }
+    case INPUT_PIPE: {
+      DWORD bytesAvailable;
+      if (!PeekNamedPipe(inputHandle, nullptr, 0, nullptr, &bytesAvailable, nullptr)) return 1;
+      return bytesAvailable != 0;
+    }
+    case INPUT_LINUX_PIPE:
+      return LinuxInputReady() > 0;
+    case INPUT_FILE:
+      return 1;
+    case INPUT_UNTESTABLE:
+      break;
   }
-  // A single pending event, such as a key press still waiting for its
-  // release, is not yet a line.
-  DWORD events = 0;
-  GetNumberOfConsoleInputEvents(inputHandle, &events);
-  return events > 1;
+  return 0;  // the search ends on its clock; what was sent waits for the loop
+}
+
+// The next character of standard input, or EOF at its end, as text input
+// reads on Windows: CR LF is a line feed, and Ctrl-Z ends the input.
+int ReadInputChar() {
+  if (inputNext == inputEnd && !FillInput()) return EOF;
+  char c = inputBuffer[inputNext++];
+  if (c == CTRL_Z) {
+    inputEnded = true;
+    inputNext = inputEnd;
+    return EOF;
+  }
+  if (c == '\r' && (inputNext < inputEnd || FillInput()) && inputBuffer[inputNext] == '\n') {
+    inputNext++;
+    return '\n';
+  }
+  return (unsigned char)c;
 }
 
 // Milliseconds since the system started; wraps after about 49.7 days, which
 // is harmless because only differences of two readings are used.
 int sTimer::GetMS() { return (int)GetTickCount(); }
 
-// No program-side buffer may hold characters of a following command, or the
-// readiness test would not see them.
+// Every reply reaches the front end at once. Standard input is read through
+// the program's own buffer (ReadInputChar), which the readiness test sees,
+// never through the C library's.
 void SetUnbufferedIo() {
   setvbuf(stdin, nullptr, _IONBF, 0);
   setvbuf(stdout, nullptr, _IONBF, 0);

@@ -16,7 +16,6 @@ sGenCache GenCache;
 int nodes;
 int rootDepth;
 int pondering;
-char ponder_str[6];
 
 // The bench is the search's fingerprint: a fixed list searched to a fixed
 // depth from an empty hash table and fresh history, so its node total is the

@@ -42,7 +42,7 @@ const int SHOWN_WORD_LENGTH = 40;   // how much of a rejected word "info string"
 void ReadWholeLine(std::string* line) {
   line->clear();
   for (;;) {
-    int c = getc(stdin);
+    int c = ReadInputChar();
     if (c == EOF) {
       if (line->empty()) exit(0);
       return;  // a last line without its line feed is still a command
@@ -174,14 +174,19 @@ bool IsGoPerft(char* ptr) {
 
 }  // namespace
 
+// What the command loop starts from: unbuffered streams, the initial
+// position and the table at its default size.
+void sParser::StartSession(sPosition* p) {
+  SetUnbufferedIo();
+  SetPosition(p, START_POS);
+  TransTable.Alloc(HASH_DEFAULT_MB);
+}
+
 void sParser::UciLoop() {
   sPosition p[1] = {};
   std::string line;
 
-  SetUnbufferedIo();
-  SetPosition(p, START_POS);
-  TransTable.Alloc(HASH_DEFAULT_MB);
-
+  StartSession(p);
   for (;;) {
     ReadWholeLine(&line);
     ExecuteCommand(p, line.c_str());  // a NUL inside the line ends the command there
@@ -230,9 +235,17 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
 // longer line is left in pieces for the following reads. The end of input
 // ends the process with status 0.
 int sParser::ReadLine(char* str, int n) {
-  if (fgets(str, n, stdin) == nullptr) exit(0);
-  char* lf = strchr(str, '\n');
-  if (lf != nullptr) *lf = 0;
+  int length = 0;
+  while (length < n - 1) {
+    int c = ReadInputChar();
+    if (c == EOF) {
+      if (length == 0) exit(0);
+      break;  // a last line without its line feed is still a line
+    }
+    if (c == '\n') break;
+    str[length++] = (char)c;
+  }
+  str[length] = 0;
   return 1;
 }
 
@@ -291,11 +304,10 @@ void sParser::ParsePosition(sPosition* p, char* ptr) {
   }
 }
 
-// "go" with its limits; searches and prints exactly one "bestmove" line.
-void sParser::ParseGo(sPosition* p, char* ptr) {
+// The words after "go" into the timer, "ponder" and the root-move list, and
+// the budget of the move worked out from them; nothing is searched.
+void sParser::ReadGoLimits(sPosition* p, char* ptr) {
   std::vector<char> word = WordBuffer(ptr);
-  int pv[MAX_PLY + 1];
-  char bestStr[6], ponderStr[6];
 
   Timer.Clear();  // also drops the limits beyond the clock
   pondering = 0;
@@ -332,7 +344,14 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
 
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();
+}
 
+// "go" with its limits; searches and prints exactly one "bestmove" line.
+void sParser::ParseGo(sPosition* p, char* ptr) {
+  int pv[MAX_PLY + 1];
+  char bestStr[6], ponderStr[6];
+
+  ReadGoLimits(p, ptr);
   // The search runs even without a legal move: it ages the history and the
   // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);
@@ -352,7 +371,6 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   MoveToStr(pv[0], bestStr);
   if (pv[1] != 0) {
     MoveToStr(pv[1], ponderStr);
-    strcpy(ponder_str, ponderStr);
     Print("bestmove %s ponder %s\n", bestStr, ponderStr);
   } else {
     Print("bestmove %s\n", bestStr);

@@ -1,4 +1,6 @@
 // Time control: the budget of one move and the decisions to stop.
+#include <algorithm>
+
 #include "ostrel.h"
 
 // A budget this large never ends an iteration in practice.
@@ -7,9 +9,9 @@ static const int DEFAULT_MOVES_TO_GO = 40;
 static const int DEFAULT_MAX_DEPTH = 64;
 // Kept back for the time the front end and the pipes take.
 static const int SAFETY_MARGIN = 10;
-// On the last move before the time control a reserve stays on the clock.
-static const int LAST_MOVE_RESERVE = 1000;
-static const int LAST_MOVE_RESERVE_FROM = 10009;
+// On the last move before the time control a tenth of the clock stays on
+// it, but never more than this.
+static const int LAST_MOVE_RESERVE_MAX = 1000;
 // However small the clock, this much of it is never spent: the front end
 // and the operating system need a few milliseconds to pass the move on.
 static const int MIN_CLOCK_RESERVE = 20;
@@ -53,7 +55,7 @@ static int HardBudget(int hardLimit) {
 }
 
 // What stays on the clock on the last move before the time control.
-static int LastMoveReserve(int time) { return time > LAST_MOVE_RESERVE_FROM ? LAST_MOVE_RESERVE : time / 10; }
+static int LastMoveReserve(int time) { return std::min(time / 10, LAST_MOVE_RESERVE_MAX); }
 
 // The most a search may take from a clock holding `time`: all of it but a
 // reserve for latency, so that neither the budget of a last move before the
@@ -124,6 +126,6 @@ int sTimer::TimeHasElapsed() {
   return GetElapsedTime() >= limit;
 }
 
-int sTimer::IsInfiniteMode() { return moveTime < 0; }
+int sTimer::HasNoTimeLimit() { return moveTime < 0; }
 
 int sTimer::GetSavedIterationTime() { return moveTime - GetElapsedTime(); }

@@ -387,7 +387,7 @@ void sSearcher::CheckInput() {
   }
 
   if (Timer.nodeLimit > 0 && nodes >= Timer.nodeLimit) flagAbortSearch = 1;
-  if (pondering == 0 && !Timer.IsInfiniteMode() && Timer.TimeHasElapsed()) flagAbortSearch = 1;
+  if (pondering == 0 && !Timer.HasNoTimeLimit() && Timer.TimeHasElapsed()) flagAbortSearch = 1;
 }
 
 // A position seen before since the last irreversible move, with the same

@@ -155,6 +155,31 @@ TEST(EvalDriver, KingAttackInTheDriversOrderAndScaled) {
   Data.InitAsymmetric(WHITE);
 }
 
+// The mobility percentages scale both halves of the mobility, the end game's
+// as well as the middle game's: at 200 % for the side to move ("own") and
+// 0 % for the other its terms double and the other side's vanish.
+TEST(EvalDriver, MobilityScaledInBothHalves) {
+  int saved[2] = {Data.ownMobility, Data.oppMobility};
+  for (const char* fen : {kKiwipete, kKiwipeteBlack}) {
+    sPosition p = AtRoot(fen);
+    sEvalTrace plain, scaled;
+    Traced(&p, &plain);
+    Data.ownMobility = 200;
+    Data.oppMobility = 0;
+    Data.InitAsymmetric(p.side);
+    Traced(&p, &scaled);
+    int own = p.side, opp = p.side ^ 1;
+    EXPECT_NE(plain.mobilityEg[own], 0) << fen;
+    EXPECT_EQ(scaled.mobilityMg[own], 2 * plain.mobilityMg[own]) << fen;
+    EXPECT_EQ(scaled.mobilityEg[own], 2 * plain.mobilityEg[own]) << fen;
+    EXPECT_EQ(scaled.mobilityMg[opp], 0) << fen;
+    EXPECT_EQ(scaled.mobilityEg[opp], 0) << fen;
+    Data.ownMobility = saved[0];
+    Data.oppMobility = saved[1];
+  }
+  Data.InitAsymmetric(WHITE);
+}
+
 struct UnblendedCase {
   const char* what;
   const char* fen;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixtures.h"
@@ -32,15 +34,24 @@ const ClockCase kClocks[] = {
     {"share_above_clock", 1000, 100000, 5}, {"sudden_death_30ms", 30, 0, 0},
 };
 
-const char* const kPositions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",              // quiet opening
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",  // tactical
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",                             // endgame
+struct ClockPosition {
+  const char* name;
+  const char* fen;
 };
+
+const ClockPosition kPositions[] = {
+    {"quiet_opening", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    {"tactical", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
+    {"endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"},
+};
+
+// Shown by name in the test's name and in failures.
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClockPosition& p, std::ostream* os) { *os << p.name; }
 
 // What must stay on the clock: a tenth of it (a second once it holds more
 // than ten), never less than a few milliseconds.
-int Reserve(int time) { return std::max(time > 10009 ? 1000 : time / 10, MIN_RESERVE_MS); }
+int Reserve(int time) { return std::max(std::min(time / 10, 1000), MIN_RESERVE_MS); }
 
 std::string GoCommand(const ClockCase& c) {
   std::string go = "go wtime " + std::to_string(c.time) + " btime " + std::to_string(c.time);
@@ -49,29 +60,36 @@ std::string GoCommand(const ClockCase& c) {
   return go;
 }
 
-TEST(Clock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
+// One engine per position and clock, so that the cases can run side by side.
+class TightClock : public ::testing::TestWithParam<std::tuple<ClockPosition, ClockCase>> {};
+
+TEST_P(TightClock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
+  const char* fen = std::get<0>(GetParam()).fen;
+  const ClockCase& c = std::get<1>(GetParam());
   EngineProcess engine;
-  for (const char* fen : kPositions) {
-    for (const ClockCase& c : kClocks) {
-      engine.Send("ucinewgame");
-      engine.Send(std::string("position fen ") + fen);
-      engine.Send("isready");
-      ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
+  engine.Send(std::string("position fen ") + fen);
+  engine.Send("isready");
+  ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
 
-      long long start = NowMs();
-      engine.Send(GoCommand(c));
-      std::string line;
-      ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, &line)) << c.name << " in " << fen;
-      long long ms = NowMs() - start;
-      EXPECT_LT(ms, c.time - Reserve(c.time)) << c.name << " in " << fen;
+  long long start = NowMs();
+  engine.Send(GoCommand(c));
+  std::string line;
+  ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, &line));
+  long long ms = NowMs() - start;
+  EXPECT_LT(ms, c.time - Reserve(c.time));
 
-      sPosition p = FromFen(fen);
-      std::vector<std::string> legal = LegalMoveTexts(&p);
-      std::vector<std::string> w = Words(line);
-      ASSERT_GE(w.size(), 2u);
-      EXPECT_NE(std::find(legal.begin(), legal.end(), w[1]), legal.end()) << line;
-    }
-  }
+  sPosition p = FromFen(fen);
+  std::vector<std::string> legal = LegalMoveTexts(&p);
+  std::vector<std::string> w = Words(line);
+  ASSERT_GE(w.size(), 2u);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), w[1]), legal.end()) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Clocks, TightClock,
+                         ::testing::Combine(::testing::ValuesIn(kPositions), ::testing::ValuesIn(kClocks)),
+                         [](const ::testing::TestParamInfo<TightClock::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

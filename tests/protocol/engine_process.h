@@ -41,7 +41,9 @@ class EngineProcess {
   EngineProcess& operator=(const EngineProcess&) = delete;
 
   // Writes one command line (the line feed is added).
-  void Send(const std::string& line);
+  void Send(const std::string& line) { SendText(line + "\n"); }
+  // Writes text as it is.
+  void SendText(const std::string& text);
   // Ends the engine's standard input.
   void CloseInput();
 
@@ -137,8 +139,7 @@ inline EngineProcess::~EngineProcess() {
   }
 }
 
-inline void EngineProcess::Send(const std::string& line) {
-  std::string text = line + "\n";
+inline void EngineProcess::SendText(const std::string& text) {
   const char* data = text.data();
   size_t left = text.size();
   while (left > 0 && toEngine_ >= 0) {

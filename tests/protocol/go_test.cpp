@@ -117,6 +117,44 @@ TEST(Go, SearchWithoutALegalMoveStillAdvancesTheTableDate) {
   EXPECT_EQ(TransTable.tt_date, (date + 1) & 255);
 }
 
+struct GoLineCase {
+  const char* words;  // after "go"
+  int side;
+  int moveTime, time, inc;  // the budget, and the clock and increment it was worked out from
+};
+
+// The go command's words reach the side to move's clock: each increment to
+// its own side, "movestogo" to the share of the clock.
+TEST(Go, WordsGiveTheBudgetOfTheMove) {
+  const GoLineCase cases[] = {
+      {"wtime 60000 btime 1000", WHITE, 1490, 60000, 0},
+      {"wtime 60000 btime 1000", BLACK, 15, 1000, 0},
+      // (10000 + 1000 x 9) / 10 - 10
+      {"wtime 10000 btime 10000 winc 1000 binc 0 movestogo 10", WHITE, 1890, 10000, 1000},
+      {"wtime 10000 btime 10000 winc 0 binc 1000 movestogo 10", BLACK, 1890, 10000, 1000},
+      {"wtime 10000 btime 10000 winc 1000 binc 0 movestogo 10", BLACK, 990, 10000, 0},
+      // The last move before the control keeps a tenth of the clock.
+      {"wtime 20000 btime 5000 movestogo 1", WHITE, 18990, 19000, 0},
+      {"wtime 20000 btime 5000 binc 2000 movestogo 1", BLACK, 4490, 4500, 2000},
+      {"winc 500 movestogo 20 wtime 30000", WHITE, 1965, 30000, 500},
+      {"btime 60000", WHITE, -1, -1, 0},
+      {"wtime btime 500", WHITE, 0, 0, 0},  // "btime" is wtime's value
+      {"wtime 60000 movetime 500", WHITE, 490, 60000, 0},
+      {"infinite wtime 60000 btime 60000", WHITE, -1, 60000, 0},
+  };
+  for (const GoLineCase& c : cases) {
+    sPosition p =
+        FromFen(c.side == WHITE ? START_POS : "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+    std::string words = c.words;
+    Parser.ReadGoLimits(&p, &words[0]);
+    std::string what = std::string("go ") + c.words + (c.side == WHITE ? ", White" : ", Black") + " to move";
+    EXPECT_EQ(Timer.moveTime, c.moveTime) << what;
+    EXPECT_EQ(Timer.GetData(TIME), c.time) << what;
+    EXPECT_EQ(Timer.GetData(INC), c.inc) << what;
+  }
+  Timer.Clear();
+}
+
 TEST(Go, FindsMateInOneAndMateInTwo) {
   {
     EngineProcess engine;
@@ -209,6 +247,20 @@ TEST(Go, PonderhitLetsTheClockStopThePonderSearch) {
   EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line));
 }
 
+// "ponderhit" ends the pondering, not the "infinite": the search still runs
+// until "stop", although the clocks given with it are long spent.
+TEST(Go, PonderhitLeavesAnInfiniteSearchRunning) {
+  EngineProcess engine;
+  engine.Send("position startpos moves e2e4");
+  engine.Send("go ponder infinite wtime 1000 btime 1000");
+  engine.Drain(QUIET_MS);
+  engine.Send("ponderhit");
+  for (const std::string& line : engine.Drain(3 * QUIET_MS))
+    EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
+  engine.Send("stop");
+  EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
+}
+
 TEST(Go, StopEndsAPonderSearch) {
   EngineProcess engine;
   engine.Send("position startpos");
@@ -263,6 +315,7 @@ TEST(Go, BestMoveOfAFinishedPonderOrInfiniteSearchIsHeld) {
       {"position startpos", "go infinite depth 2", "stop", "ponderhit"},
       {"position startpos", "go ponder depth 2", "ponderhit", "go depth 1"},
       {"position startpos", "go ponder depth 2", "stop", "isready"},
+      {"position startpos", "go ponder infinite depth 2", "stop", "ponderhit"},
       {"position fen 1r5k/8/8/8/8/8/8/K7 w - -", "go infinite", "stop", "isready"},
       {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - -", "go infinite", "stop", "isready"},
   };

@@ -1,10 +1,13 @@
 // The identity, option and readiness answers, and "setoption".
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ostrel.h"
 #include "protocol/engine_process.h"
+#include "uci_answer.h"
 
 namespace {
 
@@ -26,22 +29,8 @@ std::string AnnouncedLine(EngineProcess* engine, const std::string& option) {
 
 TEST(Uci, AnswersIdentityElevenOptionsAndUciok) {
   EngineProcess engine;
-  std::vector<std::string> expected = {
-      "id name Ostrel 1.0",
-      "id author the Ostrel developers",
-      "option name OwnMobility type spin default 100 min 0 max 300",
-      "option name OppMobility type spin default 100 min 0 max 300",
-      "option name OwnAttack type spin default 100 min 0 max 300",
-      "option name OppAttack type spin default 100 min 0 max 300",
-      "option name LMRbase type spin default 6 min 1 max 100",
-      "option name LMRstep type spin default 4 min 0 max 100",
-      "option name FutilityDepth type spin default 4 min 0 max 8",
-      "option name FutilityBase type spin default 100 min 0 max 1000",
-      "option name FutilityStep type spin default 20 min 0 max 100",
-      "option name Hash type spin default 16 min 1 max 4096",
-      "option name Clear Hash type button",
-      "uciok",
-  };
+  std::vector<std::string> expected = {"id name Ostrel 1.0"};
+  expected.insert(expected.end(), std::begin(kUciAnswerAfterName), std::end(kUciAnswerAfterName));
   EXPECT_EQ(UciAnswer(&engine), expected);
 }
 
@@ -80,6 +69,22 @@ TEST(Uci, QuitAndEndOfInputExitWithStatusZero) {
     ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
     engine.CloseInput();
     EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0);
+  }
+}
+
+// A front end that ends its last command with the end of input instead of
+// a line feed still has that command carried out.
+TEST(Uci, LastLineWithoutItsLineFeedIsCarriedOut) {
+  const struct {
+    const char* text;
+    const char* answer;
+  } cases[] = {{"isready", "readyok"}, {"position startpos moves e2e4\ngo depth 1", "bestmove "}};
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    engine.SendText(c.text);
+    engine.CloseInput();
+    EXPECT_TRUE(engine.WaitFor(c.answer, TIMEOUT_MS)) << c.text;
+    EXPECT_EQ(engine.WaitExit(TIMEOUT_MS), 0) << c.text;
   }
 }
 
@@ -122,6 +127,30 @@ TEST(Uci, SetoptionChangesWhatUciAnnounces) {
     engine.Send(c.command);
     EXPECT_EQ(AnnouncedLine(&engine, c.option), c.announced) << c.command;
   }
+}
+
+// The button's name is two words, rebuilt with single blanks; a stored
+// search result is gone after it, and stays for any other spelling.
+TEST(Uci, ClearHashEmptiesTheTable) {
+  const struct {
+    const char* words;  // after "setoption"
+    bool clears;
+  } cases[] = {
+      {"name Clear Hash", true},  {"name  Clear   Hash", true}, {"name Clear Hash value 1", true},
+      {"name clear hash", false}, {"name Clear", false},        {"name ClearHash", false},
+  };
+  const U64 key = 0x123456789abcdefULL;
+  const int move = 12 | (28 << 6);  // e2e4
+  TransTable.Alloc(1);
+  for (const auto& c : cases) {
+    TransTable.Store(key, move, 0, EXACT, 8, 0);
+    std::string words = c.words;
+    Parser.SetOption(&words[0]);
+    int found = 0, score = 0;
+    TransTable.Retrieve(key, &found, &score, -INF, INF, 0, 0);
+    EXPECT_EQ(found, c.clears ? 0 : move) << "setoption " << c.words;
+  }
+  TransTable.Alloc(16);
 }
 
 // Sizes outside 1..4096 MB, an empty name and button spellings must leave an

@@ -2,6 +2,8 @@
 // material too small to mate.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "fixtures.h"
 #include "ostrel.h"
 
@@ -39,6 +41,12 @@ struct ListCase {
   int distance;  // half-moves back where the current key is planted
   int expected;
 };
+
+// How a case is shown in the test's name and in failures: its fields, never
+// its bytes, which hold addresses that change with every build.
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.reversibleMoves << " reversible, key " << c.distance << " back";
+}
 
 class RepetitionList : public ::testing::TestWithParam<ListCase> {};
 
@@ -89,6 +97,8 @@ struct MaterialCase {
   const char* fen;
   int expected;
 };
+
+void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.fen; }
 
 class MaterialDraw : public ::testing::TestWithParam<MaterialCase> {};
 

@@ -159,6 +159,25 @@ TEST_F(SearchTest, DepthLimitEndsTheIterations) {
   EXPECT_NE(pv[0], UNTOUCHED);
 }
 
+// The first, narrow window of an iteration around the last score (0 before
+// the first): a root a rook down fails low at once and marks the search as
+// in trouble for the clock; one a rook up fails high, twice, and does not.
+TEST_F(SearchTest, OnlyARootThatFailsLowIsMarked) {
+  const struct {
+    const char* fen;
+    int flag;
+  } cases[] = {
+      {"r3k3/8/8/8/8/8/8/4K3 w - -", 1},
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 0},
+  };
+  for (const auto& c : cases) {
+    Timer.SetData(FLAG_ROOT_FAIL_LOW, 1 - c.flag);  // a search starts by clearing it
+    Think(c.fen, 3);
+    EXPECT_EQ(Timer.GetData(FLAG_ROOT_FAIL_LOW), c.flag) << c.fen;
+  }
+  Timer.SetData(FLAG_ROOT_FAIL_LOW, 0);
+}
+
 TEST_F(SearchTest, SingleLegalMoveSearchesFourPlies) {
   Prepare(kOnlyMove, 64);
   EXPECT_EQ(Searcher.CountLegalMoves(&p, 3), 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 
 #include "ostrel.h"
 
@@ -58,6 +59,10 @@ const BudgetCase kBudgets[] = {
     {"huge_increment_no_overflow", 100000, N, 2000000000, N, 30, N, WHITE, 99990, 74992, 100000, 98990},
 };
 
+// How a case is shown in the test's name and in failures: by its name,
+// never by its bytes, which hold an address that changes with every build.
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
 class TimerBudget : public ::testing::TestWithParam<BudgetCase> {};
 
 TEST_P(TimerBudget, GivesTheBudgetOfTheMove) {
@@ -67,7 +72,7 @@ TEST_P(TimerBudget, GivesTheBudgetOfTheMove) {
   EXPECT_EQ(Timer.iterationTime, c.iterationTime);
   EXPECT_EQ(Timer.GetData(TIME), c.time);
   EXPECT_EQ(Timer.deadline, c.deadline);
-  EXPECT_EQ(Timer.IsInfiniteMode(), c.moveTime < 0 ? 1 : 0);
+  EXPECT_EQ(Timer.HasNoTimeLimit(), c.moveTime < 0 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, TimerBudget, ::testing::ValuesIn(kBudgets),
@@ -209,8 +214,10 @@ TEST(Timer, ElapsedTimeIsRightAcrossTheClockWrap) {
   int fromBefore = Timer.GetElapsedTime();
   Timer.startTime = afterWrap;
   int fromAfter = Timer.GetElapsedTime();
-  EXPECT_GE(fromBefore - fromAfter, 11);
-  EXPECT_LE(fromBefore - fromAfter, 12);  // one clock tick between the readings
+  // The second reading may come a tick after the first, which takes that
+  // tick off the difference.
+  EXPECT_GE(fromBefore - fromAfter, 10);
+  EXPECT_LE(fromBefore - fromAfter, 11);
 
   // An ordinary reading stays small and positive wherever the clock stands.
   Timer.moveTime = 1000;

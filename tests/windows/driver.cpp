@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../uci_answer.h"
 #include "ostrel.h"
 
 #ifndef OSTREL_ENGINE_FILE
@@ -285,20 +286,8 @@ bool StartEngine(Engine* e) {
 }
 
 bool CheckUci(Engine* e) {
-  static const char* const expected[] = {"id author the Ostrel developers",
-                                         "option name OwnMobility type spin default 100 min 0 max 300",
-                                         "option name OppMobility type spin default 100 min 0 max 300",
-                                         "option name OwnAttack type spin default 100 min 0 max 300",
-                                         "option name OppAttack type spin default 100 min 0 max 300",
-                                         "option name LMRbase type spin default 6 min 1 max 100",
-                                         "option name LMRstep type spin default 4 min 0 max 100",
-                                         "option name FutilityDepth type spin default 4 min 0 max 8",
-                                         "option name FutilityBase type spin default 100 min 0 max 1000",
-                                         "option name FutilityStep type spin default 20 min 0 max 100",
-                                         "option name Hash type spin default 16 min 1 max 4096",
-                                         "option name Clear Hash type button",
-                                         "uciok"};
-  const int count = sizeof expected / sizeof expected[0];
+  const char* const* expected = kUciAnswerAfterName;
+  const int count = sizeof kUciAnswerAfterName / sizeof kUciAnswerAfterName[0];
   Lines lines;
   if (!e->Send("uci") || !e->ReadUntil("uciok", &lines, START_MS)) return false;
   if ((int)lines.size() != count + 1)
@@ -326,6 +315,38 @@ bool CheckCrLf(Engine* e) {
 }
 
 bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
+
+// A game late in its course, as a front end sends it before every move: 232
+// knight moves there and back, then 1. e4 e5 2. Nf3 Nc6, 1,203 characters in
+// all. The time to "readyok" is what the engine loses reading it; the board
+// shows whether the whole line arrived.
+bool CheckLongPosition(Engine* e) {
+  static const char* const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  Lines moves;
+  for (int i = 0; i < 232; i++) moves.push_back(shuffle[i % 4]);
+  for (const std::string& move : Words("e2e4 e7e5 g1f3 b8c6")) moves.push_back(move);
+  std::string line = "position startpos moves";
+  sPosition p;
+  SetPosition(&p, START_POS);
+  for (const std::string& move : moves) {
+    line += " " + move;
+    Play(&p, move);
+  }
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  Lines lines;
+  if (!e->Send(line) || !e->Send("isready") || !e->ReadUntil("readyok", &lines, START_MS)) return false;
+  QueryPerformanceCounter(&end);
+  printf("      %d characters and isready: readyok after %.2f ms\n", (int)line.size(),
+         1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart);
+  char fen[96];
+  BoardToFen(&p, fen);
+  std::string expected = std::string("Fen: ") + fen;
+  lines.clear();
+  if (!e->Send("d") || !e->ReadUntil("Key: ", &lines, START_MS)) return false;
+  return Contains(lines, expected.c_str()) || Fail("the board after it is not \"%s\"", expected.c_str());
+}
 
 // The search is shown whole ("> " sent, "< " received), so that the test
 // script can replay it to the Linux build and compare line by line.
@@ -381,6 +402,19 @@ bool CheckStopInfinite(Engine* e) {
   int start = Now();
   if (!e->Send("stop") || !e->ReadUntil("bestmove", &lines, REACTION_MS)) return false;
   printf("      stop answered after %d ms\n", Now() - start);
+  return CheckSearchOutput(lines, &infos);
+}
+
+// A front end may write several commands at once: the engine then reads
+// "stop" together with "go infinite", and its poll must find it waiting in
+// the engine's own buffer, where no peek at the pipe can see it.
+bool CheckStopInSameWrite(Engine* e) {
+  Lines lines;
+  std::vector<Info> infos;
+  int start = Now();
+  if (!SendGamePosition(e) || !e->Send("go infinite\nstop") || !e->ReadUntil("bestmove", &lines, REACTION_MS))
+    return false;
+  printf("      bestmove after %d ms\n", Now() - start);
   return CheckSearchOutput(lines, &infos);
 }
 
@@ -453,9 +487,11 @@ const Check checks[] = {
     {"uci answer", CheckUci},
     {"isready", CheckIsReady},
     {"isready ended by CR LF", CheckCrLf},
+    {"a position line of 1,203 characters, then isready", CheckLongPosition},
     {"position with moves, go depth 6", CheckGoDepth},
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},
     {"stop during go infinite (isready answered)", CheckStopInfinite},
+    {"stop written together with go infinite", CheckStopInSameWrite},
     {"ponderhit during go ponder", CheckPonderHit},
     {sizeof(void*) == 4 ? "Hash 4096 falls back in a 32-bit process" : "Hash 4096 in a 64-bit process",
      CheckHugeHash},

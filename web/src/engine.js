@@ -1,24 +1,35 @@
 // The engine as the page sees it: a UCI conversation with the WebAssembly
-// engine in its Web Worker.
+// engine in its Web Worker. What the rest of the page uses:
+//   send(line), post(line), onLine(listener), ready()   the plain conversation
+//   search(position, goArgs, onInfo) -> { done }       one search, queued
+//   analyse(fen, moves, onInfo)                        "go infinite" there
+//   stop(search), cancel(search)
+//   position(fen, moves) -> { fen, notes }             the position the engine
+//                                                      holds after setting it up
 //
 // A running search reads only "stop", "ponderhit", "isready" and "quit"; any
 // other line would be lost. So every other command waits here until the
 // search's "bestmove" has come, and a search that is no longer wanted (the
 // user took a move back, started a new game) still has its best move taken
 // and thrown away.
-import { InputQueue } from './input-queue.js';
+import { START_FEN } from './rules.js';
+
+// The "position" line for a game from fen with the moves (UCI texts).
+export function positionCommand(fen, moves = []) {
+  const start = fen === START_FEN ? 'startpos' : `fen ${fen}`;
+  return `position ${start}${moves.length > 0 ? ` moves ${moves.join(' ')}` : ''}`;
+}
 
 export class Engine {
-  constructor(workerUrl = 'engine-worker.js', loader = 'ostrel.js') {
-    this.queue = new InputQueue();
-    this.worker = new Worker(workerUrl);
-    this.worker.onmessage = (event) => this.receive(event.data);
-    this.worker.onerror = (event) => console.error(`engine worker: ${event.message}`);
-    this.worker.postMessage({ queue: this.queue.buffer, loader });
+  // new Engine({ transport }) takes the line channel from hosting.js, in
+  // either of its modes.
+  constructor({ transport }) {
     this.listeners = new Set();
     this.running = null;  // the search sent and not yet answered
     this.pending = [];    // commands and searches waiting for it, in order
     this.readyWaiters = [];
+    this.transport = transport;
+    transport.listen((line) => this.receive(line));
   }
 
   onLine(listener) {
@@ -26,18 +37,23 @@ export class Engine {
     return () => this.listeners.delete(listener);
   }
 
-  receive(message) {
-    if (message.error !== undefined) {
-      console.warn(`engine: ${message.error}`);
+  receive(line) {
+    for (const listener of this.listeners) listener(line);
+    if (line === 'readyok' && this.readyWaiters.length > 0) {
+      this.readyWaiters.shift()();
       return;
     }
-    if (message.exit !== undefined) return;
-    const line = message.line;
-    for (const listener of this.listeners) listener(line);
-    if (line === 'readyok') {
-      const waiter = this.readyWaiters.shift();
-      if (waiter) waiter();
-    } else if (line.startsWith('bestmove') && this.running) {
+    if (this.running?.request) {
+      const request = this.running;
+      request.lines.push(line);
+      if (request.isLast(line)) {
+        this.running = null;
+        request.resolve(request.lines);
+        this.drain();
+      }
+      return;
+    }
+    if (line.startsWith('bestmove') && this.running) {
       const search = this.running;
       this.running = null;
       search.resolve(search.cancelled ? null : line.split(' ')[1]);
@@ -48,7 +64,7 @@ export class Engine {
   }
 
   send(line) {
-    this.queue.writeLine(line);
+    this.transport.send(line);
   }
 
   // A command for an idle engine: sent now, or after the running search.
@@ -61,6 +77,7 @@ export class Engine {
     while (this.pending.length > 0 && !this.running) {
       const item = this.pending.shift();
       if (item.line !== undefined) this.send(item.line);
+      else if (item.request) this.startRequest(item.request);
       else if (!item.search.cancelled) this.start(item.search);
     }
   }
@@ -69,6 +86,35 @@ export class Engine {
     this.running = search;
     this.send(search.position);
     this.send(`go ${search.goArgs}`);
+  }
+
+  // Sends lines when the engine is idle and resolves with its output up to
+  // and including the line for which isLast is true.
+  request(lines, isLast) {
+    return new Promise((resolve) => {
+      const request = { request: true, lines: [], send: lines, isLast, resolve };
+      if (this.running) this.pending.push({ request });
+      else this.startRequest(request);
+    });
+  }
+
+  startRequest(request) {
+    this.running = request;
+    for (const line of request.send) this.send(line);
+  }
+
+  // Sets the position up and asks the engine which one it holds: fen is its
+  // FEN (four fields), notes what it said on the way (a castling right
+  // dropped, a FEN refused, an illegal move).
+  async position(fen, moves = []) {
+    const lines = await this.request([positionCommand(fen, moves), 'd'], (l) => l.startsWith('Key:'));
+    const notes = lines.filter((l) => l.startsWith('info string ')).map((l) => l.slice('info string '.length));
+    const held = lines.find((l) => l.startsWith('Fen: '));
+    return { fen: held ? held.slice(5).trim() : null, notes };
+  }
+
+  analyse(fen, moves, onInfo) {
+    return this.search(positionCommand(fen, moves), 'infinite', onInfo);
   }
 
   // Resolves when the engine has read everything sent before; "isready" is

@@ -1,16 +1,23 @@
 // The page in a real browser: Debian's chromium, headless, driven by
 // puppeteer-core against the local server (serve.mjs).
 // Usage: node browser.mjs <site folder> <chromium> <screenshot folder>
-// Checks: the page loads cross-origin isolated without console errors; a
-// game of ten moves is played by clicking squares, every engine reply is
-// legal and arrives within its time; the analysis starts, reports depth,
-// score and a principal variation in SAN, and stops; a bad FEN shows the
-// engine's reason; the layout fits a phone-sized window.
-// Prints "ok ..." or "FAIL ..." per check and "browser: N passed, M failed".
+// Checks, in order: the page loads cross-origin isolated; a game of ten
+// moves by clicking squares; a clock game played from the keyboard; one
+// check for each fault once found on the page (a new clock game, time in
+// Analyse, set-ups the engine changes, castling onto the rook, Analyse
+// during a game, undo, long move numbers, stale messages, console warnings,
+// a server without the isolation headers); a flag that falls against a lone
+// king (a draw); walking through the moves and side lines; PGN in and out; a
+// reload; a game to its result and a rematch; the engine's view; phone
+// layouts; screenshots of every mode.
+// Clock checks move the page's time source on (ostrelTimeShift) instead of
+// waiting minutes. Prints "ok ..." or "FAIL ..." per check and
+// "browser: N passed, M failed".
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import puppeteer from 'puppeteer-core';
@@ -23,7 +30,6 @@ const shots = resolve(shotsArg);
 const MOVETIME = 1000;
 const REPLY_SLACK = 1500;  // the page's own work and the board's animation beside the engine's time
 const USER_MOVES = 10;
-
 
 // --- The server -------------------------------------------------------------------
 const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -38,65 +44,185 @@ const origin = await new Promise((resolveOrigin, reject) => {
   setTimeout(() => reject(new Error('the server did not start')), 10000);
 });
 
+// Plain servers without the two isolation headers, as most static hosts:
+// one serves every file, the other refuses sw.js (a host or browser where
+// the page can have no service worker). Each is an origin of its own, so
+// one's service worker never serves the other.
+function plainServer(refuseWorker) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const served = createServer((req, res) => {
+    const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
+    if (!file.startsWith(site) || !existsSync(file) || (refuseWorker && file.endsWith('/sw.js'))) return res.writeHead(404).end();
+    res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((r) => served.listen(0, '127.0.0.1', () => r(served)));
+}
+const plainServers = [await plainServer(false), await plainServer(true)];
+const [plainOrigin, noWorkerOrigin] = plainServers.map((s) => `http://127.0.0.1:${s.address().port}`);
+const plain = { close: () => plainServers.forEach((s) => s.close()) };
+
 // --- The browser --------------------------------------------------------------------
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
-const errors = [];
+const errors = [];    // console errors and failed requests: none allowed
+const warnings = [];  // console warnings: none allowed either
+let group = 'load';   // the group running, named beside each error and warning
 let status = 1;
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1100, height: 900 });
+  await page.setViewport({ width: 1280, height: 800 });
+  // Each is printed as it comes, with the group that was running and where it
+  // came from, so a rare one is never only a count.
+  const note = (list, what) => {
+    list.push(`${group}: ${what}`);
+    console.log(`      [${group}] ${what}`);
+  };
+  const where = (m) => {
+    const at = m.location();
+    return at?.url ? ` (at ${at.url.replace(origin, '')}:${at.lineNumber ?? '?'})` : '';
+  };
+  // An object logged reads "JSHandle@error": its description holds the text.
+  const said = (m) => (/JSHandle@/.test(m.text())
+    ? m.args().map((a) => a.remoteObject().description ?? String(a.remoteObject().value)).join(' ') : m.text());
   page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+    if (m.type() === 'error') note(errors, `console: ${said(m)}${where(m)}`);
+    if (m.type() === 'warn' || m.type() === 'warning') note(warnings, `console warning: ${said(m)}${where(m)}`);
   });
-  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
-  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('pageerror', (e) => note(errors, `page error: ${e.stack ?? e.message}`));
+  page.on('requestfailed', (r) => note(errors, `request failed: ${r.url()} ${r.failure()?.errorText}`));
   page.on('response', (r) => {
-    if (r.status() >= 400) errors.push(`HTTP ${r.status()}: ${r.url()}`);
+    if (r.status() >= 400) note(errors, `HTTP ${r.status()}: ${r.url()}`);
   });
 
   await page.goto(`${origin}/`, { waitUntil: 'load' });
-  const ready = await page.waitForFunction(() => document.getElementById('engine-state').textContent === 'engine ready',
-    { timeout: 20000 }).then(() => true, () => false);
-  check(ready, 'the page loads and the engine in its worker answers uci and isready');
+  check(await engineReady(page), 'the page loads and the engine in its worker answers uci and isready');
   check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (shared memory allowed)');
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  await playGame(page);
-  await page.screenshot({ path: join(shots, 'browser-game.png') });
-  console.log(`      screenshot: ${join(shots, 'browser-game.png')}`);
-  await clockAndKeys(page);
-  await analyse(page);
-  await badFen(page);
-  await phone(page);
+  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides,
+    castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
+    reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
+  const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
+  for (const g of groups.filter((x) => !only || only.includes(x.name))) {
+    group = g.name;
+    await fresh(page);
+    await g(page);
+  }
+  group = 'noIsolation';
+  if (!only || only.includes('noIsolation')) await noIsolation();
   check(errors.length === 0, `no console errors (${errors.length})`);
   for (const e of errors) console.log(`      ${e}`);
+  check(warnings.length === 0, `no console warnings over the whole run (${warnings.length})`);
+  for (const w of warnings) console.log(`      ${w}`);
   status = 0;
 } catch (e) {
-  check(false, `the browser test stopped: ${e.message}`);
-  for (const e2 of errors) console.log(`      ${e2}`);
+  check(false, `the browser test stopped: ${e.stack}`);
+  for (const e2 of [...errors, ...warnings]) console.log(`      ${e2}`);
 } finally {
   await browser.close().catch(() => {});
   server.kill();
+  plain.close();
   rmSync(profile, { recursive: true, force: true });
 }
 summary('browser');
 process.exit(tally.failed === 0 && status === 0 ? 0 : 1);
 
-// --- The checks -------------------------------------------------------------------
+// --- Helpers --------------------------------------------------------------------------
 
-async function clickSquare(page, square) {
-  const rect = await page.$(`#board .board [data-square="${square}"], #board rect[data-square="${square}"]`);
-  const box = await rect.boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+function waitFor(page, fn, arg, timeout = 10000) {
+  return page.waitForFunction(fn, { timeout, polling: 20 }, arg).then(() => true, () => false);
 }
 
-function pageMoves(page) {
-  return page.$$eval('#moves li', (l) => l.map((li) => ({ uci: li.dataset.uci, think: li.dataset.thinkMs })));
+function engineReady(page) {
+  return waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 20000);
+}
+
+// A clean page: nothing stored, the engine started again, the standard window.
+// (The page stores its state as it goes away, so storage is cleared as the
+// next one loads, before the page's own script.)
+async function fresh(page) {
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto('about:blank');
+  const wipe = await page.evaluateOnNewDocument(() => localStorage.clear());
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.removeScriptToEvaluateOnNewDocument(wipe.identifier);
+  if (!(await engineReady(page))) throw new Error('the engine did not start after a reload');
+}
+
+function text(page, selector) {
+  return page.$eval(selector, (e) => e.textContent);
+}
+function statusText(page) {
+  return text(page, '#status');
+}
+function shiftTime(page, ms) {
+  return page.evaluate((d) => (globalThis.ostrelTimeShift = (globalThis.ostrelTimeShift ?? 0) + d), ms);
+}
+
+// The middle of a square on screen, as the board is turned.
+async function squareCenter(page, square) {
+  return page.evaluate((sq) => {
+    const board = document.getElementById('board');
+    const r = board.querySelector('cg-board').getBoundingClientRect();
+    const black = board.classList.contains('orientation-black');
+    const file = sq.charCodeAt(0) - 97, rank = Number(sq[1]) - 1;
+    const x = black ? 7 - file : file, y = black ? rank : 7 - rank;
+    return { x: r.left + (x + 0.5) * r.width / 8, y: r.top + (y + 0.5) * r.height / 8 };
+  }, square);
+}
+
+async function clickSquare(page, square) {
+  const { x, y } = await squareCenter(page, square);
+  await page.mouse.click(x, y);
+}
+
+// The main line's moves as the list shows them.
+function listed(page) {
+  return page.$$eval('#moves .move[data-node]', (l) => l.map((e) => ({ uci: e.dataset.uci, think: e.dataset.thinkMs, node: e.dataset.node })));
+}
+async function plies(page) {
+  return (await listed(page)).length;
+}
+function boardFen(page) {
+  return page.$eval('#fen-input', (i) => i.value);
+}
+function piecesOn(page) {
+  return page.$$eval('#board cg-board piece', (l) => l.length);
+}
+
+async function newGame(page, { side = 'w', time = `movetime ${MOVETIME}`, fen } = {}) {
+  await page.click('#mode-play');
+  await page.select('#side', side);
+  await page.select('#time-control', time);
+  await page.select('#start-from', fen ? 'fen' : 'start');
+  if (fen) {
+    await page.$eval('#start-fen', (i) => (i.value = ''));
+    await page.type('#start-fen', fen);
+  }
+  await page.click('#new-game');
+  // A FEN is set up by the engine first: the game starts a moment later.
+  if (fen) await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), fen);
+}
+
+async function typeMove(page, move) {
+  await page.$eval('#move-input', (i) => (i.value = ''));
+  await page.type('#move-input', move);
+  await page.keyboard.press('Enter');
+}
+
+async function setUp(page, fen) {
+  await page.click('#mode-analyse');
+  await page.focus('#fen-input');
+  await page.$eval('#fen-input', (i) => i.select());
+  await page.keyboard.type(fen);
+  await page.click('#set-fen');
+  return waitFor(page, () => !['', 'checking…'].includes(document.getElementById('fen-message').textContent));
 }
 
 // A plain player: never walks into a mate in one, takes the biggest piece it
@@ -120,165 +246,590 @@ function chooseMove(chess) {
   return pool[0].captured ? pool[0] : pool[(chess.history().length * 7) % pool.length];
 }
 
+// Plays the user's move by clicking and waits for the engine's reply;
+// returns the reply (UCI) or null.
+async function clickAndReply(page, chess, move, timeout = 10000) {
+  await clickSquare(page, move.from);
+  await clickSquare(page, move.to);
+  if (move.promotion) {
+    await page.waitForSelector('#promotion button[data-piece="q"]', { visible: true, timeout: 5000 });
+    await page.click('#promotion button[data-piece="q"]');
+  }
+  chess.move(move);
+  const n = chess.history().length;
+  if (chess.isGameOver()) return waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k, n);
+  if (!(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, timeout))) return null;
+  const reply = (await listed(page))[n].uci;
+  chess.move(reply);
+  return reply;
+}
+
+// --- The checks -------------------------------------------------------------------
+
 async function playGame(page) {
-  await page.select('#side', 'w');
-  await page.select('#time-control', `movetime ${MOVETIME}`);
-  await page.click('#new-game');
-  await page.waitForFunction(() => document.getElementById('status').textContent === 'Your move.', { timeout: 10000 });
+  await newGame(page);
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
   const chess = new Chess();
-  let userMoves = 0;
-  let slowest = 0;
-  let legal = true;
-  let inTime = true;
+  let userMoves = 0, slowest = 0, legal = true, inTime = true;
   while (userMoves < USER_MOVES && !chess.isGameOver()) {
     const move = chooseMove(chess);
-    await clickSquare(page, move.from);
-    await clickSquare(page, move.to);
-    if (move.promotion) {
-      await page.waitForSelector('.promotion-dialog-button[data-piece="wq"]', { timeout: 5000 });
-      const box = await (await page.$('.promotion-dialog-button[data-piece="wq"]')).boundingBox();
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    }
     const clicked = performance.now();
-    chess.move(move);
-    userMoves++;
-    const plies = chess.history().length;
-    const ok = await page.waitForFunction((n) => document.querySelectorAll('#moves li').length >= n ||
-      document.getElementById('status').classList.contains('over'), { timeout: 10000 }, plies).then(() => true, () => false);
-    if (!check(ok, `move ${userMoves}: ${move.san} is taken by the page`)) return;
-    if (chess.isGameOver()) break;
-    const replied = await page.waitForFunction((n) => document.querySelectorAll('#moves li').length >= n + 1, {
-      timeout: MOVETIME + REPLY_SLACK + 3000, polling: 20 }, plies).then(() => true, () => false);
-    const took = performance.now() - clicked;
-    if (!check(replied, `move ${userMoves}: the engine replies`)) return;
-    const shown = await pageMoves(page);
-    const reply = shown[plies];
+    let reply;
     try {
-      chess.move({ from: reply.uci.slice(0, 2), to: reply.uci.slice(2, 4), promotion: reply.uci[4] });
+      reply = await clickAndReply(page, chess, move, MOVETIME + REPLY_SLACK + 3000);
     } catch {
       legal = false;
-      check(false, `move ${userMoves}: the engine's reply ${reply.uci} is legal in ${chess.fen()}`);
-      return;
     }
+    userMoves++;
+    if (chess.isGameOver()) break;
+    if (!check(reply, `move ${userMoves}: ${move.san} is taken by the page and the engine replies`)) return;
+    const took = performance.now() - clicked;
+    const think = Number((await listed(page)).at(-1).think);
     slowest = Math.max(slowest, took);
-    if (took > MOVETIME + REPLY_SLACK || Number(reply.think) > MOVETIME + 250) {
+    if (took > MOVETIME + REPLY_SLACK || think > MOVETIME + 250) {
       inTime = false;
-      console.log(`      reply ${reply.uci} came ${Math.round(took)} ms after the click (engine: ${reply.think} ms)`);
+      console.log(`      reply ${reply} came ${Math.round(took)} ms after the click (engine: ${think} ms)`);
     }
   }
-  const shown = (await pageMoves(page)).map((m) => m.uci);
+  const shown = (await listed(page)).map((m) => m.uci);
   const ours = chess.history({ verbose: true }).map((m) => m.lan);
   check(userMoves >= USER_MOVES || chess.isGameOver(), `a game of ${userMoves} moves by clicking squares (${chess.history().length} plies)`);
   check(legal && JSON.stringify(shown) === JSON.stringify(ours), 'every engine reply is legal, and the page shows the game as played');
   check(inTime, `every reply within its ${MOVETIME} ms a move (slowest ${Math.round(slowest)} ms from click to reply on the page)`);
-  const pgn = await page.$eval('#pgn', (t) => t.value);
   const replay = new Chess();
   let pgnOk = true;
   try {
-    replay.loadPgn(pgn);
+    replay.loadPgn(await page.$eval('#pgn', (t) => t.value));
   } catch {
     pgnOk = false;
   }
-  check(pgnOk && replay.fen() === chess.fen(), 'the PGN on the page gives the game as played');
+  check(pgnOk && replay.fen() === chess.fen(), 'the PGN on the page gives the game as played, moves and all');
+  const marked = await page.$$eval('#board square.last-move', (l) => l.map((e) => e.style.transform));
+  const last = ours.at(-1);
+  const at = async (sq) => page.evaluate((q) => {
+    const size = document.querySelector('#board cg-board').getBoundingClientRect().width / 8;
+    return `translate(${(q.charCodeAt(0) - 97) * size}px, ${(8 - Number(q[1])) * size}px)`;
+  }, sq);
+  const want = [await at(last.slice(0, 2)), await at(last.slice(2, 4))];
+  check(want.every((w) => marked.includes(w)), `the engine's last move (${last}) is marked on the board`);
 }
 
-// A game on a clock with the user as Black, played from the keyboard: the
-// engine opens, its replies keep within its clock, and the keys take a move
-// back and flip the board.
+// A clock game with the user as Black, played from the keyboard: the engine
+// opens, its replies keep within its clock, and the keys take a move back
+// and flip the board.
 async function clockAndKeys(page) {
-  await page.select('#side', 'b');
-  await page.select('#time-control', 'clock 60000 1000');
-  await page.click('#new-game');
-  await page.click('#status');  // out of the form fields, so the keys reach the page
-  const opened = await page.waitForFunction(() => document.querySelectorAll('#moves li').length === 1,
-    { timeout: 10000 }).then(() => true, () => false);
-  if (!check(opened, 'a clock game as Black: the engine opens')) return;
+  await newGame(page, { side: 'b', time: 'clock 60000 1000' });
+  if (!check(await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1),
+    'a clock game as Black: the engine opens')) return;
   const chess = new Chess();
-  for (const m of await pageMoves(page)) chess.move(m.uci);
+  for (const m of await listed(page)) chess.move(m.uci);
   for (let i = 0; i < 3; i++) {
     const move = chooseMove(chess);
-    await page.click('#status');
+    await page.click('#status');  // out of the form fields, so the keys reach the page
     await page.keyboard.press('m');
     await page.keyboard.type(move.san);
     await page.keyboard.press('Enter');
     chess.move(move);
-    const plies = chess.history().length;
-    const replied = await page.waitForFunction((n) => document.querySelectorAll('#moves li').length >= n + 1,
-      { timeout: 15000 }, plies).then(() => true, () => false);
-    if (!check(replied, `clock game: ${move.san} typed, the engine replies`)) return;
-    const reply = (await pageMoves(page))[plies];
-    chess.move(reply.uci);
+    const n = chess.history().length;
+    if (!check(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, 15000),
+      `clock game: ${move.san} typed, the engine replies`)) return;
+    chess.move((await listed(page))[n].uci);
   }
-  const thinks = (await pageMoves(page)).filter((m) => m.think).map((m) => Number(m.think));
-  const clock = await page.$eval('#clock-top', (c) => c.textContent);
-  check(thinks.every((t) => t < 5000) && /^White \d+:\d\d$/.test(clock),
-    `clock game: the engine's replies took ${thinks.join(', ')} ms of its minute (clock shows ${clock})`);
+  const thinks = (await listed(page)).filter((m) => m.think).map((m) => Number(m.think));
+  const clock = await text(page, '#player-top .clock');
+  check(thinks.every((t) => t < 5000) && /^0:[45]\d$/.test(clock),
+    `clock game: the engine's replies took ${thinks.join(', ')} ms of its minute (its clock shows ${clock})`);
   await page.click('#status');
-  const before = (await pageMoves(page)).length;
+  const before = await plies(page);
   await page.keyboard.press('t');
-  const after = (await pageMoves(page)).length;
-  check(after === before - 2, `T takes back the engine's reply and the user's move (${before} to ${after} plies)`);
-  const rankOfA1 = () => page.$eval('#board [data-square="a1"]', (r) => r.getBoundingClientRect().top);
-  const top1 = await rankOfA1();
+  check(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length === k - 2, before),
+    `T takes back the engine's reply and the user's move (${before} to ${await plies(page)} plies)`);
+  const a1 = async () => (await squareCenter(page, 'a1')).y;
+  const top1 = await a1();
   await page.keyboard.press('f');
-  await new Promise((r) => setTimeout(r, 400));
-  const top2 = await rankOfA1();
-  check(top1 < top2, 'F flips the board (a1 from the top, as Black sees it, to the bottom)');
+  check(top1 < (await a1()), 'F flips the board (a1 from the top, as Black sees it, to the bottom)');
 }
 
-async function analyse(page) {
+// Fault: a new clock game took its turn's start from the old game, so White
+// began with 25 s gone and lost on time without moving.
+async function newClockGame(page) {
+  await newGame(page, { time: 'clock 60000 1000' });
+  const chess = new Chess();
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  await shiftTime(page, 35000);
+  await page.click('#new-game');
+  const atStart = await text(page, '#player-bottom .clock');
+  await shiftTime(page, 30000);
+  await waitFor(page, () => /^0:[23]\d$/.test(document.querySelector('#player-bottom .clock').textContent));
+  const later = await text(page, '#player-bottom .clock');
+  const over = await page.$eval('#result', (r) => !r.hidden);
+  check(/^(1:00|0:59)$/.test(atStart) && /^0:[23]\d$/.test(later) && !over,
+    `a new clock game starts with the whole minute (White ${atStart}, ${later} after 30 s, the game goes on)`);
+}
+
+// A flag falls, but the other side has only its king: a draw, not a loss.
+async function flagWithoutMate(page) {
+  await newGame(page, { time: 'clock 60000 1000', fen: '4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1' });
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  await shiftTime(page, 61000);
+  const banner = await waitFor(page, () => !document.getElementById('result').hidden);
+  const said = await text(page, '#result-text');
+  check(banner && said.startsWith('1/2-1/2') && said.includes('cannot mate') &&
+    (await page.$eval('#pgn', (t) => t.value)).includes('[Result "1/2-1/2"]'),
+    `White's flag falls against a lone king: ${said}`);
+}
+
+// Fault: time spent in Analyse while the engine thought was charged to it.
+// The engine's turn ends when its move comes, whatever the page shows.
+async function analyseDuringEngineTurn(page) {
+  await newGame(page, { time: 'clock 60000 1000' });
+  await clickSquare(page, 'e2');
+  await clickSquare(page, 'e4');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1);
   await page.click('#mode-analyse');
-  await page.click('#fen-game');
-  await page.waitForFunction(() => document.getElementById('fen-message').textContent.startsWith('Set up'), { timeout: 10000 });
-  const fen = await page.$eval('#fen-input', (i) => i.value);
+  const replied = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 10000);
+  check(replied, "the engine's move in the game comes while the page is in Analyse");
+  await shiftTime(page, 45000);  // three quarters of a minute spent analysing, on White's turn
+  await page.click('#mode-play');
+  const black = await text(page, '#player-top .clock');
+  const white = await text(page, '#player-bottom .clock');
+  const over = await page.$eval('#result', (r) => !r.hidden);
+  check(!over && /^(1:00|0:5[5-9])$/.test(black) && /^0:1\d$/.test(white),
+    `Black (the engine) is charged its thinking only (${black}), White its own turn (${white}); nobody lost on time`);
+}
+
+// Fault: the page kept a castling right the engine had dropped, "castled"
+// with a knight, and the two analysed different positions.
+async function setupEngineDecides(page) {
+  await setUp(page, '4k3/8/8/8/8/8/8/4K2N w K - 0 1');
+  const message = await text(page, '#fen-message');
+  const fen = await boardFen(page);
+  check(message.includes('castling right K dropped: no rook on h1') && fen === '4k3/8/8/8/8/8/8/4K2N w - - 0 1',
+    `after a set-up the page holds the engine's position (${fen}) and shows what it said ("${message}")`);
+  await clickSquare(page, 'e1');
+  await clickSquare(page, 'g1');
+  const after = await boardFen(page);
+  const knight = await page.evaluate(() => !!document.querySelector('#board piece.knight.white'));
+  check(after === fen && knight && (await plies(page)) === 0, 'e1 to g1 is no castling there: nothing moves');
   await page.click('#analyse');
-  const reached = await page.waitForFunction(() => Number(document.getElementById('an-depth').textContent) >= 6,
-    { timeout: 15000 }).then(() => true, () => false);
-  check(reached, 'the analysis starts and deepens (depth 6 and more)');
-  const [depth, score, pv] = await page.evaluate(() => ['an-depth', 'an-score', 'an-pv'].map((id) => document.getElementById(id).textContent));
+  await page.click('#analyse');
+  const lined = await waitFor(page, () => document.getElementById('an-pv').textContent.length > 3 &&
+    Number(document.getElementById('an-depth').textContent) >= 3);
+  check(lined, `the analysis of that position gives a line (${await text(page, '#an-pv')})`);
+}
+
+// Fault: clicking the king, then its rook, did nothing.
+async function castleOntoRook(page) {
+  await setUp(page, 'r3k3/8/8/8/8/8/8/R3K2R w KQq - 0 1');
+  await clickSquare(page, 'e1');
+  await clickSquare(page, 'h1');
+  await waitFor(page, () => document.getElementById('fen-input').value.startsWith('r3k3/8/8/8/8/8/8/R4RK1 b'));
+  const short = await boardFen(page);
+  await clickSquare(page, 'e8');
+  await clickSquare(page, 'a8');
+  await waitFor(page, () => document.getElementById('fen-input').value.startsWith('2kr4/'));
+  const long = await boardFen(page);
+  const sans = await page.$$eval('#moves .move[data-node]', (l) => l.map((e) => e.firstChild.textContent));
+  check(short === 'r3k3/8/8/8/8/8/8/R4RK1 b q - 1 1' && long.startsWith('2kr4/8/8/8/8/8/8/R4RK1 w - -') &&
+    sans.join(' ') === 'O-O O-O-O', `the king put on its rook castles, both sides (${sans.join(' ')})`);
+}
+
+// A pawn on the last rank becomes the piece chosen.
+async function promotion(page) {
+  await setUp(page, '8/4P3/8/8/8/8/k7/7K w - - 0 1');
+  await clickSquare(page, 'e7');
+  await clickSquare(page, 'e8');
+  const asked = await page.waitForSelector('#promotion button[data-piece="n"]', { visible: true, timeout: 5000 }).then(() => true, () => false);
+  await page.screenshot({ path: join(shots, 'page-promotion.png') });
+  if (asked) await page.click('#promotion button[data-piece="n"]');
+  const done = await waitFor(page, () => document.getElementById('fen-input').value.startsWith('4N3/'));
+  check(asked && done && (await listed(page))[0]?.uci === 'e7e8n', 'a promotion asks for the piece (a knight here)');
+}
+
+// Fault: Analyse during a game showed a stale position, and "The game's
+// position" lost the moves that led there. Between two looks at the game a
+// position is set up in Analyse: the next Analyse must show the game again.
+async function analyseTheGame(page) {
+  await newGame(page);
+  const chess = new Chess();
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  const firstFen = chess.fen();
+  await page.click('#mode-analyse');
+  const first = [await boardFen(page), await plies(page)];
+  await setUp(page, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+  await page.click('#mode-play');
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'c4'));
+  await page.click('#mode-analyse');
+  const fen = await boardFen(page);
+  const shown = await plies(page);
+  check(first[0] === firstFen && first[1] === 2 && fen === chess.fen() && shown === 4,
+    `Analyse shows the game's position with its moves behind it (${first[1]}, then ${shown} after a set-up between)`);
+  await page.click('#nav-prev');
+  await page.click('#nav-prev');
+  const back = new Chess();
+  for (const m of chess.history().slice(0, 2)) back.move(m);
+  check(await boardFen(page) === back.fen(), 'and steps back through the game');
+  await setUp(page, '4k3/8/8/8/8/8/8/R3K3 w Q - 0 1');
+  await page.click('#fen-game');
+  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4,
+    "after a set-up, The game's position brings the game back with its moves, not only its FEN");
+}
+
+// Fault: no undo in analysis.
+async function undoInAnalysis(page) {
+  await page.click('#mode-analyse');
+  for (const [i, [from, to]] of [['e2', 'e4'], ['e7', 'e5']].entries()) {
+    await clickSquare(page, from);
+    await clickSquare(page, to);
+    await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n, i + 1);
+  }
+  await page.click('#undo');
+  const once = await boardFen(page);
+  await page.click('#status');
+  await page.keyboard.press('u');
+  const twice = await boardFen(page);
+  check(once.startsWith('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b') &&
+    twice.startsWith('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w') && (await plies(page)) === 0,
+    `Undo (button and U) takes analysis moves back one at a time (${once}; ${twice})`);
+}
+
+// Fault: move numbers from 100 up were cut ("10." for 110), and White's and
+// Black's columns sat far apart.
+async function longMoveNumbers(page) {
+  await setUp(page, '4k3/8/8/8/8/8/8/4K3 w - - 0 110');
+  for (const m of ['Kd2', 'Kd7']) await typeMove(page, m);
+  const played = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  if (!check(played, 'Kd2 and Kd7 typed in a set-up position at move 110' +
+    ` (${await statusText(page)}; ${(await listed(page)).map((m) => m.uci)}; ${await text(page, '#fen-message')})`)) return;
+  const row = await page.evaluate(() => {
+    const num = document.querySelector('#moves .num');
+    const [w, b] = [...document.querySelectorAll('#moves .move[data-node]')].map((e) => e.getBoundingClientRect());
+    return { text: num.textContent, fits: num.scrollWidth <= num.clientWidth, gap: b.left - w.left, sameRow: w.top === b.top };
+  });
+  check(row.text === '110.' && row.fits && row.sameRow && row.gap < 150,
+    `move 110 reads "${row.text}" in full, both moves on its row, ${Math.round(row.gap)} px apart`);
+}
+
+// Fault: a refused typed move left its message after a good move; the usual
+// spellings were refused.
+async function staleMessage(page) {
+  await newGame(page);
+  await typeMove(page, 'xx');
+  const refused = await statusText(page);
+  await typeMove(page, 'nf3');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 1);
+  const after = await statusText(page);
+  check(refused.includes('"xx" is not a legal move') && !after.includes('xx') && (await listed(page))[0]?.uci === 'g1f3',
+    `after "xx" (${refused}) "nf3" is played and the message goes ("${after}")`);
+  await setUp(page, 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1');
+  await typeMove(page, '0-0');
+  await typeMove(page, 'o-o-o');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  check((await listed(page)).map((m) => m.uci).join(' ') === 'e1g1 e8c8', 'typed 0-0 and o-o-o castle');
+}
+
+// Fault: console warnings on quick actions. The run counts every warning; these
+// are the actions that gave them. Errors count too, and the board's
+// animations are let finish before the count.
+async function quickActions(page) {
+  const [errorsBefore, warningsBefore] = [errors.length, warnings.length];
+  await page.reload({ waitUntil: 'load' });
+  await page.click('#mode-play');
+  await page.click('#new-game');  // at once after load
+  await engineReady(page);
+  await newGame(page);
+  await clickSquare(page, 'e2');
+  await clickSquare(page, 'e4');
+  await page.click('#mode-analyse');  // just after the move
+  for (let i = 0; i < 5; i++) await page.click('#flip');
+  await page.click('#mode-play');
+  await page.click('#new-game');
+  await page.click('#flip');
+  const ok = await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  await new Promise((r) => setTimeout(r, 500));
+  const said = [...errors.slice(errorsBefore), ...warnings.slice(warningsBefore)];
+  check(ok && said.length === 0, `quick Analyse, flips and New game give no console error or warning (${said.length})`);
+  for (const w of said) console.log(`      ${w}`);
+}
+
+// The move list walked by keys and clicks; a move from an earlier position
+// in Analyse starts a side line.
+async function walkAndSideLines(page) {
+  await page.click('#mode-analyse');
+  for (const m of ['e4', 'e5', 'Nf3', 'Nc6']) await typeMove(page, m);
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 4);
+  await page.click('#status');
+  await page.keyboard.press('Home');
+  const home = await boardFen(page);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  const two = await boardFen(page);
+  await page.keyboard.press('End');
+  const end = await boardFen(page);
+  await page.keyboard.press('ArrowLeft');
+  const left = await boardFen(page);
+  check(home.startsWith('rnbqkbnr/pppppppp/8/8/8/8/') && two.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/') &&
+    end.startsWith('r1bqkbnr/') && left.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'),
+    `Home, →, End and ← walk the moves (${[home, two, end, left].map((f) => f.split(' ')[0]).join('; ')})`);
+  await page.click('#moves .move[data-node="1"]');
+  await typeMove(page, 'c5');
+  await typeMove(page, 'Nf3');
+  const side = await waitFor(page, () => document.querySelectorAll('#moves .lines .var-move').length === 2);
+  const line = await text(page, '#moves .lines');
+  check(side && line.startsWith('1…c5') && (await plies(page)) === 4, `a move from an earlier position starts a side line (${line})`);
+  await page.click('#moves .move[data-node="3"]');
+  const clicked = await boardFen(page);
+  check(clicked.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'), 'a click on a move shows its position');
+  await page.click('#play-here');
+  const started = await waitFor(page, () => document.getElementById('mode-play').getAttribute('aria-pressed') === 'true' &&
+    document.querySelectorAll('#moves .move[data-node]').length === 1);
+  const pgn = await page.$eval('#pgn', (t) => t.value);
+  check(started && pgn.includes(`[FEN "${clicked}"]`), 'Play from here starts a game from the analysis position (the engine replies)');
+}
+
+// A game imported from PGN comes out again with the same moves and tags.
+async function pgnRoundTrip(page) {
+  await page.click('#mode-analyse');
+  const pgn = '[Event "Club"]\n[White "Anna"]\n[Black "Ben"]\n[Result "1-0"]\n\n1. e4 e5 {a comment} 2. Nf3 Nc6 (2... d6 3. d4) ' +
+    '3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 1-0';
+  await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
+  await page.click('#import-pgn');
+  await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
+  const out = await page.$eval('#pgn', (t) => t.value);
+  const a = new Chess(), b = new Chess();
+  a.loadPgn(pgn);
+  b.loadPgn(out);
+  check(a.history().join(' ') === b.history().join(' ') && out.includes('[White "Anna"]') && out.includes('[Result "1-0"]'),
+    `PGN import then export gives the game back (${b.history().length} half-moves, tags kept)`);
+  await page.$eval('#pgn-in', (t) => (t.value = '1. e4 e5 2. Nf3 Nf6 3. Qxf7 *'));
+  await page.click('#import-pgn');
+  await waitFor(page, () => document.getElementById('pgn-message').textContent.includes('cannot be read'));
+  const why = await text(page, '#pgn-message');
+  check(why.includes('line 1, column 24') && why.includes('Qxf7'), `a broken PGN says where: ${why}`);
+}
+
+// The game, the mode and the settings survive a reload.
+async function reloadKeeps(page) {
+  await newGame(page);
+  const chess = new Chess();
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  await page.click('#mode-settings');
+  await page.click('#show-eval-play');
+  await page.$eval('#opt-OwnAttack', (i) => {
+    i.value = '150';
+    i.dispatchEvent(new Event('change'));
+  });
+  await page.click('#mode-analyse');
+  await page.reload({ waitUntil: 'load' });
+  await engineReady(page);
+  const mode = await page.$eval('#mode-analyse', (b) => b.getAttribute('aria-pressed'));
+  const moves = (await listed(page)).map((m) => m.uci);
+  const fen = await boardFen(page);
+  await page.click('#mode-settings');
+  const setting = await page.$eval('#show-eval-play', (c) => c.checked);
+  const option = await page.$eval('#opt-OwnAttack', (i) => i.value);
+  check(mode === 'true' && moves.join(' ') === chess.history({ verbose: true }).map((m) => m.lan).join(' ') &&
+    fen === chess.fen() && setting && option === '150', `a reload keeps the game (${moves.join(' ')}), the mode and the settings`);
+  await page.click('#mode-play');
+  const reply = await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  check(reply, 'and the game goes on after it');
+}
+
+// A game to its end: the result banner, then a rematch with the colours
+// swapped; resigning ends a game too.
+async function resultAndRematch(page) {
+  await newGame(page, { fen: '6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1' });
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  await clickSquare(page, 'a1');
+  await clickSquare(page, 'a8');
+  const banner = await waitFor(page, () => !document.getElementById('result').hidden);
+  const said = await text(page, '#result-text');
+  check(banner && said.startsWith('1-0') && said.includes('Checkmate'), `the result banner: ${said}`);
+  check((await page.$eval('#pgn', (t) => t.value)).includes('1. Ra8# 1-0'), 'the PGN ends with the result');
+  await page.click('#rematch');
+  const swapped = await waitFor(page, () => document.getElementById('board').classList.contains('orientation-black') &&
+    document.querySelectorAll('#moves .move[data-node]').length >= 1);
+  const names = await text(page, '#player-bottom .name');
+  check(swapped && names === 'Black: You', `Rematch: the same start, the colours swapped (${names}), the engine opens`);
+  await waitFor(page, () => !document.getElementById('result').hidden || document.getElementById('status').textContent === 'Your move.');
+  await newGame(page);
+  await typeMove(page, 'e4');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  await page.click('#resign');
+  const resigned = await text(page, '#result-text');
+  check(resigned.startsWith('0-1') && resigned.includes('White resigned'), `Resign ends the game: ${resigned}`);
+}
+
+// The eval bar, the engine's arrow and the player's own arrows.
+async function engineView(page) {
+  await newGame(page);
+  await typeMove(page, 'e4');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
+  const hiddenInPlay = await page.$eval('#eval-bar', (b) => b.hidden);
+  await page.click('#mode-analyse');
+  const shown = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6 &&
+    document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length > 0);
+  const bar = await page.$eval('#eval-bar', (b) => {
+    const label = b.querySelector('.eval-text');
+    return { hidden: b.hidden, score: b.dataset.score, figure: label.textContent, fits: label.scrollWidth <= label.clientWidth };
+  });
+  const score = await text(page, '#an-score');
+  const sameSign = bar.figure === '0.0' || bar.figure[0] === bar.score[0] || (bar.score[0] === 'M' && bar.figure[0] === 'M');
+  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
+    `while analysing: the eval bar (${bar.score}, written "${bar.figure}" in full), depth, score (${score}) and the best move` +
+    ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
+  const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-pv')];
   const sanMoves = pv.split(' ').filter((w) => !/^\d+\.|^\d+…$/.test(w));
-  const board = new Chess(fen);
+  const chess = new Chess(await boardFen(page));
   let sanOk = sanMoves.length > 0;
   try {
-    for (const san of sanMoves) board.move(san);
+    for (const san of sanMoves) chess.move(san);
   } catch {
     sanOk = false;
   }
-  check(sanOk && /^[+-]?(\d+\.\d\d|#\d+)/.test(score), `depth ${depth}, score ${score}, principal variation in SAN: ${pv}`);
+  check(sanOk && /^[+-](\d+\.\d\d)|^-?M\d+/.test(score), `depth ${depth}, score ${score}, line in SAN: ${pv}`);
+  const before = await page.$$eval('#board .cg-shapes g', (l) => l.length);
+  const from = await squareCenter(page, 'd2'), to = await squareCenter(page, 'd4');
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(to.x, to.y, { steps: 5 });
+  await page.mouse.up({ button: 'right' });
+  const after = await page.$$eval('#board .cg-shapes g', (l) => l.length);
+  check(after === before + 1, `a right-drag draws an arrow (${before} to ${after} shapes)`);
   await page.click('#analyse');
-  const stopped = await page.waitForFunction(() => document.getElementById('analyse').textContent === 'Start analysis',
-    { timeout: 3000 }).then(() => true, () => false);
-  const nodes1 = await page.$eval('#an-nodes', (d) => d.textContent);
-  await new Promise((r) => setTimeout(r, 600));
-  const nodes2 = await page.$eval('#an-nodes', (d) => d.textContent);
-  check(stopped && nodes1 === nodes2, 'the analysis stops (no more reports after stop)');
-}
-
-async function badFen(page) {
-  const cases = [
-    ['8/8/8/8/8/8/8/8 w - -', 'fen refused: white has 0 kings'],
-    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -', 'fen refused: side to move must be w or b'],
-  ];
-  for (const [fen, reason] of cases) {
-    await page.$eval('#fen-input', (i) => (i.value = ''));
-    await page.type('#fen-input', fen);
-    await page.click('#set-fen');
-    const shown = await page.waitForFunction((r) => document.getElementById('fen-message').textContent.includes(r),
-      { timeout: 5000 }, reason).then(() => true, () => false);
-    const text = await page.$eval('#fen-message', (m) => m.textContent);
-    check(shown, `a bad FEN (${fen}) shows the engine's reason: "${text}"`);
+  const stopped = await waitFor(page, () => document.getElementById('analyse').textContent === 'Start analysis');
+  const nodes1 = await text(page, '#an-nodes');
+  await new Promise((r) => setTimeout(r, 500));
+  check(stopped && nodes1 === (await text(page, '#an-nodes')), 'the analysis stops (no more reports after stop)');
+  await page.click('#mode-settings');
+  await page.click('#show-eval-play');
+  await page.click('#mode-play');
+  await typeMove(page, 'd4');
+  const inPlay = await waitFor(page, () => !document.getElementById('eval-bar').hidden &&
+    document.getElementById('eval-bar').dataset.score !== '' && document.querySelectorAll('#moves .move[data-node]').length === 4);
+  check(inPlay, "with the setting on, the engine's evaluation shows while playing" +
+    ` (${await page.$eval('#eval-bar', (b) => `${b.hidden} ${b.dataset.score}`)}, ${await plies(page)} plies, ${await statusText(page)})`);
+  const bad = [['8/8/8/8/8/8/8/8 w - -', 'fen refused: white has 0 kings'],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -', 'fen refused: side to move must be w or b']];
+  for (const [fen, reason] of bad) {
+    await setUp(page, fen);
+    const message = await text(page, '#fen-message');
+    check(message.includes(reason), `a bad FEN (${fen}) shows the engine's reason: "${message}"`);
   }
 }
 
-async function phone(page) {
-  await page.setViewport({ width: 390, height: 844 });  // (mobile emulation would reload the page)
+// Screenshots of the three modes at three sizes, and the phone layouts.
+async function screenshotsAndPhones(page) {
+  await newGame(page, { time: 'clock 180000 2000' });
+  const chess = new Chess();
+  for (const san of ['e4', 'Nf3', 'Bc4']) {
+    const move = chess.moves({ verbose: true }).find((m) => m.san === san) ?? chooseMove(chess);
+    await clickAndReply(page, chess, move);
+  }
+  const sizes = [[1280, 800, false], [390, 844, true], [844, 390, true]];
+  for (const [width, height, touch] of sizes) {
+    await page.emulate({ viewport: { width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: 1 }, userAgent: await browser.userAgent() });
+    // A change to a touch screen reloads the page by itself; loading it again
+    // before its worker has fetched the engine aborts that fetch (a failed
+    // request, about one run in a dozen). So the engine is let start first.
+    await engineReady(page);
+    await page.reload({ waitUntil: 'load' });
+    await engineReady(page);
+    const layout = await page.evaluate(() => {
+      const r = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+      return { scroll: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight, board: r('board'),
+        moves: r('moves'), buttons: r('nav-next'), help: getComputedStyle(document.getElementById('keys-help')).display };
+    });
+    const name = `${width}x${height}`;
+    const noScroll = layout.scroll <= layout.width;
+    if (width === 390) {
+      check(noScroll && layout.board.width >= 340 && layout.moves.top >= layout.board.bottom &&
+        layout.buttons.top - layout.board.bottom < 120 && layout.help === 'none',
+        `phone ${name}: no sideways scrolling, board ${Math.round(layout.board.width)} px, moves and buttons right under it, no key help`);
+    } else if (width === 844) {
+      check(noScroll && layout.board.bottom <= layout.height && layout.board.width >= 250 && layout.moves.left >= layout.board.right,
+        `phone ${name}: the board (${Math.round(layout.board.width)} px) fits the height, the moves beside it`);
+    } else {
+      check(noScroll && layout.board.width >= 560 && layout.help !== 'none', `desktop ${name}: board ${Math.round(layout.board.width)} px, key help shown`);
+    }
+    for (const mode of ['play', 'analyse', 'settings']) {
+      await page.click(`#mode-${mode}`);
+      if (mode === 'analyse') await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 5);
+      const file = join(shots, `page-${mode}-${name}.png`);
+      await page.screenshot({ path: file });
+      console.log(`      screenshot: ${file}`);
+    }
+    await page.click('#mode-play');
+  }
+}
+
+// Fault: served without the isolation headers the page showed nothing. Now,
+// on a plain host the site's service worker reloads the page once and it
+// plays with shared memory, also with the network off; where sw.js cannot be
+// had the engine runs in message mode, the page says so, and it plays and
+// stops its analysis; opened from a file the page says how to serve it.
+async function noIsolation() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const seen = [];
+  page.on('console', (m) => m.type() === 'error' && seen.push(m.text()));
+  page.on('pageerror', (e) => seen.push(e.message));
+  await page.goto(`${plainOrigin}/`, { waitUntil: 'load' });
+  const ready = await engineReady(page);
+  const hosted = () => page.evaluate(() => ({
+    isolated: self.crossOriginIsolated, mode: document.getElementById('engine-mode').textContent,
+    load: performance.getEntriesByType('navigation')[0].type, controlled: Boolean(navigator.serviceWorker.controller),
+    notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+  }));
+  const first = await hosted();
+  check(ready && first.isolated && first.load === 'reload' && first.controlled && first.mode === 'shared memory' && !first.notice,
+    `no isolation headers: one reload by the service worker, then shared memory (${JSON.stringify(first)})`);
+  const chess = new Chess();
+  const e4 = chess.moves({ verbose: true }).find((m) => m.san === 'e4');
+  check(ready && (await clickAndReply(page, chess, e4)), 'no isolation headers: after the reload the engine replies to a move');
+  // With the network off, a reload as the user's (the debugging protocol's
+  // own passes the service worker by) comes from the cache and plays on.
+  await page.setOfflineMode(true);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
+  const offline = await engineReady(page);
+  const d4 = chess.moves({ verbose: true }).find((m) => m.san === 'd4');
+  check(offline && (await hosted()).isolated && (await clickAndReply(page, chess, d4)),
+    'offline: the page loads from the service worker\'s cache, with shared memory, and the engine replies');
+  await page.setOfflineMode(false);
+  check(seen.length === 0, `no isolation headers: no console errors (${seen.join('; ')})`);
+  seen.length = 0;
+
+  await page.goto(`${noWorkerOrigin}/`, { waitUntil: 'load' });
+  const started = await engineReady(page);
+  const m = await hosted();
+  check(started && !m.isolated && m.load === 'navigate' && m.mode === 'message mode' && /restarting the engine/.test(m.notice),
+    `no service worker: message mode, and the page says so ("${m.notice.slice(0, 70)}…")`);
+  const game = new Chess();
+  // Clicked: the notice moved the board down after it was first drawn.
+  check(started && (await clickAndReply(page, game, game.moves({ verbose: true }).find((x) => x.san === 'e4'))),
+    'message mode: the board takes a move by clicks below the notice, and the engine replies');
+  await page.click('#mode-analyse');
+  const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6);
+  await page.click('#analyse');
+  const stopped = await waitFor(page, () => document.getElementById('analyse').textContent === 'Start analysis', null, 2000);
+  const nodes = await text(page, '#an-nodes');
+  await new Promise((r) => setTimeout(r, 500));
+  const still = nodes === (await text(page, '#an-nodes'));
+  await page.click('#analyse');
+  const again = await waitFor(page, () => document.getElementById('analyse').textContent !== 'Start analysis' &&
+    Number(document.getElementById('an-depth').textContent) >= 6);
+  check(deep && stopped && still && again,
+    `message mode: Stop ends the analysis at once (${nodes} nodes, no more after it), and it starts again (${deep}, ${stopped}, ${still}, ${again})`);
+  await page.click('#analyse');
   await page.click('#mode-play');
-  await new Promise((r) => setTimeout(r, 300));
-  const fit = await page.evaluate(() => {
-    const board = document.getElementById('board').getBoundingClientRect();
-    return { scroll: document.documentElement.scrollWidth, width: innerWidth, board: board.width };
-  });
-  await page.screenshot({ path: join(shots, 'browser-phone.png'), fullPage: true });
-  check(fit.scroll <= fit.width && fit.board >= 300,
-    `a phone-sized window (390 px): no sideways scrolling, the board ${Math.round(fit.board)} px wide`);
+  await page.screenshot({ path: join(shots, 'page-no-isolation.png') });
+  // The refused sw.js is the one error this host is made to give.
+  const others = seen.filter((e) => !/sw\.js|ServiceWorker|404/.test(e));
+  check(others.length === 0, `message mode: no console errors beside the refused sw.js (${others.join('; ')})`);
+
+  await page.goto(`file://${join(site, 'index.html')}`, { waitUntil: 'load' });
+  const fromFile = await page.evaluate(() => ({ shown: !document.getElementById('no-script').hidden,
+    text: document.getElementById('no-script').textContent.replace(/\s+/g, ' ') }));
+  check(fromFile.shown && fromFile.text.includes('serve.mjs'), `opened from a file, the page says how to serve it ("${fromFile.text.slice(0, 60)}…")`);
+  await context.close();
 }

@@ -57,7 +57,11 @@ function startEngine(command, args) {
   function linesSince(index) {
     return lines.slice(index).map((l) => l.text);
   }
-  return { send, waitFor, exited, linesSince, mark: () => seen, child };
+  // The lines from index on, each with the time it arrived.
+  function linesAfter(index) {
+    return lines.slice(index);
+  }
+  return { send, waitFor, exited, linesSince, linesAfter, mark: () => seen, child };
 }
 
 const web = () => startEngine(process.execPath, ['--no-experimental-fetch', loader]);
@@ -120,6 +124,48 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   check(best !== null && took < 1000, `go wtime 2000 btime 2000: ${best ? best.text : 'no bestmove'} after ${Math.round(took)} ms`);
   e.send('quit');
   await e.exited;
+}
+
+// The engine's clock runs at the host's speed: with "movetime 1000" the best
+// move comes after 0.5 to 1.3 s of the host's time (a clock at half speed
+// takes 1.5 s or more, one at double speed 0.5 s at most), and the time that
+// each late "info" line reports is close to the host's time since "go".
+{
+  const e = web();
+  e.send('position startpos');
+  e.send('isready');
+  await e.waitFor(/^readyok$/, 10000);
+  const from = e.mark();
+  const sent = e.send('go movetime 1000');
+  const best = await e.waitFor(/^bestmove /, 5000);
+  const took = best ? best.at - sent : Infinity;
+  check(best !== null && took > 500 && took < 1300, `go movetime 1000: the best move after ${Math.round(took)} ms`);
+  let worst = null;
+  for (const line of e.linesAfter(from)) {
+    const m = / time (\d+) /.exec(line.text);
+    const host = line.at - sent;
+    if (!m || host < 250) continue;
+    const ratio = Number(m[1]) / host;
+    if (worst === null || Math.abs(1 - ratio) > Math.abs(1 - worst)) worst = ratio;
+  }
+  check(worst !== null && worst > 0.8 && worst < 1.1,
+    `go movetime 1000: reported times against the host's: ratio ${worst === null ? 'none after 250 ms' : worst.toFixed(2)}`);
+  e.send('quit');
+  await e.exited;
+}
+
+// The end of input while an infinite search runs ends the engine, as it
+// ends a front end's session.
+{
+  const e = web();
+  e.send('position startpos');
+  e.send('go infinite');
+  await e.waitFor(/^info depth 2 /, 5000);
+  await new Promise((r) => setTimeout(r, 300));
+  e.child.stdin.end();
+  const code = await Promise.race([e.exited, new Promise((r) => setTimeout(() => r('hung'), 5000))]);
+  if (code === 'hung') e.child.kill('SIGKILL');
+  check(code === 0, `end of input during go infinite: ${code === 'hung' ? 'still running 5 s later' : 'exit status ' + code}`);
 }
 
 // "isready" and "stop" reach a running infinite search.

@@ -1,0 +1,172 @@
+// Ostrel, the UCI chess engine as WebAssembly, for node and for browsers.
+//
+//   const engine = await createEngine();
+//   engine.onLine((line) => console.log(line));
+//   engine.send('uci');
+//   const { bestmove, score, pv } = await engine.analyse(fen, { depth: 12 });
+//
+// The engine runs in a worker (a node worker thread, or a browser's Web
+// Worker). With shared memory (node; a cross-origin isolated page) it reads
+// its commands as a front end's pipe would, a running search included; without
+// it (any other page) it runs in message mode: see transport.js.
+import { bestMode, startTransport } from './transport.js';
+
+const isNode = typeof process === 'object' && typeof process.versions?.node === 'string' &&
+  typeof window === 'undefined' && typeof importScripts === 'undefined';
+// Hidden from bundlers, which would otherwise try to pack node's own modules.
+const nodeImport = (name) => import(/* webpackIgnore: true */ /* @vite-ignore */ name);
+
+async function nodeSetup(base) {
+  const [{ Worker }, { readFile }, { fileURLToPath }] = await Promise.all(
+    [nodeImport('node:worker_threads'), nodeImport('node:fs/promises'), nodeImport('node:url')]);
+  const file = (name) => fileURLToPath(new URL(name, base));
+  const wasm = await WebAssembly.compile(await readFile(file('ostrel.wasm')));
+  // The worker is a plain script (the same file a browser loads), run as
+  // one: this package's own files are modules.
+  const workerSource = await readFile(file('ostrel-worker.js'), 'utf8');
+  const spawn = () => {
+    const worker = new Worker(workerSource, { eval: true });
+    const face = {
+      onmessage: null,
+      postMessage: (m) => worker.postMessage(m),
+      terminate: () => worker.terminate(),
+    };
+    worker.on('message', (data) => face.onmessage?.(data));
+    worker.on('error', (e) => console.warn(`engine worker: ${e.message}`));
+    return face;
+  };
+  return { wasm, spawn, loader: file('ostrel.js') };
+}
+
+async function browserSetup(base) {
+  const url = (name) => new URL(name, base).href;
+  let wasm;
+  try {
+    wasm = await WebAssembly.compileStreaming(fetch(url('ostrel.wasm')));
+  } catch {
+    // A server that does not call it application/wasm: compile the bytes.
+    const response = await fetch(url('ostrel.wasm'));
+    if (!response.ok) throw new Error(`ostrel.wasm: HTTP ${response.status}`);
+    wasm = await WebAssembly.compile(await response.arrayBuffer());
+  }
+  const spawn = () => {
+    const worker = new Worker(url('ostrel-worker.js'));
+    const face = {
+      onmessage: null,
+      postMessage: (m) => worker.postMessage(m),
+      terminate: () => worker.terminate(),
+    };
+    worker.onmessage = (event) => face.onmessage?.(event.data);
+    worker.onerror = (event) => console.warn(`engine worker: ${event.message}`);
+    return face;
+  };
+  return { wasm, spawn, loader: url('ostrel.js') };
+}
+
+// The score of an "info" line: { cp } or { mate } (moves; negative when the
+// side to move is mated), with bound 'lower' or 'upper' when it is one.
+function scoreOf(line) {
+  const m = / score (cp|mate) (-?\d+)( lowerbound| upperbound)?/.exec(line);
+  if (!m) return null;
+  const score = { [m[1]]: Number(m[2]) };
+  if (m[3]) score.bound = m[3].trim().replace('bound', '');
+  return score;
+}
+
+class Engine {
+  constructor(setup, mode) {
+    this.listeners = new Set();
+    this.transport = startTransport({ mode, ...setup, onLine: (line) => this.receive(line) });
+    this.mode = this.transport.mode;
+    this.analyses = Promise.resolve();  // analyse() calls, one after another
+    this.onSearchLine = null;
+  }
+
+  receive(line) {
+    for (const listener of this.listeners) listener(line);
+    this.onSearchLine?.(line);
+  }
+
+  // Calls listener with every line the engine prints; returns a function
+  // that removes it.
+  onLine(listener) {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  // One UCI command line.
+  send(line) {
+    this.transport.send(line);
+  }
+
+  // Searches the position (a FEN, or 'startpos', with optional moves after
+  // " moves ") to the given limits and resolves with the engine's answer:
+  // { bestmove, ponder, score, pv, depth, nodes, info }. Calls wait for the
+  // ones before them; stop() ends the running one early.
+  analyse(fen, limits = {}) {
+    const run = this.analyses.then(() => this.search(fen, limits));
+    this.analyses = run.catch(() => {});
+    return run;
+  }
+
+  search(fen, { depth, nodes, movetime, infinite } = {}) {
+    const go = ['go'];
+    if (depth !== undefined) go.push('depth', Math.floor(depth));
+    if (nodes !== undefined) go.push('nodes', Math.floor(nodes));
+    if (movetime !== undefined) go.push('movetime', Math.floor(movetime));
+    if (infinite || go.length === 1) go.push('infinite');
+    const [board, moves] = String(fen).split(' moves ');
+    const where = board.trim() === 'startpos' ? 'position startpos' : `position fen ${board.trim()}`;
+    return new Promise((resolve) => {
+      let last = null;
+      this.onSearchLine = (line) => {
+        if (line.startsWith('info ') && / pv /.test(line)) last = line;
+        if (!line.startsWith('bestmove')) return;
+        this.onSearchLine = null;
+        const [, bestmove, , ponder] = line.split(' ');
+        const num = (key) => {
+          const m = new RegExp(` ${key} (\\d+)`).exec(last ?? '');
+          return m ? Number(m[1]) : undefined;
+        };
+        resolve({
+          bestmove, ponder: ponder ?? null, score: last ? scoreOf(last) : null,
+          pv: last ? / pv (.+)$/.exec(last)[1].trim().split(/ +/) : [bestmove],
+          depth: num('depth'), nodes: num('nodes'), info: last,
+        });
+      };
+      this.send(moves ? `${where} moves ${moves.trim()}` : where);
+      this.send(go.join(' '));
+    });
+  }
+
+  // Ends the running search; its best move still comes.
+  stop() {
+    this.send('stop');
+  }
+
+  // Ends the engine and its worker at once.
+  terminate() {
+    this.transport.terminate();
+  }
+}
+
+// Starts an engine. options.mode: 'auto' (the default: shared memory where
+// it can be had), 'shared' or 'messages'; options.base: the address of the
+// folder that holds ostrel.js, ostrel.wasm and ostrel-worker.js (default:
+// beside this file; with a bundler, where you serve them).
+export async function createEngine(options = {}) {
+  let base = options.base ?? new URL('./', import.meta.url);
+  if (typeof base === 'string' && isNode && !/^[a-z]+:/.test(base)) {
+    const { pathToFileURL } = await nodeImport('node:url');
+    base = pathToFileURL(base.endsWith('/') ? base : `${base}/`);
+  } else if (typeof base === 'string') {
+    base = new URL(base, globalThis.location?.href);
+  }
+  const mode = !options.mode || options.mode === 'auto' ? bestMode() : options.mode;
+  const setup = isNode ? await nodeSetup(base) : await browserSetup(base);
+  const engine = new Engine(setup, mode);
+  await engine.transport.started;
+  return engine;
+}
+
+export { bestMode };

@@ -1,0 +1,19 @@
+// The engine's answer to "uci" at start-up after its first line ("id name"
+// with the version): the protocol tests and the Windows driver both check it.
+#pragma once
+
+static const char* const kUciAnswerAfterName[] = {
+    "id author the Ostrel developers",
+    "option name OwnMobility type spin default 100 min 0 max 300",
+    "option name OppMobility type spin default 100 min 0 max 300",
+    "option name OwnAttack type spin default 100 min 0 max 300",
+    "option name OppAttack type spin default 100 min 0 max 300",
+    "option name LMRbase type spin default 6 min 1 max 100",
+    "option name LMRstep type spin default 4 min 0 max 100",
+    "option name FutilityDepth type spin default 4 min 0 max 8",
+    "option name FutilityBase type spin default 100 min 0 max 1000",
+    "option name FutilityStep type spin default 20 min 0 max 100",
+    "option name Hash type spin default 16 min 1 max 4096",
+    "option name Clear Hash type button",
+    "uciok",
+};

@@ -1,0 +1,187 @@
+// The web build's speed against the native one, measured in one run: the
+// native "bench", then each web build's "bench" in a fresh Web Worker in
+// headless chromium (and under node), interleaved round after round so that
+// the machine's load falls on all of them alike. Every web bench must give
+// the native one's 36 lines (nodes and best moves); the figures are the
+// medians of the nps over the rounds.
+//
+// Usage: node tools/web-speed.mjs [--runs N] [--native build/ostrel]
+//          [--chromium /usr/bin/chromium] [--no-node] [--warm] [name=]build-web ...
+// --warm adds each build's second bench in one worker (the compiler's
+// tiering done; needs a build with the message-mode entry points).
+// Each web build is a folder holding ostrel.js and ostrel.wasm; the default
+// is build-web. puppeteer-core comes from web/node_modules (npm ci in web/).
+// Prints a table and exits 1 when a bench differs from the native one.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { basename, dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const args = process.argv.slice(2);
+let runs = 5;
+let native = join(root, 'build', 'ostrel');
+let chromium = null;
+let withNode = true;
+let warm = false;
+const builds = [];
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--runs') runs = Number(args[++i]);
+  else if (args[i] === '--native') native = resolve(args[++i]);
+  else if (args[i] === '--chromium') chromium = args[++i];
+  else if (args[i] === '--no-node') withNode = false;
+  else if (args[i] === '--warm') warm = true;
+  else {
+    const m = /^([^=]+)=(.*)$/.exec(args[i]);
+    const dir = resolve(m ? m[2] : args[i]);
+    builds.push({ name: m ? m[1] : basename(dir), dir });
+  }
+}
+if (builds.length === 0) builds.push({ name: 'build-web', dir: join(root, 'build-web') });
+chromium ??= ['chromium', 'chromium-browser'].map(which).find(Boolean);
+if (!chromium) throw new Error('no chromium on PATH: name one with --chromium');
+
+function which(cmd) {
+  const r = spawnSync('sh', ['-c', `command -v ${cmd}`], { encoding: 'utf8' });
+  return r.status === 0 ? r.stdout.trim() : null;
+}
+
+// "position N: X nodes bestmove M" lines, and the speed of the last line.
+function parseBench(text) {
+  const lines = text.split('\n').map((l) => l.trim()).filter((l) => /^position \d+:/.test(l));
+  const m = /^(\d+) nodes (\d+) nps$/m.exec(text);
+  return { lines, nodes: m ? Number(m[1]) : 0, nps: m ? Number(m[2]) : 0 };
+}
+
+// --- A server for the worker page: the builds under /0/, /1/, ... -------------------
+const page = `<!doctype html><meta charset="utf-8"><title>bench</title><script>
+window.bench = (base) => new Promise((done, fail) => {
+  const src = \`self.Module = { arguments: ['bench'], print: (l) => postMessage({ line: l }),
+    printErr: (l) => postMessage({ line: l }), onExit: () => postMessage({ exit: 1 }),
+    locateFile: (f) => '\${location.origin}\${base}' + f };
+    importScripts('\${location.origin}\${base}ostrel.js');\`;
+  const worker = new Worker(URL.createObjectURL(new Blob([src], { type: 'text/javascript' })));
+  const out = [];
+  worker.onmessage = (e) => {
+    if (e.data.line !== undefined) out.push(e.data.line);
+    if (e.data.exit !== undefined || / nps$/.test(e.data.line ?? '')) { worker.terminate(); done(out.join('\\n')); }
+  };
+  worker.onerror = (e) => { worker.terminate(); fail(new Error(e.message)); };
+});
+// The same build warmed up: one worker (message mode) runs "bench" twice and
+// the second is taken, when the compiler has tiered every hot function up.
+window.warmBench = (base) => WebAssembly.compileStreaming(fetch(base + 'ostrel.wasm')).then((wasm) =>
+  new Promise((done) => {
+    const worker = new Worker('/worker/ostrel-worker.js');
+    const out = [];
+    let benches = 0;
+    worker.onmessage = (e) => {
+      if (e.data.started) { worker.postMessage({ line: 'bench' }); worker.postMessage({ line: 'bench' }); }
+      if (e.data.line === undefined) return;
+      out.push(e.data.line);
+      if (/ nps$/.test(e.data.line) && ++benches === 2) { worker.terminate(); done(out.slice(out.length / 2).join('\\n')); }
+    };
+    worker.postMessage({ start: { mode: 'messages', wasm, loader: location.origin + base + 'ostrel.js' } });
+  }));
+</script>`;
+const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.html': 'text/html' };
+const server = createServer((req, res) => {
+  const url = new URL(req.url, 'http://x');
+  const m = /^\/(\d+)\/([\w.-]+)$/.exec(url.pathname);
+  let body;
+  let type = 'text/html';
+  if (url.pathname === '/') body = page;
+  else if (url.pathname === '/worker/ostrel-worker.js') {
+    body = readFileSync(join(root, 'web', 'ostrel-worker.js'));
+    type = 'text/javascript';
+  }
+  else if (m && builds[m[1]]) {
+    try {
+      body = readFileSync(join(builds[m[1]].dir, m[2]));
+      type = types[m[2].slice(m[2].lastIndexOf('.'))] ?? 'application/octet-stream';
+    } catch {
+      body = null;
+    }
+  }
+  if (body == null) return res.writeHead(404).end();
+  res.writeHead(200, {
+    'Content-Type': type, 'Cache-Control': 'no-store',
+    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
+  });
+  res.end(body);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const require = createRequire(join(root, 'web', 'package.json'));
+const puppeteer = require('puppeteer-core');
+const profile = mkdtempSync(join(tmpdir(), 'ostrel-speed-'));
+const launchArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', `--user-data-dir=${profile}`];
+if (process.getuid?.() === 0) launchArgs.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: launchArgs,
+  protocolTimeout: 600000 });
+const tab = await browser.newPage();
+await tab.goto(`${origin}/`);
+
+const results = new Map();  // name -> [nps]
+const record = (name, nps) => (results.get(name) ?? results.set(name, []).get(name)).push(nps);
+let reference = null;
+let bad = 0;
+function compare(name, bench) {
+  const same = bench.nodes === reference.nodes && bench.lines.join('\n') === reference.lines.join('\n');
+  if (!same) {
+    bad++;
+    console.log(`  ${name}: bench differs from the native one (${bench.nodes} nodes)`);
+  }
+}
+
+try {
+  for (let round = 1; round <= runs; round++) {
+    const nat = parseBench(execFileSync(native, ['bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+    reference ??= nat;
+    record('native', nat.nps);
+    const line = [`round ${round}: native ${nat.nps}`];
+    for (const [i, b] of builds.entries()) {
+      const web = parseBench(await tab.evaluate((base) => window.bench(base), `/${i}/`));
+      compare(`${b.name} (chromium)`, web);
+      record(`${b.name} chromium`, web.nps);
+      line.push(`${b.name} chromium ${web.nps}`);
+      if (warm) {
+        const hot = parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`));
+        compare(`${b.name} (chromium, warm)`, hot);
+        record(`${b.name} chromium warm`, hot.nps);
+        line.push(`warm ${hot.nps}`);
+      }
+      if (withNode) {
+        const out = execFileSync(process.execPath, ['--no-experimental-fetch', join(b.dir, 'ostrel.js'), 'bench'],
+          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+        const nodeBench = parseBench(out);
+        compare(`${b.name} (node)`, nodeBench);
+        record(`${b.name} node`, nodeBench.nps);
+        line.push(`node ${nodeBench.nps}`);
+      }
+    }
+    console.log(line.join(', '));
+  }
+} finally {
+  await browser.close().catch(() => {});
+  server.close();
+  rmSync(profile, { recursive: true, force: true });
+}
+
+const median = (a) => {
+  const s = [...a].sort((x, y) => x - y);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const base = median(results.get('native'));
+console.log(`\n${runs} rounds, median nps; bench ${reference.nodes} nodes`);
+console.log('| build | nps | vs native |');
+console.log('| --- | ---: | ---: |');
+for (const [name, list] of results)
+  console.log(`| ${name} | ${Math.round(median(list))} | ${((100 * median(list)) / base).toFixed(1)} % |`);
+if (bad > 0) console.log(`${bad} benches differ from the native one`);
+process.exit(bad > 0 ? 1 : 0);

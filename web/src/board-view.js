@@ -1,0 +1,80 @@
+// The board on screen (lichess's chessground): shows a position with its
+// last move and check, lets the player move where the rules allow, draws
+// the engine's arrow beside the player's own arrows and circles
+// (right-drag), and asks which piece a pawn becomes.
+import { Chessground } from '@lichess-org/chessground';
+
+const COLOR = { w: 'white', b: 'black' };
+const ROLES = [['q', 'queen'], ['r', 'rook'], ['b', 'bishop'], ['n', 'knight']];
+
+export function createBoard(element, dialog, onMove) {
+  const ground = Chessground(element, {
+    coordinates: true,
+    autoCastle: true,
+    animation: { enabled: true, duration: 150 },
+    highlight: { lastMove: true, check: true },
+    movable: { free: false, showDests: true, events: { after: (from, to) => onMove(from, to) } },
+    premovable: { enabled: false },
+    draggable: { enabled: true, showGhost: true },
+    drawable: { enabled: true, visible: true },
+  });
+  // The board keeps its place on screen from its first use; a notice shown
+  // above it later (the engine's mode, a warning) moves it down, and clicks
+  // would land a square off. The page's height changes then: measure again.
+  new ResizeObserver(() => ground.state.dom.bounds.clear()).observe(document.body);
+  let shown = null;
+  return {
+    // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null }
+    show(view) {
+      const side = view.fen.split(' ')[1];
+      const key = JSON.stringify({ ...view, dests: view.dests ? [...view.dests] : null });
+      if (key === shown) return;  // nothing changed: keep the board as it is (and the player's drawing)
+      const moved = shown === null || JSON.parse(shown).fen !== view.fen;
+      shown = key;
+      ground.set({
+        fen: view.fen.split(' ')[0],
+        orientation: COLOR[view.orientation],
+        turnColor: COLOR[side],
+        lastMove: view.lastMove ?? undefined,
+        check: view.check ? COLOR[side] : false,
+        movable: { color: view.dests ? COLOR[side] : undefined, dests: view.dests ?? new Map() },
+      });
+      if (moved) ground.setShapes([]);  // the player's arrows belong to the position they were drawn on
+    },
+    // Arrows the page draws itself (the engine's best move).
+    arrows(list) {
+      ground.setAutoShapes(list.map(([from, to]) => ({ orig: from, dest: to, brush: 'paleBlue' })));
+    },
+    // Resolves with the piece letter chosen, or null when the player clicks away.
+    choosePromotion(color) {
+      return new Promise((resolve) => {
+        dialog.replaceChildren();
+        dialog.classList.add('cg-wrap');
+        for (const [letter, role] of ROLES) {
+          const button = document.createElement('button');
+          button.type = 'button';
+          button.dataset.piece = letter;
+          button.setAttribute('aria-label', role);
+          const piece = document.createElement('piece');
+          piece.className = `${role} ${COLOR[color]}`;
+          button.append(piece);
+          button.addEventListener('click', (e) => {
+            e.stopPropagation();
+            close(letter);
+          });
+          dialog.append(button);
+        }
+        const close = (letter) => {
+          dialog.hidden = true;
+          dialog.onclick = null;
+          resolve(letter);
+        };
+        dialog.onclick = () => close(null);
+        dialog.hidden = false;
+      });
+    },
+    redraw() {
+      shown = null;
+    },
+  };
+}

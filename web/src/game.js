@@ -1,0 +1,91 @@
+// A game against the engine: its tree of moves (side lines from analysis
+// included), where the game stands (tip), the position shown (view), the
+// sides, the time control and clock, and the result.
+import { GameClock } from './clock.js';
+import { GameTree } from './game-tree.js';
+import { canMate, COLOR_NAME, gameEnd, other, sideToMove, START_FEN } from './rules.js';
+
+export function readTimeControl(text) {
+  const [kind, a, b] = text.split(' ');
+  return kind === 'clock' ? { kind, baseMs: Number(a), incMs: Number(b), text } : { kind, ms: Number(a), text };
+}
+
+export function newGame({ fen = START_FEN, userColor, timeControl, now, date = new Date() }) {
+  const tc = timeControl;
+  const clock = tc.kind === 'clock' ? new GameClock(tc.baseMs, tc.incMs) : null;
+  clock?.start(sideToMove(fen), now);  // a new game's clock starts now, with the whole time
+  const headers = {
+    Event: 'Casual game', Site: 'Ostrel page', Date: date.toISOString().slice(0, 10).replace(/-/g, '.'), Round: '-',
+    White: userColor === 'w' ? 'You' : 'Ostrel', Black: userColor === 'b' ? 'You' : 'Ostrel', Result: '*',
+  };
+  if (tc.kind === 'clock') headers.TimeControl = `${tc.baseMs / 1000}+${tc.incMs / 1000}`;
+  return { tree: new GameTree(fen), tip: 0, view: 0, userColor, timeControl: tc, clock, result: null, headers };
+}
+
+export const engineColor = (game) => other(game.userColor);
+export const tipNode = (game) => game.tree.get(game.tip);
+export const toMove = (game) => sideToMove(tipNode(game).fen);
+export const isLive = (game) => !game.result;
+
+// Plays a game move at the tip; the mover's clock stops now. The view
+// follows the game when it was on the tip. Returns the new node.
+export function playGameMove(game, move, now, extra = {}) {
+  game.clock?.press(now);
+  const follow = game.view === game.tip;
+  const node = game.tree.add(game.tip, { san: move.san, uci: move.lan, fen: move.after, game: true, ...extra }, true);
+  game.tip = node.id;
+  if (follow) game.view = node.id;
+  const end = gameEnd(game.tree.path(node.id).map((n) => n.fen));
+  if (end) finish(game, end, now);
+  return node;
+}
+
+export function finish(game, end, now) {
+  game.result = end;
+  game.headers.Result = end.result;
+  game.clock?.stop(now);
+}
+
+export function resign(game, now) {
+  const loser = game.userColor;
+  finish(game, { result: loser === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[loser]} resigned: ${COLOR_NAME[other(loser)]} wins.` }, now);
+}
+
+// The side whose flag fell loses, unless the other side could never mate:
+// then the game is drawn.
+export function checkFlag(game, now) {
+  const flagged = isLive(game) && game.clock?.flagged(now);
+  if (!flagged) return false;
+  const winner = other(flagged);
+  const end = canMate(tipNode(game).fen, winner)
+    ? { result: flagged === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[flagged]} lost on time.` }
+    : { result: '1/2-1/2', text: `${COLOR_NAME[flagged]} ran out of time, but ${COLOR_NAME[winner]} cannot mate: drawn.` };
+  finish(game, end, now);
+  return true;
+}
+
+// Takes back to the user's last turn: the engine's reply and the user's move
+// (or only the user's move when the engine has not replied yet).
+export function takeBack(game, now) {
+  const path = game.tree.path(game.tip);
+  let back = path.length - 1;
+  if (back === 0) return false;
+  back--;
+  if (sideToMove(path[back].fen) !== game.userColor && back > 0) back--;
+  if (sideToMove(path[back].fen) !== game.userColor) return false;  // the engine opened: nothing of the user's to take back
+  game.tree.remove(path[back + 1].id);
+  game.tip = game.view = path[back].id;
+  game.result = null;
+  game.headers.Result = '*';
+  game.clock?.start(game.userColor, now);
+  return true;
+}
+
+export function storeGame(game, now) {
+  return { ...game, tree: game.tree.toJSON(), clock: game.clock?.snapshot(now) ?? null };
+}
+
+export function restoreGame(data, now) {
+  const clock = data.clock ? GameClock.restore(data.clock, now) : null;
+  return { ...data, tree: GameTree.fromJSON(data.tree), clock };
+}

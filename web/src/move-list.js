@@ -1,0 +1,77 @@
+// The move list: the main line as rows of number, White's move, Black's
+// move; side lines under the move they branch from, in parentheses, nested.
+// Every move is a button-like span carrying its node id.
+import { numberOf } from './game-tree.js';
+
+export function renderMoves(list, tree, current, result, onPick) {
+  const parts = [];
+  const root = tree.root;
+  const main = tree.line(0).slice(1);
+  if (main.length === 0) parts.push(el('div', 'empty', 'No moves yet.'));
+  let row = null;
+  for (const node of main) {
+    const white = (node.ply - 1) % 2 === 0;
+    if (white || !row) {
+      parts.push(el('span', 'num', numberOf(node, false) || `${Math.floor((node.ply - 1) / 2) + 1}.`));
+      if (!white) parts.push(el('span', 'move empty-move', '…'));
+      row = true;
+    }
+    parts.push(moveSpan(node, 'move', current));
+    const sides = tree.get(node.parent).children.slice(1).map((id) => tree.get(id));
+    if (sides.length > 0) {
+      if (white) parts.push(el('span', 'move empty-move', ''));
+      const box = el('div', 'lines');
+      for (const side of sides) box.append(lineElement(tree, side, current));
+      parts.push(box);
+      if (white) parts.push(el('span', 'num', `${Math.floor((node.ply - 1) / 2) + 1}…`));
+    }
+    if (!white) row = null;
+  }
+  if (result) parts.push(el('div', 'result-row', result.result));
+  list.replaceChildren(...parts);
+  list.onclick = (event) => {
+    const target = event.target.closest('[data-node]');
+    if (target) onPick(Number(target.dataset.node));
+  };
+  const shown = list.querySelector('.current');
+  if (shown) shown.scrollIntoView({ block: 'nearest' });
+  else if (current === root.id) list.scrollTop = 0;
+}
+
+// A side line: its moves with numbers, and the side lines inside it.
+function lineElement(tree, first, current) {
+  const line = el('span', 'line');
+  let node = first;
+  let number = true;
+  while (node) {
+    const text = numberOf(node, number);
+    if (text) line.append(el('span', 'var-num', text));
+    line.append(moveSpan(node, 'var-move', current));
+    const parent = tree.get(node.parent);
+    if (parent.children[0] === node.id && parent.children.length > 1 && node !== first) {
+      for (const id of parent.children.slice(1)) line.append(lineElement(tree, tree.get(id), current));
+      number = true;
+    } else number = false;
+    node = node.children.length > 0 ? tree.get(node.children[0]) : null;
+  }
+  return line;
+}
+
+function moveSpan(node, className, current) {
+  const span = el('span', className, node.san);
+  span.dataset.node = node.id;
+  span.dataset.uci = node.uci;
+  if (node.id === current) span.classList.add('current');
+  if (node.thinkMs !== undefined) {
+    span.dataset.thinkMs = node.thinkMs;
+    span.append(el('span', 'think', `${(node.thinkMs / 1000).toFixed(1)}s`));
+  }
+  return span;
+}
+
+function el(tag, className, text) {
+  const e = document.createElement(tag);
+  e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}

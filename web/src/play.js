@@ -1,0 +1,184 @@
+// Playing against the engine: new games (from the initial position, the
+// analysis position or a FEN), the engine's turns, the clock, take back,
+// resign, the result and the rematch.
+import { positionCommand } from './engine.js';
+import {
+  checkFlag, engineColor, isLive, newGame, playGameMove, readTimeControl, resign, takeBack, tipNode, toMove,
+} from './game.js';
+import { fullFen, gameEnd, other, sideToMove, START_FEN, uciMove } from './rules.js';
+import { now } from './time.js';
+import { parseInfo, whiteScore } from './uci-info.js';
+
+export function createPlay(app) {
+  const { $ } = app;
+  let thinking = null;  // { search, game } while the engine thinks on its move
+
+  function startGame(fen, userColor) {
+    cancelThinking();
+    const s = app.state;
+    s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now() });
+    s.orientation = userColor;
+    s.source = 'game';
+    app.playEval = null;
+    app.engine?.post('ucinewgame');
+    app.say(null);
+    $('result').hidden = true;
+    if (s.mode !== 'play') app.setMode('play');
+    app.changed();
+    resume();
+  }
+
+  function pickSide() {
+    const side = app.state.side;
+    return side === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : side;
+  }
+
+  // "New game" with the form's choices; a FEN is set up by the engine first.
+  async function startFromForm() {
+    const from = app.state.startFrom;
+    let fen = START_FEN;
+    if (from === 'analysis') {
+      const shown = app.state.source === 'board' && app.state.board ? app.state.board : app.state.game;
+      fen = shown.tree.get(shown.view).fen;
+    } else if (from === 'fen') {
+      const typed = $('start-fen').value.trim();
+      const held = app.engine ? await app.engine.position(typed) : { fen: null, notes: ['no engine'] };
+      const refusal = held.notes.find((n) => n.startsWith('fen refused'));
+      if (refusal || !held.fen) {
+        $('play-message').textContent = `The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`;
+        return;
+      }
+      fen = fullFen(held.fen, typed);
+      $('play-message').textContent = held.notes.length > 0 ? `The engine says: ${held.notes.join('; ')}` : '';
+    }
+    if (gameEnd([fen])) {
+      $('play-message').textContent = 'The game is already over in that position: choose another one.';
+      return;
+    }
+    if (from !== 'fen') $('play-message').textContent = '';
+    startGame(fen, pickSide());
+  }
+
+  function cancelThinking() {
+    if (thinking) app.engine.cancel(thinking.search);
+    thinking = null;
+  }
+
+  // Starts the engine's turn when it is its move in a game going on.
+  function resume() {
+    const game = app.state.game;
+    if (!app.engineReady || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
+    const tip = tipNode(game);
+    const tc = game.timeControl;
+    const t = now();
+    const go = tc.kind === 'clock'
+      ? `wtime ${Math.max(1, Math.round(game.clock.remaining('w', t)))} btime ${Math.max(1, Math.round(game.clock.remaining('b', t)))} ` +
+        `winc ${tc.incMs} binc ${tc.incMs}`
+      : `movetime ${tc.ms}`;
+    let last = null;
+    const search = app.engine.search(positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)), go, (line) => {
+      const info = parseInfo(line);
+      if (info?.score && info.pv && !info.score.bound) last = info;
+    });
+    const started = performance.now();
+    thinking = { search, game };
+    app.render();
+    search.done.then((best) => {
+      if (thinking?.search !== search) return;
+      thinking = null;
+      if (!best || game !== app.state.game || !isLive(game)) return;
+      // The engine's turn ends now, whatever the page is showing.
+      const at = now();
+      const move = uciMove(tip.fen, best);
+      if (!move) {
+        app.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
+        app.render();
+        return;
+      }
+      if (last) app.playEval = whiteScore(last.score, sideToMove(tip.fen));
+      playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
+      app.changed();
+    });
+  }
+
+  function userMove(move) {
+    const game = app.state.game;
+    playGameMove(game, move, now());
+    app.changed();
+    resume();
+  }
+
+  function doTakeBack() {
+    const game = app.state.game;
+    if (app.state.mode !== 'play') return;
+    const wasThinking = thinking;
+    cancelThinking();
+    if (!takeBack(game, now())) {
+      if (wasThinking) resume();
+      return;
+    }
+    app.say(null);
+    app.changed();
+  }
+
+  // The clock: shown ten times a second; a flag that falls ends the game.
+  setInterval(() => {
+    const game = app.state.game;
+    if (!game?.clock || !isLive(game)) return;
+    if (checkFlag(game, now())) {
+      cancelThinking();
+      app.changed();
+    } else if (app.state.mode === 'play') app.renderPlayers();
+  }, 100);
+
+  $('new-game').addEventListener('click', startFromForm);
+  $('take-back').addEventListener('click', doTakeBack);
+  $('resign').addEventListener('click', () => {
+    const game = app.state.game;
+    if (!isLive(game)) return;
+    cancelThinking();
+    resign(game, now());
+    app.changed();
+  });
+  $('rematch').addEventListener('click', () => {
+    const game = app.state.game;
+    app.state.timeControl = game.timeControl.text;
+    fillForm();
+    startGame(game.tree.root.fen, other(game.userColor));
+  });
+  $('result-analyse').addEventListener('click', () => app.setMode('analyse'));
+  for (const [id, key] of [['side', 'side'], ['time-control', 'timeControl'], ['start-from', 'startFrom']]) {
+    $(id).addEventListener('change', (e) => {
+      app.state[key] = e.target.value;
+      fillForm();
+      app.save();
+    });
+  }
+
+  function fillForm() {
+    const s = app.state;
+    $('side').value = s.side;
+    $('time-control').value = s.timeControl;
+    $('start-from').value = s.startFrom;
+    $('start-fen').hidden = s.startFrom !== 'fen';
+  }
+
+  function render() {
+    const s = app.state;
+    const game = s.game;
+    const inPlay = s.mode === 'play';
+    $('result').hidden = !(inPlay && game.result);
+    if (game.result) $('result-text').textContent = `${game.result.result} · ${game.result.text}`;
+    $('take-back').disabled = !inPlay || game.tip === 0;
+    $('resign').disabled = !inPlay || !isLive(game) || game.tip === 0;
+  }
+
+  return {
+    thinking: () => thinking !== null, resume, userMove, render, fillForm,
+    takeBack: doTakeBack,
+    newGame: startFromForm,
+    freshGame: () => {
+      app.state.game = newGame({ userColor: 'w', timeControl: readTimeControl(app.state.timeControl), now: now() });
+    },
+  };
+}

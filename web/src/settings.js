@@ -1,0 +1,56 @@
+// The Settings panel: the engine's options (read from its "option" lines)
+// and the page's own settings. Values are kept by the caller (stored
+// across reloads) and sent to the engine again when it starts.
+export function parseOption(line) {
+  const m = /^option name (.+?) type (\w+)(?: default (\S+))?(?: min (-?\d+))?(?: max (-?\d+))?/.exec(line);
+  return m ? { name: m[1], type: m[2], def: m[3], min: m[4], max: m[5] } : null;
+}
+
+// Builds the form; values maps option names to the values chosen before.
+// send(line) gives a "setoption" line to the engine; changed(values) stores.
+export function buildOptions(form, options, values, send, changed) {
+  form.replaceChildren();
+  for (const o of options) {
+    const id = `opt-${o.name.replace(/\W/g, '-')}`;
+    if (o.type === 'spin') {
+      const label = document.createElement('label');
+      label.htmlFor = id;
+      label.append(`${o.name} `);
+      const range = document.createElement('span');
+      range.className = 'range';
+      range.textContent = `(${o.min} to ${o.max}, default ${o.def})`;
+      label.append(range);
+      const input = document.createElement('input');
+      Object.assign(input, { id, type: 'number', min: o.min, max: o.max, value: values[o.name] ?? o.def, step: 1 });
+      input.dataset.option = o.name;
+      input.dataset.default = o.def;
+      input.addEventListener('change', () => {
+        const v = Math.round(Number(input.value));
+        const clamped = Math.min(Number(o.max), Math.max(Number(o.min), Number.isFinite(v) ? v : Number(o.def)));
+        input.value = clamped;
+        values[o.name] = clamped;
+        send(`setoption name ${o.name} value ${clamped}`);
+        changed(values);
+      });
+      label.append(input);
+      form.append(label);
+    } else if (o.type === 'button') {
+      const button = document.createElement('button');
+      Object.assign(button, { id, type: 'button', textContent: o.name });
+      button.addEventListener('click', () => send(`setoption name ${o.name}`));
+      form.append(button);
+    }
+  }
+  for (const [name, value] of Object.entries(values))
+    if (options.some((o) => o.name === name && o.type === 'spin' && String(value) !== o.def))
+      send(`setoption name ${name} value ${value}`);
+}
+
+export function resetOptions(form, values, send, changed) {
+  for (const input of form.querySelectorAll('input[data-option]')) {
+    input.value = input.dataset.default;
+    delete values[input.dataset.option];
+    send(`setoption name ${input.dataset.option} value ${input.value}`);
+  }
+  changed(values);
+}

@@ -1,0 +1,189 @@
+// The line channel to the engine in its worker (ostrel-worker.js), in either
+// of its two modes, behind one face: send(line), and each line the engine
+// prints passed to onLine. Used by the page and by the npm package.
+//
+// shared:   lines go into a byte queue in shared memory that the engine reads
+//           as its standard input, even during a search.
+// messages: no shared memory (a page without cross-origin isolation): lines
+//           go as messages, and the engine reads the next one only when the
+//           last one is done, a search included. So while a search runs this
+//           side keeps the commands back until its "bestmove", answers
+//           "isready" itself (all it has been sent is in hand), and carries
+//           out "stop" by ending the worker: the best move is the first move
+//           of the last line the search reported, as the engine itself would
+//           answer, and a fresh worker takes over with the options and the
+//           position replayed. A search started before the first line of its
+//           first iteration is reported is stopped just after it.
+import { InputQueue } from './input-queue.js';
+
+// The first words of a principal variation in an "info" line, or null.
+function pvOf(line) {
+  const m = / pv (.+)$/.exec(line);
+  return m ? m[1].trim().split(/ +/) : null;
+}
+
+class SharedTransport {
+  constructor(spawn, wasm, loader, onLine) {
+    this.mode = 'shared';
+    this.queue = new InputQueue();
+    this.worker = spawn();
+    this.started = new Promise((resolve) => {
+      this.worker.onmessage = (data) => {
+        if (data.started) resolve();
+        else if (data.line !== undefined) onLine(data.line);
+        else if (data.exit !== undefined) this.onExit?.(data.exit);
+        else if (data.error !== undefined) console.warn(`engine: ${data.error}`);
+      };
+    });
+    this.worker.postMessage({ start: { mode: 'shared', queue: this.queue.buffer, wasm, loader } });
+  }
+
+  send(line) {
+    this.queue.writeLine(line);
+  }
+
+  terminate() {
+    this.worker.terminate();
+  }
+}
+
+class MessageTransport {
+  constructor(spawn, wasm, loader, onLine) {
+    this.mode = 'messages';
+    this.spawn = spawn;
+    this.wasm = wasm;
+    this.loader = loader;
+    this.onLine = onLine;
+    this.searching = false;  // a "go" sent and its "bestmove" not yet seen
+    this.stopWanted = false;
+    this.lastPv = null;
+    this.held = [];          // lines that wait for the running search
+    this.options = new Map(); // the last "setoption" line per option, replayed on a restart
+    this.position = null;     // the last "position" line, replayed too
+    this.restarts = 0;
+    this.boot();
+  }
+
+  boot() {
+    this.outbox = [];
+    this.ready = false;
+    const worker = this.spawn();
+    this.worker = worker;
+    this.started = new Promise((resolve) => {
+      worker.onmessage = (data) => {
+        if (worker !== this.worker) return;  // a worker already ended
+        if (data.started) {
+          this.ready = true;
+          for (const line of this.outbox.splice(0)) worker.postMessage({ line });
+          resolve();
+        } else if (data.line !== undefined) {
+          this.receive(data.line);
+        } else if (data.exit !== undefined) {
+          this.onExit?.(data.exit);
+        } else if (data.error !== undefined) {
+          console.warn(`engine: ${data.error}`);
+        }
+      };
+    });
+    worker.postMessage({ start: { mode: 'messages', wasm: this.wasm, loader: this.loader } });
+  }
+
+  receive(line) {
+    if (this.searching && line.startsWith('info ')) {
+      const pv = pvOf(line);
+      if (pv) this.lastPv = pv;
+      this.onLine(line);
+      if (pv && this.stopWanted) this.finishStopped();
+      return;
+    }
+    if (this.searching && line.startsWith('bestmove')) {
+      this.searching = false;
+      this.onLine(line);
+      this.release();
+      return;
+    }
+    this.onLine(line);
+  }
+
+  send(line) {
+    const word = line.trim().split(' ')[0];
+    if (this.searching) {
+      if (word === 'stop') this.stop();
+      else if (word === 'isready') this.onLine('readyok');
+      else if (word === 'quit') this.terminate();
+      else if (word !== 'ponderhit') this.held.push(line);  // nothing can reach the search
+      return;
+    }
+    this.deliver(line, word);
+  }
+
+  deliver(line, word) {
+    if (word === 'setoption') {
+      const name = /name (.+?)(?: value |$)/.exec(line);
+      if (name) this.options.set(name[1], line);
+    } else if (word === 'position') {
+      this.position = line;
+    } else if (word === 'go' && !/^go +perft\b/.test(line.trim())) {
+      this.searching = true;
+      this.stopWanted = false;
+      this.lastPv = null;
+    } else if (word === 'quit') {
+      this.terminate();
+      return;
+    }
+    if (this.ready) this.worker.postMessage({ line });
+    else this.outbox.push(line);
+  }
+
+  // Commands held back during a search, in order, until one starts another.
+  release() {
+    while (this.held.length > 0 && !this.searching) {
+      const line = this.held.shift();
+      this.deliver(line, line.trim().split(' ')[0]);
+    }
+  }
+
+  stop() {
+    if (!this.searching) return;
+    if (this.lastPv) this.finishStopped();
+    else this.stopWanted = true;
+  }
+
+  finishStopped() {
+    const pv = this.lastPv;
+    this.worker.terminate();
+    this.searching = false;
+    this.stopWanted = false;
+    this.restarts++;
+    this.boot();
+    // The fresh engine has the options and the position; its table and
+    // history start empty.
+    for (const line of this.options.values()) this.deliver(line, 'setoption');
+    if (this.position) this.deliver(this.position, 'position');
+    this.onLine(pv.length > 1 ? `bestmove ${pv[0]} ponder ${pv[1]}` : `bestmove ${pv[0]}`);
+    this.release();
+  }
+
+  terminate() {
+    this.worker.terminate();
+    this.searching = false;
+    this.held = [];
+  }
+}
+
+// Starts the engine's worker. spawn() makes a worker-like object (onmessage
+// given the message's data, postMessage, terminate); wasm is the compiled
+// ostrel.wasm (a WebAssembly.Module); loader the address of ostrel.js as
+// the worker will load it; mode 'shared' or 'messages'. onLine gets every
+// line the engine prints. Wait for transport.started before timing anything.
+export function startTransport({ mode, spawn, wasm, loader, onLine }) {
+  const Kind = mode === 'shared' ? SharedTransport : MessageTransport;
+  return new Kind(spawn, wasm, loader, onLine);
+}
+
+// 'shared' where this context may have shared memory, otherwise 'messages'.
+export function bestMode() {
+  const nodeLike = typeof process === 'object' && typeof process.versions?.node === 'string';
+  const isolated = nodeLike || globalThis.crossOriginIsolated === true;
+  return isolated && typeof SharedArrayBuffer === 'function' ? 'shared' : 'messages';
+}
