@@ -64,10 +64,11 @@ export function makeRng(seed) {
 }
 
 // A score as one number for comparing moves: mates beyond every material
-// score, a quicker mate better, being mated later better.
+// score, a quicker mate better, being mated later better; the steps are wide
+// enough that no level's temperature lets a mate in one go.
 export function scoreValue(score) {
   if (!score) return 0;
-  if (score.mate !== undefined) return score.mate > 0 ? 100000 - score.mate : -100000 - score.mate;
+  if (score.mate !== undefined) return (score.mate > 0 ? 100000 : -100000) - 1000 * score.mate;
   return score.cp;
 }
 
