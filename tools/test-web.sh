@@ -147,6 +147,11 @@ browser_tests() {
 }
 browser_tests
 
+# A short level ladder (the full one: tools/level-ladder.sh; it installs chess.js if need be), and
+# the review's and the levels' modules.
+OSTREL_WEB_BUILD="$web_build" timeout 600 "$root/tools/level-ladder.sh" --short 2>&1 | tee "$web_build/ladder.log" | grep -E 'FAIL|scored'; add_summary "$web_build/ladder.log" ladder
+for t in review levels; do timeout 120 node "$root/web/test/$t.test.mjs" >"$web_build/$t.log" 2>&1; grep -v '^ok' "$web_build/$t.log"; add_summary "$web_build/$t.log" "$t"; done
+
 echo "   web tests took $(since "$t_all") in all"
 echo "web: $passed passed, $failed failed"
 [ "$failed" = 0 ]

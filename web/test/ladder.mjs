@@ -91,7 +91,7 @@ function levelPlayer(level, seed) {
   const proc = lineProcess(process.execPath, ['--no-experimental-fetch', loader]);
   const player = createLevelPlayer(proc, { level, seed });
   return {
-    name: level === 9 ? 'full' : `L${level}`,
+    name: typeof level === 'object' ? level.name : level === 9 ? 'full' : `L${level}`,
     newGame: () => player.newGame(),
     move: async (game) => (await player.chooseMove(game)).move,
     close: () => {
@@ -170,8 +170,17 @@ function xboardPlayer(name) {
   };
 }
 
+// "c:nodes/candidates/temperature/maxLoss/careless/carelessNodes": a level
+// made up on the command line, for tuning the table.
+function customLevel(spec) {
+  const [nodes, candidates, temperature, maxLoss, careless, carelessNodes] = spec.slice(2).split('/').map(Number);
+  return { level: 0, name: spec, nodes, candidates, temperature, maxLoss: maxLoss ?? 1e9, careless: careless ?? 0,
+    carelessNodes: carelessNodes ?? 1 };
+}
+
 function makePlayer(spec, seed) {
   if (spec === 'random') return randomPlayer(seed);
+  if (spec.startsWith('c:')) return levelPlayer(customLevel(spec), seed);
   if (/^\d+$/.test(spec)) return levelPlayer(Number(spec), seed);
   if (existsSync(`/usr/games/${spec}`)) return xboardPlayer(spec);
   throw new Error(`unknown player ${spec}`);
