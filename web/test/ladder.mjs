@@ -275,6 +275,17 @@ for (const [i, pair] of PAIRS.entries()) {
 }
 console.log('\n' + table.join('\n'));
 if (CHECK) {
+  // Variety: full strength, from the initial position, with four seeds.
+  const lines = new Set();
+  for (let seed = 1; seed <= 4; seed++) {
+    const p = makePlayer('9', seed);
+    await p.newGame();
+    const moves = [];
+    for (let i = 0; i < 4; i++) moves.push(await p.move({ moves }));
+    p.close();
+    lines.add(moves.join(' '));
+  }
+  check(lines.size >= 2, `full strength opens in ${lines.size} ways with four seeds: ${[...lines].join(' | ')}`);
   summary('ladder');
   process.exit(tally.failed === 0 ? 0 : 1);
 }

@@ -1,6 +1,7 @@
 // A level playing moves through the engine.
 //
-//   const player = createLevelPlayer(client, { level: 4, seed: 17, personality: 'aggressive' });
+//   const player = createLevelPlayer(client, { level: 4, seed: 17, personality: 'aggressive',
+//                                              limit: 'movetime 2000' });
 //   await player.newGame();                       // options of the personality, fresh tables
 //   const { move, candidates, careless } = await player.chooseMove(
 //     { startFen?: FEN, moves: ['e2e4', ...] });  // move in UCI, null when there is none
@@ -10,6 +11,10 @@
 // while chooseMove runs. The candidates come from repeated searches at the
 // level's node budget, each excluding the moves already found (searchmoves),
 // so the engine ranks its top few moves as it would rank its best one.
+// Levels 1-8 search by node counts, so they play alike on a fast and a slow
+// device; `limit` (optional, for full strength on the clock) replaces the
+// node budget of every search with other "go" limits, e.g. 'movetime 2000'
+// or 'wtime 60000 btime 60000'.
 import { Chess, DEFAULT_POSITION } from 'chess.js';
 import { createSearcher } from '../uci-search.js';
 import { OPENING, levelByNumber, makeRng, pickMove } from './levels.js';
@@ -19,7 +24,7 @@ function legalUci(chess) {
   return chess.moves({ verbose: true }).map((m) => m.from + m.to + (m.promotion ?? ''));
 }
 
-export function createLevelPlayer(client, { level = 9, seed = Date.now(), personality = 'balanced' } = {}) {
+export function createLevelPlayer(client, { level = 9, seed = Date.now(), personality = 'balanced', limit = null } = {}) {
   const lv = typeof level === 'object' ? level : levelByNumber(level);
   const rng = makeRng(seed);
   const searcher = createSearcher(client);
@@ -27,9 +32,13 @@ export function createLevelPlayer(client, { level = 9, seed = Date.now(), person
   async function candidatesOf(command, legal, nodes, count) {
     const found = [];
     let left = legal.slice();
+    let budget = limit ?? `nodes ${nodes}`;
     while (found.length < count && left.length > 0) {
-      const limit = found.length === 0 ? '' : ` searchmoves ${left.join(' ')}`;
-      const r = await searcher.search(command, `nodes ${nodes}${limit}`);
+      const only = found.length === 0 ? '' : ` searchmoves ${left.join(' ')}`;
+      const r = await searcher.search(command, `${budget}${only}`);
+      // The runners-up get the nodes the first search used, so a time limit
+      // is spent once, not once per candidate.
+      if (found.length === 0 && limit && r.nodes > 0) budget = `nodes ${r.nodes}`;
       if (!r.best || !left.includes(r.best)) break;
       found.push({ move: r.best, score: r.score ?? { cp: 0 }, pv: r.pv });
       left = left.filter((m) => m !== r.best);
