@@ -43,8 +43,8 @@ check(counts(draws(levelByNumber(9), 1, 200)).g1f3 === 200, 'full strength alway
 {
   const weak = counts(draws(levelByNumber(1), 5, 2000));
   const strong = counts(draws(levelByNumber(7), 5, 2000));
-  check((weak.h2h3 ?? 0) > 100 && (strong.h2h3 ?? 0) + (strong.d1h5 ?? 0) === 0,
-    `level 1 often plays a move 55 cp worse (${weak.h2h3 ?? 0}/2000), level 7 never`);
+  check((weak.h2h3 ?? 0) > 20 && (strong.h2h3 ?? 0) + (strong.d1h5 ?? 0) === 0,
+    `level 1 sometimes plays a move 55 cp worse (${weak.h2h3 ?? 0}/2000), level 7 never`);
 }
 // Opening: every level (full strength too) varies among moves close to the best.
 for (const n of [1, 5, 9]) {

@@ -25,9 +25,9 @@ export const OPENING = { plies: 8, margin: 25, candidates: 4 };
 // Budgets and temperatures measured with web/test/ladder.mjs so that each
 // level scores 10-40 % against the next one up.
 export const LEVELS = [
-  { level: 1, name: 'Beginner', nodes: 120, candidates: 8, temperature: 30, maxLoss: 500, careless: 0, carelessNodes: 1,
+  { level: 1, name: 'Beginner', nodes: 250, candidates: 6, temperature: 20, maxLoss: 500, careless: 0, carelessNodes: 1,
     about: 'Looks two moves ahead; often misses what your reply threatens.' },
-  { level: 2, name: 'Novice', nodes: 250, candidates: 6, temperature: 20, maxLoss: 400, careless: 0, carelessNodes: 1,
+  { level: 2, name: 'Novice', nodes: 350, candidates: 5, temperature: 16, maxLoss: 400, careless: 0, carelessNodes: 1,
     about: 'Sees simple threats, falls for most tactics.' },
   { level: 3, name: 'Casual', nodes: 600, candidates: 4, temperature: 12, maxLoss: 300, careless: 0.05, carelessNodes: 150,
     about: 'Sensible moves; a two-move combination often gets past it.' },
