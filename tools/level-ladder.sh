@@ -5,9 +5,10 @@
 #
 # Usage: tools/level-ladder.sh [--short] [ladder options...]
 #   by hand, the full form: 40 games a pair, colours alternating, from 20
-#     opening lines, 4 games at a time (about half an hour);
+#     opening lines, 4 games at a time (about 20 minutes; --jobs 2 for fewer);
 #   --short (the test command): 2 games each of 1-random, 4-5 and 8-9; every
-#     move must be legal and every game end by the rules;
+#     move must be legal and every game end by the rules, and full strength
+#     must open in more than one way from the initial position;
 #   ladder options pass through, for example the anchors against the xboard
 #     engines: --pairs 3-fairymax,7-hoichess --control 0:30 --games 20
 # Prints "ladder: N passed, M failed" in the short form.

@@ -10,7 +10,11 @@
 //   with the clock "--control" (minutes:seconds for the game, no increment).
 //   Prints a line per game, then per pair "A-B: A scored x/N (p %) +w =d -l".
 //   --check: the short form for the test command; each pair must end with
-//   every game legal and finished, and "ladder: N passed, M failed" is printed.
+//   every game legal and finished, full strength must open in more than one
+//   way, and "ladder: N passed, M failed" is printed.
+// Games between levels are reproducible: the seeds come from --seed, the
+// pair's place in --pairs and the game's number, and the levels search by
+// node counts; games against an xboard engine on its clock are not.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { Chess } from 'chess.js';
