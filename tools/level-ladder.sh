@@ -5,7 +5,7 @@
 #
 # Usage: tools/level-ladder.sh [--short] [ladder options...]
 #   by hand, the full form: 40 games a pair, colours alternating, from 20
-#     opening lines, 4 games at a time (about 20 minutes; --jobs 2 for fewer);
+#     opening lines, 4 games at a time (33 minutes with --jobs 2);
 #   --short (the test command): 2 games each of 1-random, 4-5 and 8-9; every
 #     move must be legal and every game end by the rules, and full strength
 #     must open in more than one way from the initial position;
