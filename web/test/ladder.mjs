@@ -7,7 +7,8 @@
 //   a pair "A-B" plays N games, colours alternating, from varied openings;
 //   A and B are level numbers (9 is full strength), "random", or the name of
 //   an xboard engine in /usr/games (fairymax, hoichess, phalanx), which plays
-//   with the clock "--control" (minutes:seconds for the game, no increment).
+//   with the clock "--control" (minutes:seconds for the game, no increment),
+//   or a made-up level "c:nodes/candidates/temperature[/maxLoss/careless/carelessNodes]".
 //   Prints a line per game, then per pair "A-B: A scored x/N (p %) +w =d -l".
 //   --check: the short form for the test command; each pair must end with
 //   every game legal and finished, full strength must open in more than one
@@ -176,18 +177,18 @@ function xboardPlayer(name) {
 
 // "c:nodes/candidates/temperature/maxLoss/careless/carelessNodes": a level
 // made up on the command line, for tuning the table.
-function customLevel(spec) {
-  const [nodes, candidates, temperature, maxLoss, careless, carelessNodes] = spec.slice(2).split('/').map(Number);
-  return { level: 0, name: spec, nodes, candidates, temperature, maxLoss: maxLoss ?? 1e9, careless: careless ?? 0,
+function customLevel(who) {
+  const [nodes, candidates, temperature, maxLoss, careless, carelessNodes] = who.slice(2).split('/').map(Number);
+  return { level: 0, name: who, nodes, candidates, temperature, maxLoss: maxLoss ?? 1e9, careless: careless ?? 0,
     carelessNodes: carelessNodes ?? 1 };
 }
 
-function makePlayer(spec, seed) {
-  if (spec === 'random') return randomPlayer(seed);
-  if (spec.startsWith('c:')) return levelPlayer(customLevel(spec), seed);
-  if (/^\d+$/.test(spec)) return levelPlayer(Number(spec), seed);
-  if (existsSync(`/usr/games/${spec}`)) return xboardPlayer(spec);
-  throw new Error(`unknown player ${spec}`);
+function makePlayer(who, seed) {
+  if (who === 'random') return randomPlayer(seed);
+  if (who.startsWith('c:')) return levelPlayer(customLevel(who), seed);
+  if (/^\d+$/.test(who)) return levelPlayer(Number(who), seed);
+  if (existsSync(`/usr/games/${who}`)) return xboardPlayer(who);
+  throw new Error(`unknown player ${who}`);
 }
 
 // --- Games -------------------------------------------------------------------------
