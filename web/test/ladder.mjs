@@ -178,9 +178,10 @@ function xboardPlayer(name) {
 // "c:nodes/candidates/temperature/maxLoss/careless/carelessNodes": a level
 // made up on the command line, for tuning the table.
 function customLevel(who) {
-  const [nodes, candidates, temperature, maxLoss, careless, carelessNodes] = who.slice(2).split('/').map(Number);
-  return { level: 0, name: who, nodes, candidates, temperature, maxLoss: maxLoss ?? 1e9, careless: careless ?? 0,
-    carelessNodes: carelessNodes ?? 1 };
+  const given = who.slice(2).split('/').map(Number);
+  const [nodes, candidates, temperature, maxLoss, careless, carelessNodes] = [1, 99, 0, 1e9, 0, 1].map((d, i) =>
+    Number.isFinite(given[i]) ? given[i] : d);
+  return { level: 0, name: who, nodes, candidates, temperature, maxLoss, careless, carelessNodes };
 }
 
 function makePlayer(who, seed) {
