@@ -131,4 +131,15 @@ browser_tests() {
 }
 browser_tests
 
+# A short level ladder (the full one is tools/level-ladder.sh, run by hand),
+# and the review's and the levels' logic under node.
+OSTREL_WEB_BUILD="$web_build" timeout 600 "$root/tools/level-ladder.sh" --short 2>&1 |
+  tee "$web_build/ladder.log" | grep -E 'FAIL|scored'
+add_summary "$web_build/ladder.log" ladder
+for t in review levels; do
+  timeout 120 node "$root/web/test/$t.test.mjs" >"$web_build/$t.log" 2>&1
+  grep -v '^ok' "$web_build/$t.log"
+  add_summary "$web_build/$t.log" "$t"
+done
+
 finish web

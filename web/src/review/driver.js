@@ -1,0 +1,53 @@
+// Runs the engine over every position of a game for the review.
+//
+//   const run = startReview(client, game, { budget: 'quick' | 'normal' | 'deep' | <nodes>,
+//                                           onProgress: (done, total, analyses) => {} });
+//   run.cancel();                       // stops at once; the promise resolves with cancelled: true
+//   const { analyses, cancelled, review } = await run.promise;
+//
+// client: send(line) and onLine(callback) (the page's engine or a process
+// under node); nothing else may use it until the promise resolves.
+// game: { startFen?, moves: [uci] } as in game.js. analyses[i] is
+// { score, best, pv, depth } for position i (null for a finished position
+// or one not reached); review is buildReview's result (null when cancelled).
+// The review plays with the engine's own view of the position: the
+// personality options are set back to neutral first.
+import { createSearcher } from '../uci-search.js';
+import { buildReview, gamePositions } from './game.js';
+
+export const BUDGETS = { quick: 25000, normal: 100000, deep: 400000 };
+const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
+
+export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
+  const nodes = typeof budget === 'number' ? budget : BUDGETS[budget];
+  if (!(nodes > 0)) throw new Error(`unknown review budget ${budget}`);
+  const positions = gamePositions(game);
+  const searcher = createSearcher(client);
+  let cancelled = false;
+
+  async function run() {
+    const analyses = positions.map(() => null);
+    for (const name of NEUTRAL) searcher.command(`setoption name ${name} value 100`);
+    let done = 0;
+    for (let i = 0; i < positions.length && !cancelled; i++) {
+      if (!positions[i].end) {
+        const r = await searcher.search(positions[i].command, `nodes ${nodes}`);
+        if (cancelled) break;
+        analyses[i] = { score: r.score, best: r.best, pv: r.pv, depth: r.depth };
+      }
+      done++;
+      if (onProgress) onProgress(done, positions.length, analyses);
+    }
+    searcher.close();
+    return { analyses, cancelled, review: cancelled ? null : buildReview(game, analyses) };
+  }
+
+  const promise = run();
+  return {
+    promise,
+    cancel() {
+      cancelled = true;
+      searcher.stop();
+    },
+  };
+}

@@ -1,0 +1,103 @@
+// A game as the review sees it, and the review built from the engine's
+// analysis of each of its positions.
+//
+//   game = { startFen?: FEN (default the initial position), moves: ['e2e4', ...] }  (UCI)
+//   gamePositions(game) -> [{ fen, turn, command, san?, uci?, end? }]
+//       one entry per position, the first before move 1, the last after the
+//       final move; san/uci: the move played from that position; command: the
+//       UCI "position" line; end: 'checkmate' | 'draw' when the game is over there.
+//   buildReview(game, analyses, { lineLength }) -> { moves, summary, evals }
+//       analyses[i] = { score, best, pv } as the engine gave them for position i
+//       (score from the side to move), or null for a finished position.
+//       moves[i] = { ply, san, uci, mover, drop, accuracy, judgement, mark,
+//                    eval (after the move, White's view), best?, bestSan?, line? }
+//       best/bestSan/line (the better move and a short line in SAN) only for
+//       an inaccuracy, a mistake or a blunder where the engine preferred another move.
+//       evals[i]: White's view for every position, for the graph.
+import { Chess, DEFAULT_POSITION } from 'chess.js';
+import { judgeGame, summarise, toWhiteView, MARKS } from './judge.js';
+
+function uciToMove(uci) {
+  return { from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci.length > 4 ? uci[4] : undefined };
+}
+
+function endOf(chess) {
+  if (chess.isCheckmate()) return 'checkmate';
+  if (chess.isStalemate() || chess.isInsufficientMaterial() || chess.isThreefoldRepetition() || chess.isDraw())
+    return 'draw';
+  return undefined;
+}
+
+export function gamePositions(game) {
+  const start = game.startFen ?? DEFAULT_POSITION;
+  const chess = new Chess(start);
+  const base = game.startFen ? `position fen ${start}` : 'position startpos';
+  const out = [];
+  const played = [];
+  for (let i = 0; i <= game.moves.length; i++) {
+    const entry = {
+      fen: chess.fen(),
+      turn: chess.turn(),
+      command: played.length ? `${base} moves ${played.join(' ')}` : base,
+      end: endOf(chess),
+    };
+    out.push(entry);
+    if (i === game.moves.length) break;
+    const m = chess.move(uciToMove(game.moves[i]));  // throws on an illegal move
+    entry.san = m.san;
+    entry.uci = game.moves[i];
+    played.push(game.moves[i]);
+  }
+  return out;
+}
+
+// The SAN of a line of UCI moves from fen, as far as the moves are legal.
+export function lineToSan(fen, uciMoves, limit = Infinity) {
+  const chess = new Chess(fen);
+  const out = [];
+  for (const uci of uciMoves.slice(0, limit)) {
+    try {
+      out.push(chess.move(uciToMove(uci)).san);
+    } catch {
+      break;
+    }
+  }
+  return out;
+}
+
+function positionEval(pos, analysis) {
+  if (pos.end === 'checkmate') return { mate: 0, winner: pos.turn === 'w' ? 'b' : 'w' };
+  if (pos.end === 'draw' || !analysis || !analysis.score) return { cp: 0 };
+  return toWhiteView(analysis.score, pos.turn);
+}
+
+export function buildReview(game, analyses, { lineLength = 6 } = {}) {
+  const positions = gamePositions(game);
+  const evals = positions.map((p, i) => positionEval(p, analyses[i]));
+  const judged = judgeGame(evals, positions.map((p) => p.turn));
+  const moves = judged.map((j, i) => {
+    const pos = positions[i];
+    const a = analyses[i];
+    const move = {
+      ply: i,
+      san: pos.san,
+      uci: pos.uci,
+      mover: j.mover,
+      drop: j.drop,
+      accuracy: j.accuracy,
+      judgement: j.judgement,
+      mark: j.judgement ? MARKS[j.judgement] : '',
+      eval: evals[i + 1],
+    };
+    if (j.judgement && a && a.best && a.best !== pos.uci) {
+      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength);
+      if (line.length > 0) {
+        move.best = a.best;
+        move.bestSan = line[0];
+        move.line = line;
+      }
+    }
+    return move;
+  });
+  return { moves, summary: summarise(judged), evals };
+}

@@ -1,0 +1,106 @@
+// How good each move was, by the drop in the mover's winning chances (the
+// scale players know from the big sites).
+//
+// Evaluations here are from White's side:
+//   { cp: 31 }          White is 0.31 pawns better
+//   { mate: 3 }         White mates in 3 ({ mate: -3 }: Black does)
+//   { mate: 0, winner: 'w' | 'b' }   the position is checkmate
+//
+//   winningChances(cp)          0..100 for a score in centipawns (no clip)
+//   whiteChances(ev)            0..100 for White, scores clipped, mates beyond the clip
+//   moverDrop(before, after, mover)   points the mover's chances fell (>= 0)
+//   moveAccuracy(drop)          0..100
+//   classify(drop)              null | 'inaccuracy' | 'mistake' | 'blunder'
+//   judgeGame(evals, turns)     one judgement per move, see below
+//   summarise(judgements)       { w: {...}, b: {...} } counts and mean accuracy
+//   evalText(ev)                '0.31', '-1.20', '#3', '#-3' (White's view); null at mate
+
+export const CP_CLIP = 1000;
+export const THRESHOLDS = { inaccuracy: 10, mistake: 20, blunder: 30 };
+export const MARKS = { inaccuracy: '?!', mistake: '?', blunder: '??' };
+export const NAGS = { inaccuracy: 6, mistake: 2, blunder: 4 };
+
+export function winningChances(cp) {
+  return 50 + 50 * (2 / (1 + Math.exp(-0.00368208 * cp)) - 1);
+}
+
+// A mate counts as more than any clipped score, a near mate more than a far
+// one, so walking from mate in 2 into mate in 9 costs almost nothing.
+export function mateAsCp(mate) {
+  return Math.sign(mate) * (21 - Math.min(10, Math.abs(mate))) * 100;
+}
+
+export function whiteChances(ev) {
+  if (ev.mate !== undefined) {
+    if (ev.mate === 0) return ev.winner === 'w' ? 100 : 0;
+    return winningChances(mateAsCp(ev.mate));
+  }
+  return winningChances(Math.max(-CP_CLIP, Math.min(CP_CLIP, ev.cp)));
+}
+
+export function moverDrop(before, after, mover) {
+  const b = mover === 'w' ? whiteChances(before) : 100 - whiteChances(before);
+  const a = mover === 'w' ? whiteChances(after) : 100 - whiteChances(after);
+  return Math.max(0, b - a);
+}
+
+export function moveAccuracy(drop) {
+  const raw = 103.1668 * Math.exp(-0.04354 * drop) - 3.1669;
+  return Math.max(0, Math.min(100, raw));
+}
+
+export function classify(drop) {
+  if (drop >= THRESHOLDS.blunder) return 'blunder';
+  if (drop >= THRESHOLDS.mistake) return 'mistake';
+  if (drop >= THRESHOLDS.inaccuracy) return 'inaccuracy';
+  return null;
+}
+
+// evals[i] is the evaluation of the position before move i (evals has one
+// more entry than there are moves), turns[i] the side to move there.
+// Returns per move { ply, mover, drop, accuracy, judgement, before, after }.
+export function judgeGame(evals, turns) {
+  const out = [];
+  for (let i = 0; i + 1 < evals.length; i++) {
+    const drop = moverDrop(evals[i], evals[i + 1], turns[i]);
+    out.push({
+      ply: i,
+      mover: turns[i],
+      drop,
+      accuracy: moveAccuracy(drop),
+      judgement: classify(drop),
+      before: evals[i],
+      after: evals[i + 1],
+    });
+  }
+  return out;
+}
+
+export function summarise(judgements) {
+  const side = () => ({ moves: 0, inaccuracy: 0, mistake: 0, blunder: 0, accuracy: null });
+  const sums = { w: 0, b: 0 };
+  const s = { w: side(), b: side() };
+  for (const j of judgements) {
+    const x = s[j.mover];
+    x.moves++;
+    sums[j.mover] += j.accuracy;
+    if (j.judgement) x[j.judgement]++;
+  }
+  for (const c of ['w', 'b']) if (s[c].moves > 0) s[c].accuracy = sums[c] / s[c].moves;
+  return s;
+}
+
+export function evalText(ev) {
+  if (ev.mate !== undefined) {
+    if (ev.mate === 0) return null;  // the game is over: nothing to say
+    return `#${ev.mate}`;
+  }
+  return (ev.cp / 100).toFixed(2);
+}
+
+// An engine score (side to move's view) as White's view; toMove is 'w' or 'b'.
+export function toWhiteView(score, toMove) {
+  const s = toMove === 'w' ? 1 : -1;
+  if (score.mate !== undefined) return { mate: s * score.mate };
+  return { cp: s * score.cp };
+}
