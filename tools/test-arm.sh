@@ -398,7 +398,7 @@ check_hash_fallback() {
 # README). About 35 seconds a build, most of it the clock tests' waiting;
 # two minutes bound any one test, where a hang under emulation would
 # otherwise hold the stage for ten.
-slow_clock_test='^Clock\.BestMoveArrivesBeforeTheFlagLessItsReserve$'
+slow_clock_test='^Clocks/TightClock\.BestMoveArrivesBeforeTheFlagLessItsReserve/'
 run_gtest() {
   if [ "$with_tests" != 1 ]; then
     skip_part "$arch: GoogleTest under $qemu" "no GoogleTest for $triple"
@@ -407,7 +407,7 @@ run_gtest() {
   local t log
   t=$(now)
   echo "== $arch: GoogleTest under $qemu"
-  echo "   (left out under emulation: ${slow_clock_test//[\^\$\\]/})"
+  echo "   (left out under emulation: the TightClock flag tests)"
   for labels in "-j $jobs -LE deep|protocol" "-L protocol -LE deep -E $slow_clock_test"; do
     log=$build/ctest-$(date +%s%N).log
     # shellcheck disable=SC2086 # the options are words
