@@ -111,12 +111,47 @@ stage() {
   [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "tools/$script ended with status $rc"
 }
 
+# stage_aside "title" SCRIPT NAME [ARGS...]: starts a stage in the background,
+# its output kept for stage_collect; with fewer than four cores it runs at
+# once as any other stage. For the ARM stage: it spends minutes in one
+# emulated process at a time, which would otherwise leave the cores idle.
+aside_pids=()
+aside_stages=()
+stage_aside() {
+  if [ "$jobs" -lt 4 ]; then
+    stage "$@"
+    return
+  fi
+  local title=$1 script=$2
+  banner "$title (tools/$script): started beside the next stages, reported after them"
+  bash "$root/tools/$script" "${@:4}" >"$logs/$script.log" 2>&1 &
+  aside_pids+=("$!")
+  aside_stages+=("$1|$2|$3")
+}
+# stage_collect: waits for the stages started aside and reports each.
+stage_collect() {
+  local i title script name rc before
+  for i in "${!aside_pids[@]}"; do
+    IFS='|' read -r title script name <<<"${aside_stages[$i]}"
+    wait "${aside_pids[$i]}"
+    rc=$?
+    banner "$title (tools/$script)"
+    cat "$logs/$script.log"
+    before=$failed
+    add_summary "$logs/$script.log" "$name"
+    [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "tools/$script ended with status $rc"
+  done
+  aside_pids=()
+  aside_stages=()
+}
+
 # The stages compare their builds with this one (and with the known bench).
 export OSTREL_LINUX_BUILD="$release_dir" OSTREL_BUILD="$release_dir"
 stage "Makefile and tools/abtest" test-build.sh build
+stage_aside "ARM builds under qemu-user" test-arm.sh arm64
 stage "Windows builds under wine" test-windows.sh windows win32 win64
-stage "ARM builds under qemu-user" test-arm.sh arm64
 stage "Web build under node and chromium" test-web.sh web
+stage_collect
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
 stage "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
