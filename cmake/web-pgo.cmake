@@ -1,7 +1,7 @@
 # Finds the host clang that emscripten compiles with, its llvm-profdata and
 # its profile runtime; then trains the profile at build time and has every
 # object of the web build use it.
-find_program(OSTREL_HOST_CLANG NAMES clang++ DOC "the host clang++ for the web build's training run")
+find_program(OSTREL_HOST_CLANG NAMES clang++ clang++-14 DOC "the host clang++ for the web build's training run")
 set(why "")
 if(NOT OSTREL_HOST_CLANG)
   set(why "no host clang++")

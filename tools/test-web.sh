@@ -73,11 +73,20 @@ if ! command -v emcmake >/dev/null 2>&1; then
   command -v emcmake >/dev/null 2>&1 || skip "installing emscripten did not give emcmake"
 fi
 
+# The profile-guided web build trains on a native build by the clang that
+# emscripten uses, which needs that clang's profile runtime.
+if ! echo 'int main() { return 0; }' |
+  clang++ -x c++ -fprofile-instr-generate - -o /tmp/ostrel-pgo-probe >/dev/null 2>&1; then
+  apt_install clang libclang-rt-dev || echo "   (no profile runtime: the web build goes unguided)"
+fi
+pgo=()
+[ "${CI:-}" = true ] && pgo=(-DOSTREL_WEB_PGO=ON)
+
 # --- Build --------------------------------------------------------------------
 t=$(now)
 echo "== building the web engine in $web_build"
 mkdir -p "$web_build"
-if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON >"$web_build/build.log" 2>&1 ||
+if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON "${pgo[@]}" >"$web_build/build.log" 2>&1 ||
   ! cmake --build "$web_build" -j 4 >>"$web_build/build.log" 2>&1; then
   tail -40 "$web_build/build.log"
   fail "the web build"
