@@ -31,11 +31,17 @@ for tool in node npm emcmake; do
   command -v $tool >/dev/null 2>&1 || skip_stage web "the packages are installed, but $tool is not on the PATH"
 done
 
+# The profile-guided web build trains on a native build by the clang that
+# emscripten uses (clang and its profile runtime, in the stage's packages);
+# under CI a machine without them fails rather than builds the slower engine.
+pgo=()
+[ "${CI:-}" = true ] && pgo=(-DOSTREL_WEB_PGO=ON)
+
 # --- Build --------------------------------------------------------------------
 t=$(now)
 echo "== building the web engine in $web_build"
 mkdir -p "$web_build"
-if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON >"$web_build/build.log" 2>&1 ||
+if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON "${pgo[@]}" >"$web_build/build.log" 2>&1 ||
   ! cmake --build "$web_build" -j "$jobs" >>"$web_build/build.log" 2>&1; then
   tail -40 "$web_build/build.log"
   fail "the web build"
