@@ -41,9 +41,10 @@ export function createBoard(element, dialog, onMove) {
       });
       if (moved) ground.setShapes([]);  // the player's arrows belong to the position they were drawn on
     },
-    // Arrows the page draws itself (the engine's best move).
+    // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
+    // move, the review's better move).
     arrows(list) {
-      ground.setAutoShapes(list.map(([from, to]) => ({ orig: from, dest: to, brush: 'paleBlue' })));
+      ground.setAutoShapes(list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush })));
     },
     // Resolves with the piece letter chosen, or null when the player clicks away.
     choosePromotion(color) {
