@@ -77,5 +77,13 @@ export function createBoard(element, dialog, onMove) {
     redraw() {
       shown = null;
     },
+    // Brings the board into view when the page was scrolled past it (a new
+    // game started from the foot of the side panel).
+    reveal() {
+      const r = element.getBoundingClientRect();
+      if (r.top >= 0 && r.bottom <= innerHeight) return;
+      element.closest('section').scrollIntoView({ block: 'start' });
+      ground.state.dom.bounds.clear();  // clicks are placed by where the board is now
+    },
   };
 }

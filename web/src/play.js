@@ -31,6 +31,7 @@ export function createPlay(app) {
     $('result').hidden = true;
     if (s.mode !== 'play') app.setMode('play');
     app.changed();
+    app.board.reveal();
     resume();
   }
 

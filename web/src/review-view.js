@@ -130,8 +130,8 @@ export function createReview(app) {
 
   function render() {
     const s = app.state;
-    $('review-box').hidden = s.mode === 'settings';
     const record = app.shown();
+    $('review-box').hidden = s.mode === 'settings' || (record.tree.root.children.length === 0 && !running);
     const live = record === s.game && !s.game.result;
     $('review-start').textContent = live ? 'Review the game so far' : 'Review the game';
     $('review-start').disabled = Boolean(running) || !app.engineReady;
@@ -179,5 +179,5 @@ export function createReview(app) {
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, render, marks, arrows, busy: () => running !== null, pgn: () => current() && annotatedPgn(current().game, current().review, current().record.headers ?? {}) };
+  return { start, render, marks, arrows, busy: () => running !== null };
 }
