@@ -37,7 +37,9 @@ export function drawGraph(box, { evals, moves, current, onPick }) {
   }
   moves.forEach((m, i) => {
     if (!m.judgement) return;
-    const dot = svg('circle', { class: `graph-mark ${m.judgement}`, cx: x(i + 1), cy: y(evals[i + 1]), r: 7 });
+    const r = 14;  // in the graph's units: a dot of a few pixels on screen
+    const cy = Math.max(r, Math.min(H - r, y(evals[i + 1])));
+    const dot = svg('circle', { class: `graph-mark ${m.judgement}`, cx: Math.max(r, Math.min(W - r, x(i + 1))), cy, r });
     dot.dataset.ply = String(i + 1);
     const title = svg('title', {});
     title.textContent = `${m.san}${m.mark}`;

@@ -106,9 +106,10 @@ export function createReview(app) {
 
   function summaryRows(review, headers) {
     const head = document.createElement('tr');
-    for (const t of ['', 'Inaccuracies ?!', 'Mistakes ?', 'Blunders ??', 'Accuracy']) {
+    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Mean accuracy']]) {
       const th = document.createElement('th');
       th.textContent = t;
+      th.title = title;
       head.append(th);
     }
     const rows = ['w', 'b'].map((c) => {
@@ -116,11 +117,17 @@ export function createReview(app) {
       const name = headers?.[COLOR_NAME[c]];
       const tr = document.createElement('tr');
       tr.dataset.side = c;
-      const cells = [`${COLOR_NAME[c]}${name && name !== '?' ? ` (${name})` : ''}`, s.inaccuracy, s.mistake, s.blunder,
+        const cells = [name && name !== '?' ? name : COLOR_NAME[c], s.inaccuracy, s.mistake, s.blunder,
         s.accuracy === null ? '–' : `${Math.round(s.accuracy)} %`];
       cells.forEach((v, k) => {
         const td = document.createElement(k === 0 ? 'th' : 'td');
         td.textContent = String(v);
+        if (k === 0) {
+          const dot = document.createElement('span');
+          dot.className = `side-dot ${c}`;
+          dot.title = COLOR_NAME[c];
+          td.prepend(dot);
+        }
         tr.append(td);
       });
       return tr;
@@ -156,8 +163,8 @@ export function createReview(app) {
     const m = here?.move;
     let said = 'Click the graph or a move to see the game at that point.';
     if (m) {
-      const best = m.bestSan ? ` Best was ${m.bestSan} (the green arrow): ${m.line.join(' ')}` : '';
-      said = `${here.next ? 'Next, ' : ''}${here.next ? WORDS[m.judgement].toLowerCase() : WORDS[m.judgement]}: ${m.san}${m.mark}.${best}`;
+      const best = m.bestSan ? ` – ${m.bestSan} was best (the green arrow): ${m.line.join(' ')}` : '';
+      said = `${here.next ? 'Next, a' : 'A'} ${WORDS[m.judgement].toLowerCase()}: ${m.san}${m.mark}${best}`;
     }
     $('review-move').textContent = said;
     $('review-move').classList.toggle('poor', Boolean(m));

@@ -923,12 +923,14 @@ async function reviewBlunder(page) {
   check(graphMarks.includes('5'), `the blunder is marked on the graph too (half-moves ${graphMarks.join(', ')})`);
   await page.$$eval('#moves .move[data-mark]', (l) => l.find((e) => e.dataset.mark === '??').click());
   const said = await text(page, '#review-move');
+  // The board draws its shapes on its next frame.
+  await waitFor(page, () => [...document.querySelectorAll('#board svg.cg-shapes line')].some((l) => l.getAttribute('stroke') === '#15781B'));
   const arrow = await greenArrow(page);
-  const best = /Best was (\S+)/.exec(said)?.[1];
+  const best = /– (\S+) was best/.exec(said)?.[1];
   const game = new Chess();
   for (const san of ['e4', 'e5', 'Qh5', 'Nc6']) game.move(san);
   const bestMove = best ? game.moves({ verbose: true }).find((m) => m.san === best) : null;
-  check(said.startsWith('Blunder: Qxf7+??') && bestMove && arrow?.from === bestMove.from && arrow?.to === bestMove.to,
+  check(said.startsWith('A blunder: Qxf7+??') && bestMove && arrow?.from === bestMove.from && arrow?.to === bestMove.to,
     `at the blunder: "${said}", the better move as an arrow ${arrow?.from}-${arrow?.to}`);
   const summary = await page.$$eval('#review-summary tr[data-side]', (l) => l.map((r) => [...r.children].map((c) => c.textContent).join(' | ')));
   console.log(`      summary: ${summary.join(' / ')}`);
@@ -954,7 +956,16 @@ async function reviewBlunder(page) {
   check(read && pgn.includes('$4') && /\[%eval -?\d+\.\d\d\]/.test(pgn), 'the annotated PGN (evals, NAGs) reads back');
   for (const [width, height] of [[1280, 800], [390, 844]]) {
     await page.setViewport({ width, height });
-    await page.$eval('#review-box', (e) => e.scrollIntoView({ block: 'nearest' }));
+    await page.evaluate(() => scrollTo(0, 0));
+    const fits = await page.evaluate(() => {
+      const box = document.getElementById('review-box').getBoundingClientRect();
+      const cells = [...document.querySelectorAll('#review-summary th, #review-summary td')];
+      const over = cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => `${c.textContent} ${c.scrollWidth}>${c.clientWidth}`);
+      return { ok: document.documentElement.scrollWidth <= innerWidth && box.right <= innerWidth && over.length === 0,
+        why: `${document.documentElement.scrollWidth} ${box.right} ${over.join(', ')}` };
+    });
+    if (!fits.ok) console.log(`      ${fits.why}`);
+    check(fits.ok, `at ${width}x${height} the review fits the width, every figure of the summary in its cell`);
     const file = join(shots, `page-review-${width}x${height}.png`);
     await page.screenshot({ path: file, fullPage: width < 500 });
     console.log(`      screenshot: ${file}`);
