@@ -4,12 +4,14 @@
 // and the page's other searches take turns instead of talking over each
 // other.
 //
-//   const client = engineClient(engine, { before: ['setoption name OwnAttack value 100', ...] });
+//   const client = engineClient(engine, { before: ['setoption name OwnAttack value 100', ...], after: () => [...] });
 //   client.cancel();   // the running search ends; later ones answer at once with no move
 //
 // before: lines posted ahead of every search, so a search keeps the options
-// it was meant for when another user of the engine changed them meanwhile.
-export function engineClient(engine, { before = [] } = {}) {
+// it was meant for when another user of the engine changed them meanwhile;
+// after(): lines posted behind it, to give the options back (the player's
+// own settings for the analysis).
+export function engineClient(engine, { before = [], after = () => [] } = {}) {
   const listeners = new Set();
   let position = null;
   let running = null;
@@ -23,6 +25,7 @@ export function engineClient(engine, { before = [] } = {}) {
     }
     for (const line of before) engine.post(line);
     const search = engine.search(position, args, emit);
+    for (const line of after()) engine.post(line);
     running = search;
     search.done.then((best) => {
       if (running === search) running = null;

@@ -10,6 +10,7 @@ import { engineClient } from './engine-client.js';
 import { FULL_STRENGTH, timeLimit } from './level-picker.js';
 import { createLevelPlayer } from './levels/player.js';
 import { personalityCommands } from './levels/personality.js';
+import { styleOptionLines } from './settings.js';
 import { whiteScore } from './uci-info.js';
 
 export function createPlay(app) {
@@ -78,7 +79,10 @@ export function createPlay(app) {
     const game = app.state.game;
     if (!app.engineReady || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
-    const client = engineClient(app.engine, { before: personalityCommands(game.personality ?? 'balanced') });
+    const client = engineClient(app.engine, {
+      before: personalityCommands(game.personality ?? 'balanced'),
+      after: () => styleOptionLines(app.state.settings.options),
+    });
     const ply = game.tree.path(game.tip).length - 1;
     const player = createLevelPlayer(client, {
       level: game.level ?? FULL_STRENGTH, seed: (game.seed ?? 1) + ply, personality: game.personality ?? 'balanced',

@@ -10,6 +10,7 @@ import { drawGraph } from './eval-graph.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
 import { COLOR_NAME, START_FEN } from './rules.js';
+import { styleOptionLines } from './settings.js';
 
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
 const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'].map((n) => `setoption name ${n} value 100`);
@@ -44,7 +45,7 @@ export function createReview(app) {
       return;
     }
     const budget = $('review-budget').value;
-    const client = engineClient(app.engine, { before: NEUTRAL });
+    const client = engineClient(app.engine, { before: NEUTRAL, after: () => styleOptionLines(app.state.settings.options) });
     const run = startReview(client, game, {
       budget,
       onProgress: (n, total) => {
