@@ -871,12 +871,20 @@ async function reviewShortGame(page) {
     if (!reply) console.log(`      no reply: ${chess.history().join(" ")}; ${await statusText(page)}; ${await text(page, "#moves")}`);
   }
   const label = await text(page, '#review-start');
-  await page.select('#review-budget', 'quick');
+  // A deep review: the moves can be walked through while it runs, and Cancel ends it.
+  await page.select('#review-budget', 'deep');
   await page.click('#review-start');
   const progress = await waitFor(page, () => !document.getElementById('review-progress').hidden);
+  await page.click('#nav-first');
+  const walked = await waitFor(page, () => document.getElementById('nav-first').disabled);
+  await page.click('#review-cancel');
+  const cancelled = await waitFor(page, () => document.getElementById('review-message').textContent === 'Review cancelled.' &&
+    document.getElementById('review-progress').hidden && document.getElementById('review-result').hidden);
+  check(label === 'Review the game so far' && progress && walked && cancelled,
+    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`);
+  await page.click('#nav-last');
   const done = await review(page, 'quick');
-  check(label === 'Review the game so far' && progress && done,
-    `"${label}": a progress bar while it runs, then the graph (${chess.history().length} half-moves)`);
+  check(done, `then a quick review gives the graph (${chess.history().length} half-moves)`);
   const before = await shownAt(page);
   const box = await page.$eval('#eval-graph svg', (e) => e.getBoundingClientRect().toJSON());
   await page.mouse.click(box.left + box.width * 0.25, box.top + box.height / 2);
