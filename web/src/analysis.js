@@ -15,7 +15,11 @@ export function createAnalysis(app) {
   let fenShown = null;  // the position last written in the FEN box
 
   const keyOf = (record) => `${record === app.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
-  const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady && !app.review.busy();
+  // Not while the engine chooses its move in the game or reviews it: their
+  // searches come one after another, and an endless one between them would
+  // hold them up.
+  const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady && !app.review.busy() &&
+    !app.play.thinking();
 
   // Brings the search in line with the position shown: a new position gets
   // a new search, and leaving Analyse stops it.

@@ -98,13 +98,17 @@ export function createPlay(app) {
       player.close();
       if (thinking?.search !== search) return;
       thinking = null;
-      if (!choice.move || game !== app.state.game || !isLive(game)) return;
+      if (!choice.move || game !== app.state.game || !isLive(game)) {
+        app.analysis.refresh();  // it waited for the engine's move
+        return;
+      }
       // The engine's turn ends now, whatever the page is showing.
       const at = now();
       const move = uciMove(tip.fen, choice.move);
       if (!move) {
         app.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
         app.render();
+        app.analysis.refresh();
         return;
       }
       const scored = choice.candidates.find((c) => c.move === choice.move);

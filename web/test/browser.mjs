@@ -965,6 +965,8 @@ async function reviewBlunder(page) {
   for (const [width, height] of [[1280, 800], [390, 844]]) {
     await page.setViewport({ width, height });
     await page.evaluate(() => scrollTo(0, 0));
+    // The page is laid out for the new size a moment after the change.
+    await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth);
     const fits = await page.evaluate(() => {
       const box = document.getElementById('review-box').getBoundingClientRect();
       const cells = [...document.querySelectorAll('#review-summary th, #review-summary td')];
