@@ -21,9 +21,9 @@ export function timeLimit(game, ply) {
   const t = now();
   const left = (c) => Math.max(1, Math.round(game.clock.remaining(c, t)));
   if (share === 1) return `wtime ${left('w')} btime ${left('b')} winc ${tc.incMs} binc ${tc.incMs}`;
-  // It is the engine's move: its own clock sets the pace.
+  // It is the engine's move: its own clock sets the pace, as it would set its own.
   const mover = game.userColor === 'w' ? 'b' : 'w';
-  return `movetime ${Math.max(1, Math.round((left(mover) / 40 + tc.incMs / 2) / share))}`;
+  return `movetime ${Math.max(1, Math.round((left(mover) / 50 + tc.incMs / 2) / share))}`;
 }
 
 export function createLevelPicker(app) {
