@@ -15,7 +15,11 @@ export function createAnalysis(app) {
   let fenShown = null;  // the position last written in the FEN box
 
   const keyOf = (record) => `${record === app.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
-  const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady;
+  // Not while the engine chooses its move in the game or reviews it: their
+  // searches come one after another, and an endless one between them would
+  // hold them up.
+  const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady && !app.review.busy() &&
+    !app.play.thinking();
 
   // Brings the search in line with the position shown: a new position gets
   // a new search, and leaving Analyse stops it.
@@ -183,6 +187,7 @@ export function createAnalysis(app) {
     $('an-nodes').textContent = report?.nodes ?? '–';
     let pv = '';
     if (report) pv = uciLineToSan(report.fen, report.pv);
+    else if (on && app.review.busy()) pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
     else if (on && app.play.thinking()) pv = "Waiting for Ostrel's move in the game…";
     else if (on && new Chess(node.fen).moves().length === 0) pv = 'No move to analyse: the game is over here.';
     else if (on) pv = 'Thinking…';

@@ -41,9 +41,10 @@ export function createBoard(element, dialog, onMove) {
       });
       if (moved) ground.setShapes([]);  // the player's arrows belong to the position they were drawn on
     },
-    // Arrows the page draws itself (the engine's best move).
+    // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
+    // move, the review's better move).
     arrows(list) {
-      ground.setAutoShapes(list.map(([from, to]) => ({ orig: from, dest: to, brush: 'paleBlue' })));
+      ground.setAutoShapes(list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush })));
     },
     // Resolves with the piece letter chosen, or null when the player clicks away.
     choosePromotion(color) {
@@ -75,6 +76,14 @@ export function createBoard(element, dialog, onMove) {
     },
     redraw() {
       shown = null;
+    },
+    // Brings the board into view when the page was scrolled past it (a new
+    // game started from the foot of the side panel).
+    reveal() {
+      const r = element.getBoundingClientRect();
+      if (r.top >= 0 && r.bottom <= innerHeight) return;
+      element.closest('section').scrollIntoView({ block: 'start' });
+      ground.state.dom.bounds.clear();  // clicks are placed by where the board is now
     },
   };
 }

@@ -12,9 +12,12 @@ import { isLive, restoreGame, storeGame, toMove } from './game.js';
 import { GameTree } from './game-tree.js';
 import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
+import { createLevelPicker, FULL_STRENGTH } from './level-picker.js';
 import { createPlay } from './play.js';
+import { createReview } from './review-view.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
 import { buildOptions, parseOption, resetOptions } from './settings.js';
+import { createSounds, soundFor } from './sounds.js';
 import * as storage from './storage.js';
 import { now } from './time.js';
 import { createView } from './view.js';
@@ -33,6 +36,7 @@ const app = {
   state: {
     mode: 'play', game: null, board: null, source: 'game', orientation: 'w', analysing: true,
     settings: { showEvalInPlay: false, options: {} }, side: 'w', timeControl: 'movetime 2000', startFrom: 'start',
+    level: FULL_STRENGTH, personality: 'balanced',
   },
 };
 
@@ -186,6 +190,7 @@ app.board = board;
 
 app.changed = () => {
   render();
+  sound();
   app.save();
   analysis.refresh();
 };
@@ -195,6 +200,34 @@ const render = view.render;
 app.render = view.render;
 app.renderEngine = view.renderEngine;
 app.renderPlayers = view.renderPlayers;
+
+// --- Sounds ------------------------------------------------------------------------
+
+// A move onto the board gets its sound (a capture, a check, the game's end),
+// whether played or stepped through; a game ended by resigning or the clock
+// gets the end's.
+const sounds = createSounds();
+let heard = { record: null, id: null, game: null, result: null };
+function sound() {
+  const record = app.shown();
+  const node = app.node();
+  const game = app.state.game;
+  const ended = Boolean(game.result) && !heard.result && heard.game === game;
+  // Sound may start only after the player has clicked or pressed a key.
+  const allowed = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+  if (allowed && record === heard.record && node.parent === heard.id && node.san) sounds.play(soundFor(node.san, ended));
+  else if (allowed && ended) sounds.play('end');
+  heard = { record, id: node.id, game, result: game.result };
+}
+function showSound() {
+  $('sound').textContent = sounds.muted ? 'Sound off' : 'Sound on';
+  $('sound').setAttribute('aria-pressed', String(!sounds.muted));
+}
+$('sound').addEventListener('click', () => {
+  sounds.setMuted(!sounds.muted);
+  showSound();
+});
+showSound();
 
 // --- Settings, PGN, keys ------------------------------------------------------------
 
@@ -246,10 +279,13 @@ const play = createPlay(app);
 const analysis = createAnalysis(app);
 app.play = play;
 app.analysis = analysis;
+app.review = createReview(app);
+const picker = createLevelPicker(app);
 
 const restored = restore();
 if (!restored) play.freshGame();
 play.fillForm();
+picker.fill();
 $('no-script').hidden = true;  // the bundle runs
 render();
 

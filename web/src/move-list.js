@@ -3,7 +3,8 @@
 // Every move is a button-like span carrying its node id.
 import { numberOf } from './game-tree.js';
 
-export function renderMoves(list, tree, current, result, onPick) {
+// marks: Map of node id -> { mark: '??', judgement: 'blunder' } from a review.
+export function renderMoves(list, tree, current, result, onPick, marks = new Map()) {
   const parts = [];
   const root = tree.root;
   const main = tree.line(0).slice(1);
@@ -16,7 +17,7 @@ export function renderMoves(list, tree, current, result, onPick) {
       if (!white) parts.push(el('span', 'move empty-move', '…'));
       row = true;
     }
-    parts.push(moveSpan(node, 'move', current));
+    parts.push(moveSpan(node, 'move', current, marks.get(node.id)));
     const sides = tree.get(node.parent).children.slice(1).map((id) => tree.get(id));
     if (sides.length > 0) {
       if (white) parts.push(el('span', 'move empty-move', ''));
@@ -57,8 +58,12 @@ function lineElement(tree, first, current) {
   return line;
 }
 
-function moveSpan(node, className, current) {
+function moveSpan(node, className, current, judged) {
   const span = el('span', className, node.san);
+  if (judged) {
+    span.append(el('span', `mark ${judged.judgement}`, judged.mark));
+    span.dataset.mark = judged.mark;
+  }
   span.dataset.node = node.id;
   span.dataset.uci = node.uci;
   if (node.id === current) span.classList.add('current');

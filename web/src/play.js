@@ -1,13 +1,17 @@
 // Playing against the engine: new games (from the initial position, the
 // analysis position or a FEN), the engine's turns, the clock, take back,
 // resign, the result and the rematch.
-import { positionCommand } from './engine.js';
 import {
   checkFlag, engineColor, isLive, newGame, playGameMove, readTimeControl, resign, takeBack, tipNode, toMove,
 } from './game.js';
 import { fullFen, gameEnd, other, sideToMove, START_FEN, uciMove } from './rules.js';
 import { now } from './time.js';
-import { parseInfo, whiteScore } from './uci-info.js';
+import { engineClient } from './engine-client.js';
+import { FULL_STRENGTH, timeLimit } from './level-picker.js';
+import { createLevelPlayer } from './levels/player.js';
+import { personalityCommands } from './levels/personality.js';
+import { styleOptionLines } from './settings.js';
+import { whiteScore } from './uci-info.js';
 
 export function createPlay(app) {
   const { $ } = app;
@@ -17,6 +21,9 @@ export function createPlay(app) {
     cancelThinking();
     const s = app.state;
     s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now() });
+    // The level and style are the game's own: a change in the form counts from the next game.
+    Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
+    if (s.level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
     s.orientation = userColor;
     s.source = 'game';
     app.playEval = null;
@@ -25,6 +32,7 @@ export function createPlay(app) {
     $('result').hidden = true;
     if (s.mode !== 'play') app.setMode('play');
     app.changed();
+    app.board.reveal();
     resume();
   }
 
@@ -60,42 +68,51 @@ export function createPlay(app) {
   }
 
   function cancelThinking() {
-    if (thinking) app.engine.cancel(thinking.search);
+    if (thinking) thinking.search.client.cancel();
     thinking = null;
   }
 
-  // Starts the engine's turn when it is its move in a game going on.
+  // Starts the engine's turn when it is its move in a game going on. The
+  // move comes from the game's level (full strength plays on the clock or
+  // the time a move, as chosen).
   function resume() {
     const game = app.state.game;
     if (!app.engineReady || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
-    const tc = game.timeControl;
-    const t = now();
-    const go = tc.kind === 'clock'
-      ? `wtime ${Math.max(1, Math.round(game.clock.remaining('w', t)))} btime ${Math.max(1, Math.round(game.clock.remaining('b', t)))} ` +
-        `winc ${tc.incMs} binc ${tc.incMs}`
-      : `movetime ${tc.ms}`;
-    let last = null;
-    const search = app.engine.search(positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)), go, (line) => {
-      const info = parseInfo(line);
-      if (info?.score && info.pv && !info.score.bound) last = info;
+    const client = engineClient(app.engine, {
+      before: personalityCommands(game.personality ?? 'balanced'),
+      after: () => styleOptionLines(app.state.settings.options),
     });
+    const ply = game.tree.path(game.tip).length - 1;
+    const player = createLevelPlayer(client, {
+      level: game.level ?? FULL_STRENGTH, seed: (game.seed ?? 1) + ply, personality: game.personality ?? 'balanced',
+      limit: timeLimit(game, ply),
+    });
+    const root = game.tree.root.fen;
+    const moves = game.tree.uciMoves(game.tip);
     const started = performance.now();
+    const search = { client };
     thinking = { search, game };
     app.render();
-    search.done.then((best) => {
+    player.chooseMove({ startFen: root === START_FEN ? undefined : root, moves }).then((choice) => {
+      player.close();
       if (thinking?.search !== search) return;
       thinking = null;
-      if (!best || game !== app.state.game || !isLive(game)) return;
-      // The engine's turn ends now, whatever the page is showing.
-      const at = now();
-      const move = uciMove(tip.fen, best);
-      if (!move) {
-        app.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
-        app.render();
+      if (!choice.move || game !== app.state.game || !isLive(game)) {
+        app.analysis.refresh();  // it waited for the engine's move
         return;
       }
-      if (last) app.playEval = whiteScore(last.score, sideToMove(tip.fen));
+      // The engine's turn ends now, whatever the page is showing.
+      const at = now();
+      const move = uciMove(tip.fen, choice.move);
+      if (!move) {
+        app.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
+        app.render();
+        app.analysis.refresh();
+        return;
+      }
+      const scored = choice.candidates.find((c) => c.move === choice.move);
+      if (scored) app.playEval = whiteScore(scored.score, sideToMove(tip.fen));
       playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
       app.changed();
     });

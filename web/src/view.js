@@ -27,10 +27,12 @@ export function createView(app, board) {
     });
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
-    const listKey = [record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result];
+    const marks = app.review.marks();
+    const listKey = [record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
+      [...marks.keys()]];
     if (JSON.stringify(listKey) !== lastList) {
       lastList = JSON.stringify(listKey);
-      renderMoves($('moves'), record.tree, record.view, result, app.go);
+      renderMoves($('moves'), record.tree, record.view, result, app.go, marks);
       $('pgn').value = exportPgn(record.tree, record.headers);
     }
     $('undo').hidden = s.mode !== 'analyse';
@@ -39,6 +41,7 @@ export function createView(app, board) {
     renderPlayers();
     renderEngine();
     app.play.render();
+    app.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     const status = $('status');
     const said = app.message ?? { text: defaultStatus(), warn: false };
@@ -52,7 +55,8 @@ export function createView(app, board) {
     const inPlay = s.mode === 'play';
     showEval($('eval-bar'), inPlay ? app.playEval : app.analysis.score(), s.orientation,
       s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay));
-    board.arrows(s.mode === 'analyse' ? app.analysis.arrows() : []);
+    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows().map(([from, to]) => ({ from, to })) : [];
+    board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
   }
 

@@ -9,7 +9,9 @@
 // a server without the isolation headers); a flag that falls against a lone
 // king (a draw); walking through the moves and side lines; PGN in and out; a
 // reload; a game to its result and a rematch; the engine's view; phone
-// layouts; screenshots of every mode.
+// layouts; screenshots of every mode; a game reviewed (the graph, a blunder
+// marked with the better move's arrow, screenshots); the level and style kept
+// across a reload, and the sound switch.
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
@@ -30,6 +32,9 @@ const shots = resolve(shotsArg);
 const MOVETIME = 1000;
 const REPLY_SLACK = 1500;  // the page's own work and the board's animation beside the engine's time
 const USER_MOVES = 10;
+// The PGN of a game where White gives its queen away (3. Qxf7+?? Kxf7).
+const BLUNDER_PGN = '[Event "Review test"]\n[White "Careless"]\n[Black "Careful"]\n[Result "*"]\n\n' +
+  '1. e4 e5 2. Qh5 Nc6 3. Qxf7+ Kxf7 4. Nf3 d6 5. d4 *';
 
 // --- The server -------------------------------------------------------------------
 const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -107,7 +112,9 @@ try {
 
   const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides,
     castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
-    reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones];
+    reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones, reviewShortGame, reviewBlunder, levelsKept];
+  // The review's time for a 40-move game at each budget: a measurement, run by name only.
+  if (process.env.OSTREL_WEB_ONLY?.split(',').includes('reviewTimes')) groups.push(reviewTimes);
   const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
   for (const g of groups.filter((x) => !only || only.includes(x.name))) {
     group = g.name;
@@ -832,4 +839,199 @@ async function noIsolation() {
     text: document.getElementById('no-script').textContent.replace(/\s+/g, ' ') }));
   check(fromFile.shown && fromFile.text.includes('serve.mjs'), `opened from a file, the page says how to serve it ("${fromFile.text.slice(0, 60)}…")`);
   await context.close();
+}
+
+// --- Review and levels -----------------------------------------------------------------
+
+// Reviews the game shown at a budget and waits for the graph.
+async function review(page, budget = 'quick') {
+  await page.select('#review-budget', budget);
+  await page.click('#review-start');
+  return waitFor(page, () => document.querySelector('#eval-graph svg') && !document.getElementById('review-result').hidden &&
+    document.getElementById('review-progress').hidden, null, 120000);
+}
+
+// The position of the current move in the list (its node), and the graph's marker.
+function shownAt(page) {
+  return page.evaluate(() => ({
+    node: document.querySelector('#moves .current')?.dataset.node ?? null,
+    marker: document.querySelector('#eval-graph .graph-current')?.getAttribute('x1') ?? null,
+  }));
+}
+
+// A short game against level 2, reviewed at the quick budget: the progress
+// shows while it runs, then the graph, and a click on it moves the board.
+async function reviewShortGame(page) {
+  await page.click('#mode-play');
+  await page.select('#level', '2');
+  await newGame(page);
+  const chess = new Chess();
+  for (let i = 0; i < 4; i++) {
+    const reply = await clickAndReply(page, chess, chooseMove(chess));
+    if (!reply) console.log(`      no reply: ${chess.history().join(" ")}; ${await statusText(page)}; ${await text(page, "#moves")}`);
+  }
+  const label = await text(page, '#review-start');
+  // A deep review: the moves can be walked through while it runs, and Cancel ends it.
+  await page.select('#review-budget', 'deep');
+  await page.click('#review-start');
+  const progress = await waitFor(page, () => !document.getElementById('review-progress').hidden);
+  await page.click('#nav-first');
+  const walked = await waitFor(page, () => document.getElementById('nav-first').disabled);
+  await page.click('#review-cancel');
+  const cancelled = await waitFor(page, () => document.getElementById('review-message').textContent === 'Review cancelled.' &&
+    document.getElementById('review-progress').hidden && document.getElementById('review-result').hidden);
+  check(label === 'Review the game so far' && progress && walked && cancelled,
+    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`);
+  await page.click('#nav-last');
+  const done = await review(page, 'quick');
+  check(done, `then a quick review gives the graph (${chess.history().length} half-moves)`);
+  const before = await shownAt(page);
+  const box = await page.$eval('#eval-graph svg', (e) => e.getBoundingClientRect().toJSON());
+  await page.mouse.click(box.left + box.width * 0.25, box.top + box.height / 2);
+  const moved = await waitFor(page, (n) => document.querySelector('#moves .current')?.dataset.node !== n, before.node);
+  const after = await shownAt(page);
+  const ply = Math.round(0.25 * chess.history().length);
+  const fen = new Chess();
+  for (const m of chess.history().slice(0, ply)) fen.move(m);
+  const board = await page.$eval('#board cg-board', () => true) && (await plies(page)) === chess.history().length;
+  check(moved && after.marker !== before.marker && board, `a click a quarter along the graph shows half-move ${ply}` +
+    ` (node ${before.node} to ${after.node}), and the graph's marker follows (${before.marker} to ${after.marker})`);
+  await page.click('#mode-analyse');
+  check(await boardFen(page) === fen.fen(), `the board shows that position: ${fen.fen()}`);
+}
+
+// The green arrow on the board, as from and to squares (White's view).
+function greenArrow(page) {
+  return page.evaluate(() => {
+    const line = [...document.querySelectorAll('#board svg.cg-shapes line')].find((l) => l.getAttribute('stroke') === '#15781B');
+    if (!line) return null;
+    const sq = (x, y) => 'abcdefgh'[Math.round(x + 3.5)] + (Math.round(3.5 - y) + 1);
+    const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((a) => Number(line.getAttribute(a)));
+    // The line stops short of the target square's middle, toward its arrowhead.
+    const len = Math.hypot(x2 - x1, y2 - y1);
+    const k = (len + 10 / 64) / len;
+    return { from: sq(x1, y1), to: sq(x1 + (x2 - x1) * k, y1 + (y2 - y1) * k) };
+  });
+}
+
+// A known blunder in an imported game is marked "??", with the better move as
+// an arrow and a line in SAN; the summary counts it; the annotated PGN reads
+// back; screenshots of the review at desktop and phone size.
+async function reviewBlunder(page) {
+  await page.click('#mode-analyse');
+  await page.click('#analyse');  // the engine's own arrow aside, only the review's is drawn
+  await page.$eval('#pgn-in', (t, v) => (t.value = v), BLUNDER_PGN);
+  await page.click('#import-pgn');
+  await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
+  const label = await text(page, '#review-start');
+  const done = await review(page, 'quick');
+  const marked = await page.$$eval('#moves .move[data-mark]', (l) => l.map((e) => `${e.firstChild.textContent}${e.dataset.mark}`));
+  check(done && label === 'Review the game' && marked.includes('Qxf7+??'), `the imported game reviewed: marked ${marked.join(', ')}`);
+  const graphMarks = await page.$$eval('#eval-graph .graph-mark.blunder', (l) => l.map((e) => e.dataset.ply));
+  check(graphMarks.includes('5'), `the blunder is marked on the graph too (half-moves ${graphMarks.join(', ')})`);
+  await page.$$eval('#moves .move[data-mark]', (l) => l.find((e) => e.dataset.mark === '??').click());
+  const said = await text(page, '#review-move');
+  // The board draws its shapes on its next frame.
+  await waitFor(page, () => [...document.querySelectorAll('#board svg.cg-shapes line')].some((l) => l.getAttribute('stroke') === '#15781B'));
+  const arrow = await greenArrow(page);
+  const best = /– (\S+) was best/.exec(said)?.[1];
+  const game = new Chess();
+  for (const san of ['e4', 'e5', 'Qh5', 'Nc6']) game.move(san);
+  const bestMove = best ? game.moves({ verbose: true }).find((m) => m.san === best) : null;
+  check(said.startsWith('A blunder: Qxf7+??') && bestMove && arrow?.from === bestMove.from && arrow?.to === bestMove.to,
+    `at the blunder: "${said}", the better move as an arrow ${arrow?.from}-${arrow?.to}`);
+  const summary = await page.$$eval('#review-summary tr[data-side]', (l) => l.map((r) => [...r.children].map((c) => c.textContent).join(' | ')));
+  console.log(`      summary: ${summary.join(' / ')}`);
+  check(summary.length === 2 && summary[0].split(' | ')[3] === '1', `the summary counts White's blunder: ${summary[0]}`);
+  // The download's file, caught as it is made.
+  await page.evaluate(() => {
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      window.saved = blob.text();
+      return make(blob);
+    };
+  });
+  await page.click('#review-pgn');
+  const pgn = await page.evaluate(() => window.saved);
+  const back = new Chess();
+  let read = false;
+  try {
+    back.loadPgn(pgn);
+    read = back.history().length === 9;
+  } catch {
+    read = false;
+  }
+  check(read && pgn.includes('$4') && /\[%eval -?\d+\.\d\d\]/.test(pgn), 'the annotated PGN (evals, NAGs) reads back');
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    await page.setViewport({ width, height });
+    await page.evaluate(() => scrollTo(0, 0));
+    // The page is laid out for the new size a moment after the change.
+    await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth);
+    const fits = await page.evaluate(() => {
+      const box = document.getElementById('review-box').getBoundingClientRect();
+      const cells = [...document.querySelectorAll('#review-summary th, #review-summary td')];
+      const over = cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => `${c.textContent} ${c.scrollWidth}>${c.clientWidth}`);
+      return { ok: document.documentElement.scrollWidth <= innerWidth && box.right <= innerWidth && over.length === 0,
+        why: `${document.documentElement.scrollWidth} ${box.right} ${over.join(', ')}` };
+    });
+    if (!fits.ok) console.log(`      ${fits.why}`);
+    check(fits.ok, `at ${width}x${height} the review fits the width, every figure of the summary in its cell`);
+    const file = join(shots, `page-review-${width}x${height}.png`);
+    await page.screenshot({ path: file, fullPage: width < 500 });
+    console.log(`      screenshot: ${file}`);
+  }
+}
+
+// The level and the style are chosen with the game and kept across a
+// reload; the level plays the game; the sound switch is kept too, and mutes.
+async function levelsKept(page) {
+  await page.click('#mode-play');
+  const levels = await page.$$eval('#level option', (l) => l.map((o) => o.value));
+  await page.select('#level', '3');
+  await page.select('#personality', 'aggressive');
+  const about = await text(page, '#level-about');
+  await page.click('#sound');
+  await page.reload({ waitUntil: 'load' });
+  await engineReady(page);
+  const kept = await page.evaluate(() => [document.getElementById('level').value, document.getElementById('personality').value,
+    document.getElementById('sound').textContent]);
+  check(levels.length === 9 && about.length > 0 && kept.join(',') === '3,aggressive,Sound off',
+    `levels ${levels.join(' ')}; level 3 and Aggressive kept across a reload, and the sound switch (${kept.join(', ')})`);
+  // Each tone is an oscillator: count them to hear the page.
+  await page.evaluate(() => {
+    window.tones = 0;
+    const make = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      window.tones++;
+      return make.call(this);
+    };
+  });
+  await newGame(page);
+  const chess = new Chess();
+  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  const silent = await page.evaluate(() => window.tones);
+  const pgn = await page.$eval('#pgn', (t) => t.value);
+  check(pgn.includes('[Black "Ostrel level 3"]') && chess.history().length === 2, `level 3 replies (${chess.history()[1]}) and is named in the PGN`);
+  await page.click('#sound');
+  await clickAndReply(page, chess, chooseMove(chess));
+  const heard = await page.evaluate(() => window.tones);
+  check(silent === 0 && heard > 0, `muted no sound (${silent} tones); sound on, a move and the reply sound (${heard} tones)`);
+}
+
+// The review's time for a 40-move game at each budget (printed, not judged).
+async function reviewTimes(page) {
+  const chess = new Chess();
+  while (chess.history().length < 80 && !chess.isGameOver()) chess.move(chooseMove(chess));
+  await page.click('#mode-analyse');
+  await page.click('#analyse');
+  await page.$eval('#pgn-in', (t, v) => (t.value = v), chess.pgn());
+  await page.click('#import-pgn');
+  await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
+  for (const budget of ['quick', 'normal', 'deep']) {
+    const t = Date.now();
+    const done = await review(page, budget);
+    console.log(`      review of ${chess.history().length} half-moves at ${budget}: ${((Date.now() - t) / 1000).toFixed(1)} s` +
+      ` (${await text(page, '#review-message')})`);
+    check(done, `the ${budget} review finished`);
+  }
 }
