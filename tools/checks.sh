@@ -204,3 +204,34 @@ check_bench() {
   check "$1: bench position by position as tests/data/bench.expected" \
     "$(grep '^position ' "$bench_expected")" "$(echo "$out" | grep '^position ')"
 }
+
+# --- d and eval on another build ------------------------------------------------
+# The diagram with its 64-bit key and the evaluation term by term must read
+# the same on every build: 64-bit arithmetic and its printing on a 32-bit
+# target are where a port goes wrong quietly.
+explain_input='position startpos moves e2e4 e7e5 g1f3 b8c6
+d
+eval
+position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
+d
+eval
+position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
+d
+eval
+'
+# check_explain PROGRAM LINUX-ENGINE COMMAND...: d and eval from COMMAND (the
+# engine, under its emulator or wine) read as from the Linux build's engine.
+check_explain() {
+  local program=$1 linux=$2 t got
+  shift 2
+  t=$(now)
+  echo "== $program: d and eval"
+  [ -n "${linux_explain:-}" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux" 2>&1)
+  got=$(printf '%s' "$explain_input" | timeout 120 "$@" 2>&1 | sed 's/\r$//')
+  if [ -z "$got" ]; then
+    fail "$program: d and eval: no output from $program"
+  else
+    check "$program: d and eval: $(echo "$got" | wc -l) lines as the Linux build's" "$linux_explain" "$got"
+  fi
+  echo "   d and eval: $(since "$t")"
+}

@@ -26,6 +26,7 @@ set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
+. "$root/tools/match-common.sh"
 engine=${1:-$root/build/ostrel}
 opponent=${FRONTEND_MATCH_OPPONENT:-}
 plan=${FRONTEND_MATCH_PLAN:-"2 2 -mps 10 -tc 0:03; 2 3 -tc 0:02 -inc 0.05"}
@@ -48,71 +49,16 @@ if [ -n "$opponent" ]; then
   opponent=$(command -v "$opponent") || skip_stage "$name" "the opponent $FRONTEND_MATCH_OPPONENT is not there"
 fi
 
-if [ -n "${FRONTEND_MATCH_OUT:-}" ]; then
-  work=$FRONTEND_MATCH_OUT
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+match_work "${FRONTEND_MATCH_OUT:-}"
 
-# Openings of a few moves, so that the games differ; each is played twice,
-# the engines swapping colours.
-openings=(
-  "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6"
-  "1. d4 d5 2. c4 e6 3. Nc3 Nf6"
-  "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6"
-  "1. d4 Nf6 2. c4 g6 3. Nc3 Bg7 4. e4 d6"
-  "1. e4 e6 2. d4 d5 3. Nc3 Bb4"
-  "1. c4 e5 2. Nc3 Nf6 3. Nf3 Nc6"
-  "1. e4 c6 2. d4 d5 3. e5 Bf5"
-  "1. d4 d5 2. c4 c6 3. Nf3 Nf6 4. Nc3 dxc4"
-  "1. Nf3 d5 2. g3 Nf6 3. Bg2 c6 4. O-O Bg4"
-  "1. e4 e5 2. Nf3 Nf6 3. Nxe5 d6 4. Nf3 Nxe4"
-)
-
-# Writes the openings for one instance, from the given one on, round the list.
-write_openings() {
-  local first=$1 count=$2 file=$3 k
-  : >"$file"
-  for ((k = 0; k < count; k++)); do
-    printf '%s *\n\n' "${openings[$(((first + k) % ${#openings[@]}))]}" >>"$file"
-  done
-}
-
-# One xboard match in its own folder: polyglot and xboard may write files
-# where they run, and each instance has its own PGN and debug log.
+# One xboard match of $2 games in folder $1, the control the options after.
+# shellcheck disable=SC2317 # run by start_instance or each_game
 run_instance() {
   local dir=$1 games=$2
   shift 2
   local second=${opponent:-$engine}
-  mkdir -p "$dir"
-  (
-    cd "$dir" || exit 1
-    HOME=$dir timeout -k 10 "$limit" xvfb-run -a xboard -noGUI \
-      -fcp "$engine" -fd "$(dirname "$engine")" -fUCI \
-      -scp "$second" -sd "$(dirname "$second")" -sUCI \
-      -mg "$games" -lgf openings.pgn -lgi -2 "$@" \
-      -xponder -popupExitMessage false -popupMoveErrors false -autoCallFlag true \
-      -saveSettingsOnExit false -matchPause 1000 \
-      -sgf games.pgn -debug -nameOfDebugFile debug.log >xboard.out 2>&1
-    echo $? >rc
-  )
-}
-
-# Prints one line per game of a PGN file: White|Black|Result.
-pgn_games() {
-  awk '
-    /^\[(White|Black|Result) "/ { v = $0; sub(/^[^"]*"/, "", v); sub(/"\]$/, "", v); tag[$1] = v }
-    /^\[Result / { print tag["[White"] "|" tag["[Black"] "|" v }
-  ' "$1" 2>/dev/null
-}
-
-# Prints one line per game that ended, from xboard's debug log, where every
-# game's end is sent to the engines as "result 1-0 {White mates}":
-# Result|comment.
-ended_games() {
-  sed -n 's/^[0-9]* >first *: result \([^ ]*\) {\(.*\)}.*$/\1|\2/p' "$1" 2>/dev/null
+  run_xboard "$dir" "$games" -fcp "$engine" -fd "$(dirname "$engine")" -fUCI \
+    -scp "$second" -sd "$(dirname "$second")" -sUCI "$@"
 }
 
 # The closest call of each engine, from the debug log: the least time left
@@ -147,16 +93,24 @@ fault_of() {
   esac
 }
 
-# The colour whose fault ended the game: the side that scored nothing.
-culprit_of() {
-  case $1 in
-    1-0) echo Black ;;
-    0-1) echo White ;;
-    *) echo both ;;
-  esac
+# One game: a fault fails it, unless it was the opponent's.
+# shellcheck disable=SC2317 # run by start_instance or each_game
+judge_game() {
+  local white=$1 black=$2 result=$3 comment=$4 fault=$5 verdict=ok side first_colour
+  if [ -n "$fault" ]; then
+    side=$(culprit_of "$result")
+    verdict="FAIL: $fault ($side)"
+    # The first engine has White in odd games: xboard alternates colours.
+    first_colour=White
+    ((played % 2 == 1)) || first_colour=Black
+    if [ -n "$opponent" ] && [ "$side" != both ] && [ "$side" != "$first_colour" ]; then
+      verdict="opponent's fault, not counted: $fault ($side)"
+    fi
+  fi
+  echo "   game $played: $white - $black $result {$comment} $verdict"
+  case $verdict in FAIL*) failed=$((failed + 1)) ;; *) passed=$((passed + 1)) ;; esac
 }
 
-parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
 instances=()
 n=0
 next_opening=0
@@ -172,10 +126,8 @@ for row in "${rows[@]}"; do
     next_opening=$((next_opening + (words[1] + 1) / 2))
     echo "${words[1]}" >"$dir/games"
     echo "${words[*]:2}" >"$dir/control"
-    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
-    run_instance "$dir" "${words[1]}" "${words[@]:2}" &
+    start_instance run_instance "$dir" "${words[1]}" "${words[@]:2}"
     instances+=("$dir")
-    sleep 1 # xvfb-run -a picks a free display; starting at once could pick the same one
   done
 done
 wait
@@ -183,35 +135,13 @@ wait
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")
   echo "== $(basename "$dir"): $wanted games at $(cat "$dir/control"), xboard exit status $(cat "$dir/rc" 2>/dev/null || echo none)"
-  mapfile -t saved < <(pgn_games "$dir/games.pgn")
-  played=0
-  while IFS='|' read -r result comment; do
-    played=$((played + 1))
-    IFS='|' read -r white black saved_result <<<"${saved[$((played - 1))]:-?|?|none}"
-    fault=$(fault_of "$result" "$comment")
-    [ "$saved_result" = "$result" ] || fault=${fault:-"the PGN says $saved_result"}
-    verdict=ok
-    if [ -n "$fault" ]; then
-      side=$(culprit_of "$result")
-      verdict="FAIL: $fault ($side)"
-      # The first engine has White in odd games: xboard alternates colours.
-      first_colour=White
-      ((played % 2 == 1)) || first_colour=Black
-      if [ -n "$opponent" ] && [ "$side" != both ] && [ "$side" != "$first_colour" ]; then
-        verdict="opponent's fault, not counted: $fault ($side)"
-      fi
-    fi
-    echo "   game $played: $white - $black $result {$comment} $verdict"
-    case $verdict in FAIL*) failed=$((failed + 1)) ;; *) passed=$((passed + 1)) ;; esac
-  done < <(ended_games "$dir/debug.log")
+  each_game "$dir" judge_game
   if [ "$played" -lt "$wanted" ]; then
     echo "   FAIL: $((wanted - played)) of $wanted games did not finish; xboard said:"
-    grep -v -E 'ALSA|aplay' "$dir/xboard.out" | tail -5 | sed 's/^/     /'
+    xboard_said "$dir" "     "
     failed=$((failed + wanted - played))
   fi
   echo "   closest call to the flag: $(closest_calls "$dir/debug.log")"
-  # An engine that died or complained: polyglot passes it on as an error.
-  grep -E '<(first|second) *: *(tellusererror|Illegal|Error)' "$dir/debug.log" 2>/dev/null | head -5 |
-    sed 's/^/   engine said: /'
+  engine_said "$dir" "first|second" "   engine said: "
 done
 finish "$name"

@@ -126,25 +126,6 @@ compare_bench() {
   echo "   bench: $(since "$t")"
 }
 
-# The diagram with its 64-bit key and the evaluation term by term: 64-bit
-# arithmetic and its printing on a 32-bit target go wrong quietly if at all.
-explain_input='position startpos moves e2e4 e7e5 g1f3 b8c6
-d
-eval
-position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
-d
-eval
-position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
-d
-eval
-'
-compare_explain() {
-  local got
-  [ -n "${linux_explain:-}" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux" 2>&1)
-  got=$(printf '%s' "$explain_input" | timeout 120 "${engine[@]}" 2>&1)
-  check "$arch: d and eval, $(echo "$got" | wc -l) lines as the Linux x86-64 build's" "$linux_explain" "$got"
-}
-
 # The published counts, each at a depth of 0.4 to 5 million leaves: about
 # three seconds in all under qemu-aarch64, five under qemu-arm. That covers
 # castling, en passant, promotions and pins in every position, where a port
@@ -508,7 +489,7 @@ test_arm() {
   emulator=("$qemu" -L "/usr/$triple" -E "LD_LIBRARY_PATH=/usr/$triple/lib")
   engine=("${emulator[@]}" "$build/ostrel")
   compare_bench
-  compare_explain
+  check_explain "$arch" "$linux" "${engine[@]}"
   check_perft
   compare_conversation
   [ "$arch" = armhf ] && check_hash_fallback

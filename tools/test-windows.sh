@@ -168,36 +168,6 @@ compare_bench() {
   echo "   bench: $(since "$t")"
 }
 
-# --- d and eval ------------------------------------------------------------------
-# The diagram with its 64-bit key and the evaluation term by term must read
-# the same on every build: 64-bit arithmetic and its printing on a 32-bit
-# target are where a port goes wrong quietly.
-explain_input='position startpos moves e2e4 e7e5 g1f3 b8c6
-d
-eval
-position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
-d
-eval
-position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -
-d
-eval
-'
-linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux_build/ostrel" 2>&1)
-# compare_explain PROGRAM ENGINE
-compare_explain() {
-  local program=$1 engine=$2 t win_explain
-  t=$(now)
-  echo "== $program: d and eval"
-  win_explain=$(printf '%s' "$explain_input" | timeout 120 wine "$engine" 2>&1 | sed 's/\r$//')
-  if [ -z "$win_explain" ]; then
-    fail "$program: d and eval: no output from $program"
-  else
-    check "$program: d and eval: $(echo "$win_explain" | wc -l) lines as the Linux build's" \
-      "$linux_explain" "$win_explain"
-  fi
-  echo "   d and eval: $(since "$t")"
-}
-
 # --- perft ----------------------------------------------------------------------
 # The published counts at their full depths (about 600 million leaves, well
 # under a minute); OSTREL_PERFT_QUICK=1 stops a ply short where that is slow.
@@ -300,7 +270,7 @@ test_windows() {
   run_driver "$program" "$dir"
   compare_search "$program" "$dir"
   compare_bench "$program" "$engine"
-  compare_explain "$program" "$engine"
+  check_explain "$program" "$linux_build/ostrel" wine "$engine"
   check_perft "$program" "$engine"
   check_zip "$program" "$dir" "$system"
   check_linux_pipe "$program" "$engine"

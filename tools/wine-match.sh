@@ -24,7 +24,7 @@ set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
-
+. "$root/tools/match-common.sh"
 
 name="wine match"
 engine=${1:-$root/build-windows/ostrel-win.exe}
@@ -45,13 +45,7 @@ if [ ! -f "$engine" ]; then
 fi
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 
-if [ -n "${WINE_MATCH_OUT:-}" ]; then
-  work=$WINE_MATCH_OUT
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+match_work "${WINE_MATCH_OUT:-}"
 
 # A headless wine of our own unless one is given: no display, no debug
 # chatter, no offer to fetch the Mono or Gecko add-ons.
@@ -68,54 +62,15 @@ DISPLAY= exec wine "$engine"
 EOF
 chmod +x "$work/ostrel-wine"
 
-openings=(
-  "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6"
-  "1. d4 d5 2. c4 e6 3. Nc3 Nf6"
-  "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6"
-  "1. d4 Nf6 2. c4 g6 3. Nc3 Bg7 4. e4 d6"
-  "1. e4 e6 2. d4 d5 3. Nc3 Bb4"
-  "1. c4 e5 2. Nc3 Nf6 3. Nf3 Nc6"
-  "1. e4 c6 2. d4 d5 3. e5 Bf5"
-  "1. d4 d5 2. c4 c6 3. Nf3 Nf6 4. Nc3 dxc4"
-  "1. Nf3 d5 2. g3 Nf6 3. Bg2 c6 4. O-O Bg4"
-  "1. e4 e5 2. Nf3 Nf6 3. Nxe5 d6 4. Nf3 Nxe4"
-)
-
-# One xboard match of $2 games in folder $1, from opening $3 on: xboard and
-# polyglot write their files where they run.
+# One xboard match of $2 games in folder $1, from opening $3 on.
+# shellcheck disable=SC2317 # run by start_instance or each_game
 run_instance() {
-  local dir=$1 count=$2 first=$3 k
+  local dir=$1 count=$2 first=$3
   mkdir -p "$dir"
-  for ((k = 0; k < (count + 1) / 2; k++)); do
-    printf '%s *\n\n' "${openings[$(((first + k) % ${#openings[@]}))]}"
-  done >"$dir/openings.pgn"
+  write_openings "$first" $(((count + 1) / 2)) "$dir/openings.pgn"
   echo "$count" >"$dir/games"
-  (
-    cd "$dir" || exit 1
-    # shellcheck disable=SC2086 # the control is a list of options
-    HOME=$dir timeout -k 10 "$limit" xvfb-run -a xboard -noGUI \
-      -fcp "$work/ostrel-wine" -fd "$dir" -fUCI \
-      -scp "phalanx -l-" -sd "$dir" \
-      -mg "$count" -lgf openings.pgn -lgi -2 $control \
-      -xponder -popupExitMessage false -popupMoveErrors false -autoCallFlag true \
-      -saveSettingsOnExit false -matchPause 1000 \
-      -sgf games.pgn -debug -nameOfDebugFile debug.log >xboard.out 2>&1
-    echo $? >rc
-  )
-}
-
-# One line per game of a PGN file: White|Black|Result.
-pgn_games() {
-  awk '
-    /^\[(White|Black|Result) "/ { v = $0; sub(/^[^"]*"/, "", v); sub(/"\]$/, "", v); tag[$1] = v }
-    /^\[Result / { print tag["[White"] "|" tag["[Black"] "|" v }
-  ' "$1" 2>/dev/null
-}
-
-# One line per game that ended, from the result xboard sends the engines:
-# Result|comment.
-ended_games() {
-  sed -n 's/^[0-9]* >first *: result \([^ ]*\) {\(.*\)}.*$/\1|\2/p' "$1" 2>/dev/null
+  # shellcheck disable=SC2086 # the control is a list of options
+  run_xboard "$dir" "$count" -fcp "$work/ostrel-wine" -fd "$dir" -fUCI -scp "phalanx -l-" -sd "$dir" $control
 }
 
 # What ended a game: "" for a chess result, else the fault.
@@ -132,27 +87,38 @@ fault_of() {
   esac
 }
 
-# The side whose fault ended the game: the one that scored nothing.
-loser_of() {
-  case $1 in
-    1-0) echo Black ;;
-    0-1) echo White ;;
-    *) echo both ;;
+# One game of the engine's against phalanx: the score, and a fault of the
+# engine's fails.
+# shellcheck disable=SC2317 # run by start_instance or each_game
+judge_game() {
+  local white=$1 black=$2 result=$3 comment=$4 fault=$5 colour what loser
+  case $white in Ostrel*) colour=White ;; *) colour=Black ;; esac
+  case $result in
+    1/2-1/2) drawn=$((drawn + 1)) ;;
+    1-0) [ "$colour" = White ] && ours=$((ours + 1)) || theirs=$((theirs + 1)) ;;
+    0-1) [ "$colour" = Black ] && ours=$((ours + 1)) || theirs=$((theirs + 1)) ;;
   esac
+  what="game $played: $white - $black $result {$comment}"
+  loser=$(culprit_of "$result")
+  if [ -z "$fault" ]; then
+    pass "$what"
+  elif [ "$loser" != both ] && [ "$loser" != "$colour" ]; then
+    echo "      $what: the opponent's fault, not counted: $fault"
+  else
+    [ "$fault" = "lost on time" ] && time_losses=$((time_losses + 1))
+    fail "$what: $fault"
+  fi
 }
 
 started=$(now)
 instances=()
 per=$((games < 2 ? games : 2))
-parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
 n=0
 for ((left = games, opening = 0; left > 0; left -= per, opening += (per + 1) / 2)); do
   n=$((n + 1))
   count=$((left < per ? left : per))
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
-  run_instance "$work/match$n" "$count" "$opening" &
+  start_instance run_instance "$work/match$n" "$count" "$opening"
   instances+=("$work/match$n")
-  sleep 1 # xvfb-run -a picks a free display; two at once could pick the same one
 done
 wait
 
@@ -160,37 +126,12 @@ ours=0 theirs=0 drawn=0 time_losses=0
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")
   echo "== $(basename "$dir"): $wanted games at $control against phalanx, xboard exit status $(cat "$dir/rc" 2>/dev/null || echo none)"
-  mapfile -t saved < <(pgn_games "$dir/games.pgn")
-  played=0
-  while IFS='|' read -r result comment; do
-    played=$((played + 1))
-    IFS='|' read -r white black saved_result <<<"${saved[$((played - 1))]:-?|?|none}"
-    fault=$(fault_of "$result" "$comment")
-    [ "$saved_result" = "$result" ] || fault=${fault:-"the PGN says $saved_result"}
-    case $white in Ostrel*) colour=White ;; *) colour=Black ;; esac
-    case $result in
-      1/2-1/2) drawn=$((drawn + 1)) ;;
-      1-0) [ "$colour" = White ] && ours=$((ours + 1)) || theirs=$((theirs + 1)) ;;
-      0-1) [ "$colour" = Black ] && ours=$((ours + 1)) || theirs=$((theirs + 1)) ;;
-    esac
-    what="game $played: $white - $black $result {$comment}"
-    loser=$(loser_of "$result")
-    if [ -z "$fault" ]; then
-      pass "$what"
-    elif [ "$loser" != both ] && [ "$loser" != "$colour" ]; then
-      echo "      $what: the opponent's fault, not counted: $fault"
-    else
-      [ "$fault" = "lost on time" ] && time_losses=$((time_losses + 1))
-      fail "$what: $fault"
-    fi
-  done < <(ended_games "$dir/debug.log")
+  each_game "$dir" judge_game
   if [ "$played" -lt "$wanted" ]; then
     fail "$((wanted - played)) of $wanted games did not finish; xboard said:"
-    grep -v -E 'ALSA|aplay' "$dir/xboard.out" | tail -5 | sed 's/^/      /'
+    xboard_said "$dir" "      "
   fi
-  # An engine that died or complained: polyglot passes it on as an error.
-  grep -E '<first *: *(tellusererror|Illegal|Error)' "$dir/debug.log" 2>/dev/null | head -5 |
-    sed 's/^/      ostrel-win said: /'
+  engine_said "$dir" first "      ostrel-win said: "
 done
 echo "   ostrel-win scored +$ours -$theirs =$drawn, $time_losses lost on time, in $(since "$started")"
 finish "$name"

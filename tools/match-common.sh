@@ -1,0 +1,126 @@
+# shellcheck shell=bash
+# Shared by the xboard match stages (tools/frontend-match.sh and
+# tools/wine-match.sh; sourced after tools/checks.sh, not run): the openings,
+# the work folder, starting xboard instances side by side, and reading the
+# games back from each instance's PGN and debug log. Each stage gives its own
+# fault_of RESULT COMMENT ("" for a game that ended as it should), which
+# each_game calls, and sets $limit, the seconds an xboard instance may run.
+
+# Openings of a few moves, so that the games differ; each is played twice,
+# the engines swapping colours.
+openings=(
+  "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6"
+  "1. d4 d5 2. c4 e6 3. Nc3 Nf6"
+  "1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6"
+  "1. d4 Nf6 2. c4 g6 3. Nc3 Bg7 4. e4 d6"
+  "1. e4 e6 2. d4 d5 3. Nc3 Bb4"
+  "1. c4 e5 2. Nc3 Nf6 3. Nf3 Nc6"
+  "1. e4 c6 2. d4 d5 3. e5 Bf5"
+  "1. d4 d5 2. c4 c6 3. Nf3 Nf6 4. Nc3 dxc4"
+  "1. Nf3 d5 2. g3 Nf6 3. Bg2 c6 4. O-O Bg4"
+  "1. e4 e5 2. Nf3 Nf6 3. Nxe5 d6 4. Nf3 Nxe4"
+)
+
+# Writes the openings for one instance, from the given one on, round the list.
+write_openings() {
+  local first=$1 count=$2 file=$3 k
+  : >"$file"
+  for ((k = 0; k < count; k++)); do
+    printf '%s *\n\n' "${openings[$(((first + k) % ${#openings[@]}))]}" >>"$file"
+  done
+}
+
+# match_work FOLDER: the games and logs go to $work, FOLDER if given (kept),
+# else a temporary one removed at the end.
+match_work() {
+  if [ -n "$1" ]; then
+    work=$1
+    mkdir -p "$work"
+  else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+  fi
+}
+
+# run_xboard DIR GAMES OPTION...: one headless xboard match of GAMES games
+# from DIR/openings.pgn, in its own folder: polyglot and xboard may write
+# files where they run, and each instance has its own PGN and debug log.
+run_xboard() {
+  local dir=$1 games=$2
+  shift 2
+  mkdir -p "$dir"
+  (
+    cd "$dir" || exit 1
+    # shellcheck disable=SC2154 # the stage sets $limit
+    HOME=$dir timeout -k 10 "$limit" xvfb-run -a xboard -noGUI "$@" \
+      -mg "$games" -lgf openings.pgn -lgi -2 \
+      -xponder -popupExitMessage false -popupMoveErrors false -autoCallFlag true \
+      -saveSettingsOnExit false -matchPause 1000 \
+      -sgf games.pgn -debug -nameOfDebugFile debug.log >xboard.out 2>&1
+    echo $? >rc
+  )
+}
+
+# start_instance COMMAND...: runs COMMAND in the background once fewer than
+# $parallel instances are running (at most one per two of OSTREL_JOBS).
+# shellcheck disable=SC2154 # $jobs is tools/checks.sh's
+parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
+start_instance() {
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  "$@" &
+  sleep 1 # xvfb-run -a picks a free display; starting at once could pick the same one
+}
+
+# Prints one line per game of a PGN file: White|Black|Result.
+pgn_games() {
+  awk '
+    /^\[(White|Black|Result) "/ { v = $0; sub(/^[^"]*"/, "", v); sub(/"\]$/, "", v); tag[$1] = v }
+    /^\[Result / { print tag["[White"] "|" tag["[Black"] "|" v }
+  ' "$1" 2>/dev/null
+}
+
+# Prints one line per game that ended, from xboard's debug log, where every
+# game's end is sent to the engines as "result 1-0 {White mates}":
+# Result|comment.
+ended_games() {
+  sed -n 's/^[0-9]* >first *: result \([^ ]*\) {\(.*\)}.*$/\1|\2/p' "$1" 2>/dev/null
+}
+
+# each_game DIR HANDLER: calls HANDLER WHITE BLACK RESULT COMMENT FAULT for
+# each game that ended in instance DIR, in order, with $played its number;
+# FAULT is fault_of's, or the PGN's result when it differs from the one
+# xboard sent. Leaves $played at the number of games that ended.
+each_game() {
+  local dir=$1 handler=$2 saved result comment white black saved_result fault
+  mapfile -t saved < <(pgn_games "$dir/games.pgn")
+  played=0
+  while IFS='|' read -r result comment; do
+    played=$((played + 1))
+    IFS='|' read -r white black saved_result <<<"${saved[$((played - 1))]:-?|?|none}"
+    fault=$(fault_of "$result" "$comment")
+    [ "$saved_result" = "$result" ] || fault=${fault:-"the PGN says $saved_result"}
+    "$handler" "$white" "$black" "$result" "$comment" "$fault"
+  done < <(ended_games "$dir/debug.log")
+}
+
+# The colour whose fault ended the game: the side that scored nothing.
+culprit_of() {
+  case $1 in
+    1-0) echo Black ;;
+    0-1) echo White ;;
+    *) echo both ;;
+  esac
+}
+
+# xboard_said DIR INDENT: xboard's last words, for games that did not finish.
+xboard_said() {
+  grep -v -E 'ALSA|aplay' "$1/xboard.out" | tail -5 | sed "s/^/$2/"
+}
+
+# engine_said DIR ENGINES PREFIX: an engine that died or complained (ENGINES
+# as the debug log names them, "first" or "first|second"): polyglot passes
+# it on as an error.
+engine_said() {
+  grep -E "<($2) *: *(tellusererror|Illegal|Error)" "$1/debug.log" 2>/dev/null | head -5 |
+    sed "s/^/$3/"
+}
