@@ -14,19 +14,13 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { check, summary, tally } from '../../web/test/checks.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..', '..');
 const [buildArg, nativeArg, chromium] = process.argv.slice(2);
 const native = resolve(nativeArg);
 const buildDir = resolve(buildArg);
-let passed = 0;
-let failed = 0;
-const check = (ok, what) => {
-  if (ok) passed++;
-  else failed++;
-  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
-};
 
 // --- Pack and install ----------------------------------------------------------------
 const packed = /package (.+\.tgz)$/m.exec(execFileSync(process.execPath, [join(here, '..', 'build.mjs'), buildDir],
@@ -52,8 +46,8 @@ const run = spawnSync(process.execPath, [join(scratch, 'node-api.mjs'), native],
 process.stdout.write(run.stdout.split('\n').filter((l) => !/^node-api:/.test(l)).join('\n'));
 const counts = /^node-api: (\d+) (\d+)$/m.exec(run.stdout);
 if (counts) {
-  passed += Number(counts[1]);
-  failed += Number(counts[2]);
+  tally.passed += Number(counts[1]);
+  tally.failed += Number(counts[2]);
 }
 check(run.status === 0 && counts, `node: the API test ran to its end${run.stderr ? ` (${run.stderr.trim().slice(0, 300)})` : ''}`);
 
@@ -118,5 +112,5 @@ try {
   check(false, `the page test stopped: ${e.message}`);
 }
 rmSync(scratch, { recursive: true, force: true });
-console.log(`package: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+summary('package');
+process.exit(tally.failed === 0 ? 0 : 1);

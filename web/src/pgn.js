@@ -39,7 +39,8 @@ function lineWords(tree, node, numberFirst) {
 
 const pgnNumber = (node, always) => numberOf(node, always).replace('…', '...');
 
-function wrap(words, width = 79) {
+// Lines of at most width characters, broken between words.
+export function wrap(words, width = 79) {
   const lines = [];
   let line = '';
   for (const w of words) {

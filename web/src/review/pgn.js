@@ -9,6 +9,7 @@
 //     filled with "?" and Result with "*" when missing).
 import { DEFAULT_POSITION } from 'chess.js';
 import { NAGS, evalText } from './judge.js';
+import { wrap } from '../pgn.js';
 
 const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
@@ -72,18 +73,4 @@ export function annotatedPgn(game, review, tags = {}) {
   }
   tokens.push(all.Result);
   return `${header}\n\n${wrap(tokens, 80)}\n`;
-}
-
-// Lines of at most width characters, broken between tokens.
-function wrap(tokens, width) {
-  const lines = [];
-  let line = '';
-  for (const t of tokens) {
-    if (line && line.length + 1 + t.length > width) {
-      lines.push(line);
-      line = t;
-    } else line = line ? `${line} ${t}` : t;
-  }
-  if (line) lines.push(line);
-  return lines.join('\n');
 }
