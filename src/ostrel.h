@@ -586,7 +586,10 @@ int InputAvailable();
 int ReadInputChar();  // the next character of standard input, EOF at its end
 void SetUnbufferedIo();
 // The transposition table's block of memory, or null when there is none;
-// released only through FreeTable.
+// released only through FreeTable. It starts on a cache line at least, so
+// that each bucket of four 16-byte slots is one line: one fetch per probe,
+// where a bucket across two lines would cost two.
+const size_t CACHE_LINE = 64;
 void* AllocTable(size_t bytes);
 void FreeTable(void* block);
 

@@ -36,10 +36,10 @@ void SetUnbufferedIo() {
 }
 
 // The table in the module's ordinary memory: WebAssembly has no page sizes
-// to choose from.
-void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
+// to choose from, but the allocator's own alignment is only 8 or 16 bytes.
+void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::align_val_t(CACHE_LINE), std::nothrow); }
 
-void FreeTable(void* block) { ::operator delete[](block); }
+void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(CACHE_LINE)); }
 
 // Message mode, for a page that cannot have shared memory: the program's own
 // command loop never runs (the loader is told not to start it); the worker

@@ -167,7 +167,8 @@ void SetUnbufferedIo() {
 }
 
 // The table in ordinary pages: large pages on Windows need a privilege that
-// a chess program is seldom given.
-void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::nothrow); }
+// a chess program is seldom given. The heap's own alignment is only 8 or 16
+// bytes.
+void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::align_val_t(CACHE_LINE), std::nothrow); }
 
-void FreeTable(void* block) { ::operator delete[](block); }
+void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(CACHE_LINE)); }

@@ -16,7 +16,7 @@ const int BUCKET = 4;
 // The last resort when the heap refuses even 1 MB and no earlier table is
 // left: a fixed 1 MB array, so the table always has slots and neither the
 // probe nor the store ever needs to test for a missing one.
-ENTRY fallbackTable[SLOTS_PER_MB];
+alignas(CACHE_LINE) ENTRY fallbackTable[SLOTS_PER_MB];
 
 // Largest power of two not above mb (1 below 2), after holding mb to 1..4096.
 int TableMegabytes(int mbsize) {

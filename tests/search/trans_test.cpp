@@ -303,4 +303,18 @@ TEST_F(TransTableTest, NoHeapAtAllStillLeavesOneMegabyte) {
   ExpectRoundTrip();
 }
 
+// A bucket across two cache lines costs two memory fetches per probe: every
+// table, the last-resort one included, starts on a line.
+TEST_F(TransTableTest, EveryBucketIsOneCacheLine) {
+  ASSERT_EQ(4 * sizeof(ENTRY), CACHE_LINE);
+  auto onLine = [] { return reinterpret_cast<uintptr_t>(TransTable.tt) % CACHE_LINE; };
+  for (int mb : {1, 2, 16}) {
+    TransTable.Alloc(mb);
+    EXPECT_EQ(onLine(), 0u) << mb << " MB";
+  }
+  ShortMemory heap(0);
+  TransTable.Alloc(64);
+  EXPECT_EQ(onLine(), 0u) << "the last-resort table";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -483,6 +484,19 @@ struct Check {
   bool (*run)(Engine* e);
 };
 
+// The table is allocated in this process, as the engine allocates its own:
+// each bucket of four slots must be one cache line.
+bool CheckTableOnCacheLine(Engine*) {
+  for (int mb : {1, 16}) {
+    TransTable.Alloc(mb);
+    if (reinterpret_cast<uintptr_t>(TransTable.tt) % CACHE_LINE != 0) {
+      failure = "the " + std::to_string(mb) + " MB table does not start on a cache line";
+      return false;
+    }
+  }
+  return true;
+}
+
 const Check checks[] = {
     {"uci answer", CheckUci},
     {"isready", CheckIsReady},
@@ -495,6 +509,7 @@ const Check checks[] = {
     {"ponderhit during go ponder", CheckPonderHit},
     {sizeof(void*) == 4 ? "Hash 4096 falls back in a 32-bit process" : "Hash 4096 in a 64-bit process",
      CheckHugeHash},
+    {"the table starts on a cache line", CheckTableOnCacheLine},
     {"quit ends with status 0", CheckQuit},
     {"quit during a search ends with status 0", CheckQuitDuringSearch},
     {"end of input during a search ends with status 0", CheckEndOfInputDuringSearch},
