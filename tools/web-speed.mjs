@@ -1,11 +1,15 @@
 // The web build's speed against the native one, measured in one run: the
 // native "bench", then each web build's "bench" in a fresh Web Worker in
 // headless chromium (and under node), interleaved round after round so that
-// the machine's load falls on all of them alike. Every web bench must give
-// the native one's 36 lines (nodes and best moves); the figures are the
-// medians of the nps over the rounds.
+// the machine's load falls on all of them alike: odd rounds run native first,
+// even rounds last. Every web bench must give the native one's 36 lines
+// (nodes and best moves); the figures are the medians of the nps over the
+// rounds and the median of each round's ratio to that round's native run.
+// The whole run (chromium and node included) is pinned to one processor, the
+// last one unless --cpu names another, since the processors of a shared
+// machine differ in speed by a quarter and more.
 //
-// Usage: node tools/web-speed.mjs [--runs N] [--native build/ostrel]
+// Usage: node tools/web-speed.mjs [--runs N] [--cpu N] [--native build/ostrel]
 //          [--chromium /usr/bin/chromium] [--no-node] [--warm] [name=]build-web ...
 // --warm adds each build's second bench in one worker (the compiler's
 // tiering done; needs a build with the message-mode entry points).
@@ -16,7 +20,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { cpus, tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -27,9 +31,11 @@ let native = join(root, 'build', 'ostrel');
 let chromium = null;
 let withNode = true;
 let warm = false;
+let cpu = cpus().length - 1;
 const builds = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs') runs = Number(args[++i]);
+  else if (args[i] === '--cpu') cpu = Number(args[++i]);
   else if (args[i] === '--native') native = resolve(args[++i]);
   else if (args[i] === '--chromium') chromium = args[++i];
   else if (args[i] === '--no-node') withNode = false;
@@ -39,6 +45,13 @@ for (let i = 0; i < args.length; i++) {
     const dir = resolve(m ? m[2] : args[i]);
     builds.push({ name: m ? m[1] : basename(dir), dir });
   }
+}
+// The script runs itself again under taskset, which pins its children too.
+if (process.env.OSTREL_SPEED_CPU === undefined) {
+  const r = spawnSync('taskset', ['-c', String(cpu), process.execPath, fileURLToPath(import.meta.url), ...args],
+    { stdio: 'inherit', env: { ...process.env, OSTREL_SPEED_CPU: String(cpu) } });
+  if (r.error) throw new Error(`taskset: ${r.error.message} (package util-linux)`);
+  process.exit(r.status ?? 1);
 }
 if (builds.length === 0) builds.push({ name: 'build-web', dir: join(root, 'build-web') });
 chromium ??= ['chromium', 'chromium-browser'].map(which).find(Boolean);
@@ -128,7 +141,9 @@ const tab = await browser.newPage();
 await tab.goto(`${origin}/`);
 
 const results = new Map();  // name -> [nps]
-const record = (name, nps) => (results.get(name) ?? results.set(name, []).get(name)).push(nps);
+const ratios = new Map();  // name -> [nps / the round's native nps]
+const push = (map, name, value) => (map.get(name) ?? map.set(name, []).get(name)).push(value);
+const record = (name, nps) => push(results, name, nps);
 let reference = null;
 let bad = 0;
 function compare(name, bench) {
@@ -140,32 +155,34 @@ function compare(name, bench) {
 }
 
 try {
+  const runNative = () => parseBench(execFileSync(native, ['bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
   for (let round = 1; round <= runs; round++) {
-    const nat = parseBench(execFileSync(native, ['bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+    const nativeFirst = round % 2 === 1;
+    let nat = nativeFirst ? runNative() : null;
     reference ??= nat;
-    record('native', nat.nps);
-    const line = [`round ${round}: native ${nat.nps}`];
+    const webRuns = [];  // [name, nps] of this round
+    const line = [];
+    const run = (name, bench) => {
+      compare(name, bench);  // round 1 runs native first, so the reference is there
+      webRuns.push([name, bench]);
+      line.push(`${name} ${bench.nps}`);
+    };
     for (const [i, b] of builds.entries()) {
-      const web = parseBench(await tab.evaluate((base) => window.bench(base), `/${i}/`));
-      compare(`${b.name} (chromium)`, web);
-      record(`${b.name} chromium`, web.nps);
-      line.push(`${b.name} chromium ${web.nps}`);
-      if (warm) {
-        const hot = parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`));
-        compare(`${b.name} (chromium, warm)`, hot);
-        record(`${b.name} chromium warm`, hot.nps);
-        line.push(`warm ${hot.nps}`);
-      }
+      run(`${b.name} chromium`, parseBench(await tab.evaluate((base) => window.bench(base), `/${i}/`)));
+      if (warm) run(`${b.name} chromium warm`, parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`)));
       if (withNode) {
         const out = execFileSync(process.execPath, ['--no-experimental-fetch', join(b.dir, 'ostrel.js'), 'bench'],
           { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-        const nodeBench = parseBench(out);
-        compare(`${b.name} (node)`, nodeBench);
-        record(`${b.name} node`, nodeBench.nps);
-        line.push(`node ${nodeBench.nps}`);
+        run(`${b.name} node`, parseBench(out));
       }
     }
-    console.log(line.join(', '));
+    nat ??= runNative();
+    record('native', nat.nps);
+    for (const [name, bench] of webRuns) {
+      record(name, bench.nps);
+      push(ratios, name, bench.nps / nat.nps);
+    }
+    console.log(`round ${round}: native ${nat.nps}${nativeFirst ? ' (first)' : ' (last)'}, ${line.join(', ')}`);
   }
 } finally {
   await browser.close().catch(() => {});
@@ -179,9 +196,13 @@ const median = (a) => {
 };
 const base = median(results.get('native'));
 console.log(`\n${runs} rounds, median nps; bench ${reference.nodes} nodes`);
-console.log('| build | nps | vs native |');
-console.log('| --- | ---: | ---: |');
-for (const [name, list] of results)
-  console.log(`| ${name} | ${Math.round(median(list))} | ${((100 * median(list)) / base).toFixed(1)} % |`);
+console.log(`pinned to processor ${cpu}; the last column is the median of the rounds' own ratios`);
+console.log('| build | nps | vs native | round by round |');
+console.log('| --- | ---: | ---: | ---: |');
+const percent = (x) => `${(100 * x).toFixed(1)} %`;
+for (const [name, list] of results) {
+  const own = ratios.has(name) ? percent(median(ratios.get(name))) : '';
+  console.log(`| ${name} | ${Math.round(median(list))} | ${percent(median(list) / base)} | ${own} |`);
+}
 if (bad > 0) console.log(`${bad} benches differ from the native one`);
 process.exit(bad > 0 ? 1 : 0);
