@@ -1,15 +1,16 @@
 // The web build's speed against the native one, measured in one run: the
 // native "bench", then each web build's "bench" in a fresh Web Worker in
 // headless chromium (and under node), interleaved round after round so that
-// the machine's load falls on all of them alike: odd rounds run native first,
-// even rounds last. Every web bench must give the native one's 36 lines
-// (nodes and best moves); the figures are the medians of the nps over the
-// rounds and the median of each round's ratio to that round's native run.
-// The whole run (chromium and node included) is pinned to one processor, the
-// last one unless --cpu names another, since the processors of a shared
-// machine differ in speed by a quarter and more.
+// the machine's load falls on all of them alike: odd rounds run native first
+// and the web builds in the order given, even rounds the other way round.
+// Every web bench must give the native one's 36 lines (nodes and best
+// moves); the figures are the medians of the nps over the rounds and the
+// median of each round's ratio to that round's native run. The whole run
+// (chromium and node included) is pinned to one processor, the last one
+// unless --cpu names others, since the processors of a shared machine
+// differ in speed by a quarter and more.
 //
-// Usage: node tools/web-speed.mjs [--runs N] [--cpu N] [--native build/ostrel]
+// Usage: node tools/web-speed.mjs [--runs N] [--cpu N[,M...]] [--native build/ostrel]
 //          [--chromium /usr/bin/chromium] [--no-node] [--warm] [name=]build-web ...
 // --warm adds each build's second bench in one worker (the compiler's
 // tiering done; needs a build with the message-mode entry points).
@@ -35,7 +36,7 @@ let cpu = cpus().length - 1;
 const builds = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs') runs = Number(args[++i]);
-  else if (args[i] === '--cpu') cpu = Number(args[++i]);
+  else if (args[i] === '--cpu') cpu = args[++i];  // a processor, or a list such as 6,7
   else if (args[i] === '--native') native = resolve(args[++i]);
   else if (args[i] === '--chromium') chromium = args[++i];
   else if (args[i] === '--no-node') withNode = false;
@@ -167,7 +168,10 @@ try {
       webRuns.push([name, bench]);
       line.push(`${name} ${bench.nps}`);
     };
-    for (const [i, b] of builds.entries()) {
+    // The web builds too go in turn one way, then the other.
+    const order = [...builds.entries()];
+    if (!nativeFirst) order.reverse();
+    for (const [i, b] of order) {
       run(`${b.name} chromium`, parseBench(await tab.evaluate((base) => window.bench(base), `/${i}/`)));
       if (warm) run(`${b.name} chromium warm`, parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`)));
       if (withNode) {
@@ -196,7 +200,7 @@ const median = (a) => {
 };
 const base = median(results.get('native'));
 console.log(`\n${runs} rounds, median nps; bench ${reference.nodes} nodes`);
-console.log(`pinned to processor ${cpu}; the last column is the median of the rounds' own ratios`);
+console.log(`pinned to processor(s) ${cpu}; the last column is the median of the rounds' own ratios`);
 console.log('| build | nps | vs native | round by round |');
 console.log('| --- | ---: | ---: | ---: |');
 const percent = (x) => `${(100 * x).toFixed(1)} %`;
