@@ -161,7 +161,7 @@ try {
     const nativeFirst = round % 2 === 1;
     let nat = nativeFirst ? runNative() : null;
     reference ??= nat;
-    const webRuns = [];  // [name, nps] of this round
+    const webRuns = [];  // [name, bench] of this round
     const line = [];
     const run = (name, bench) => {
       compare(name, bench);  // round 1 runs native first, so the reference is there
