@@ -53,7 +53,7 @@ export function createView(app, board) {
   function renderEngine() {
     const s = app.state;
     const inPlay = s.mode === 'play';
-    showEval($('eval-bar'), inPlay ? app.playEval : app.analysis.score(), s.orientation,
+    showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
       s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay));
     const engineArrows = s.mode === 'analyse' ? app.analysis.arrows().map(([from, to]) => ({ from, to })) : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
@@ -77,7 +77,7 @@ export function createView(app, board) {
   }
 
   function startingText() {
-    if (app.noEngine) return 'The engine cannot run here (see above).';
+    if (app.noEngine) return 'The engine is not running (see above).';
     if (app.hosting?.mode === 'messages') return 'Starting the engine in message mode…';
     return 'Starting the engine…';
   }
