@@ -7,7 +7,7 @@ import '@lichess-org/chessground/assets/chessground.cburnett.css';
 import '../style.css';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board-view.js';
-import { isLive, restoreGame, storeGame, toMove } from './game.js';
+import { isLive, isLiveClockGame, restoreGame, storeGame, toMove } from './game.js';
 import { GameTree } from './game-tree.js';
 import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
@@ -179,6 +179,11 @@ $('flip').addEventListener('click', flip);
 app.setMode = (mode) => {
   const s = app.state;
   if (mode === s.mode) return;
+  if (mode === 'analyse' && isLiveClockGame(s.game)) {
+    app.say('Analyse opens when this clock game has ended: finish it or resign first.', true);
+    render();
+    return;
+  }
   if (mode === 'analyse' && s.mode === 'play') s.source = 'game';  // Analyse starts from the game as shown
   const game = s.game;
   if (mode === 'play' && !game.tree.path(game.tip).some((n) => n.id === game.view)) game.view = game.tip;  // off a side line

@@ -171,7 +171,25 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     startGame(game.tree.root.fen, other(game.userColor));
   });
   $('result-analyse').addEventListener('click', () => setMode('analyse'));
-  for (const [id, key] of [['side', 'side'], ['time-control', 'timeControl'], ['start-from', 'startFrom']]) {
+  // A clock of the player's own: base in minutes, increment in seconds.
+  const customClock = () => {
+    const base = Math.max(0.25, Math.min(180, Number($('tc-base').value) || 3));
+    const inc = Math.max(0, Math.min(60, Math.round(Number($('tc-inc').value) || 0)));
+    return `clock ${Math.round(base * 60000)} ${inc * 1000}`;
+  };
+  const isListed = (tc) => [...$('time-control').options].some((o) => o.value === tc);
+  $('time-control').addEventListener('change', (e) => {
+    model.state.timeControl = e.target.value === 'custom' ? customClock() : e.target.value;
+    fillForm();
+    view.save();
+  });
+  for (const id of ['tc-base', 'tc-inc']) {
+    $(id).addEventListener('change', () => {
+      model.state.timeControl = customClock();
+      view.save();
+    });
+  }
+  for (const [id, key] of [['side', 'side'], ['start-from', 'startFrom']]) {
     $(id).addEventListener('change', (e) => {
       model.state[key] = e.target.value;
       fillForm();
@@ -182,7 +200,14 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   function fillForm() {
     const s = model.state;
     $('side').value = s.side;
-    $('time-control').value = s.timeControl;
+    const custom = !isListed(s.timeControl);
+    $('time-control').value = custom ? 'custom' : s.timeControl;
+    $('custom-clock').hidden = !custom;
+    if (custom) {
+      const tc = readTimeControl(s.timeControl);
+      $('tc-base').value = String(tc.baseMs / 60000);
+      $('tc-inc').value = String(tc.incMs / 1000);
+    }
     $('start-from').value = s.startFrom;
     $('start-fen').hidden = s.startFrom !== 'fen';
   }

@@ -7,6 +7,7 @@
 //   createReview({ $, scheduler, model, view, engineReady }) -> { start(), render(), marks(), arrows(), busy() }
 // model: state, shown(); view: changed(), render(), go(id).
 import { engineClient } from './engine-client.js';
+import { isLiveClockGame } from './game.js';
 import { drawGraph } from './eval-graph.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
@@ -39,6 +40,10 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   async function start() {
     if (running || !engineReady()) return;
     const record = model.shown();
+    if (record === model.state.game && isLiveClockGame(record)) {
+      $('review-message').textContent = 'The review opens when this clock game has ended.';
+      return;
+    }
     const { game, ids } = gameOf(record);
     if (game.moves.length === 0) {
       $('review-message').textContent = 'There are no moves to review yet.';
@@ -144,7 +149,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     $('review-box').hidden = s.mode === 'settings' || (record.tree.root.children.length === 0 && !running);
     const live = record === s.game && !s.game.result;
     $('review-start').textContent = live ? 'Review the game so far' : 'Review the game';
-    $('review-start').disabled = Boolean(running) || !engineReady();
+    $('review-start').disabled = Boolean(running) || !engineReady() || (record === s.game && isLiveClockGame(s.game));
     $('review-progress').hidden = !running;
     if (running) {
       $('review-bar').max = running.total;
