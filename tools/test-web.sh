@@ -148,4 +148,7 @@ for t in review levels; do
   add_summary "$web_build/$t.log" "$t"
 done
 
+# node:test: the scheduler, the play, analysis and review logic with a scripted engine, the game model, the server, the npm package's promises.
+OSTREL_WEB_BUILD="$web_build" timeout 180 node --test "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs" >"$web_build/node-test.log" 2>&1; grep -E '^not ok|^# (pass|fail)' "$web_build/node-test.log"; awk '/^# pass/ { p = $3 } /^# fail/ { f = $3 } END { printf "node-test: %d passed, %d failed\n", p, f }' "$web_build/node-test.log" >>"$web_build/node-test.log"; add_summary "$web_build/node-test.log" node-test
+
 finish web

@@ -114,7 +114,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
 
   function summaryRows(review, headers) {
     const head = document.createElement('tr');
-    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Mean accuracy']]) {
+    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Accuracy over the game: a weighted and a harmonic mean of the moves']]) {
       const th = document.createElement('th');
       th.textContent = t;
       th.title = title;

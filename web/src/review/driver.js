@@ -27,6 +27,9 @@ export function startReview(client, game, { budget = 'normal', onProgress } = {}
 
   async function run() {
     const analyses = positions.map(() => null);
+    // A cleared table and a node budget: the same game gives the same marks every run.
+    searcher.command('ucinewgame');
+    searcher.command('setoption name Clear Hash');
     for (const name of NEUTRAL) searcher.command(`setoption name ${name} value 100`);
     let done = 0;
     for (let i = 0; i < positions.length && !cancelled; i++) {

@@ -44,3 +44,10 @@ test('a clock game going on gets no engine help; once ended it does', async (t) 
 test('a game a move at a time is not a clock game', () => {
   assert.equal(isLiveClockGame(newGame({ userColor: 'w', timeControl: readTimeControl('movetime 2000'), now: 0 })), false);
 });
+
+test('a game without an error is about 100 % accurate', async () => {
+  const { summarise, judgeGame } = await import('../../src/review/judge.js');
+  const evals = [{ cp: 20 }, { cp: 25 }, { cp: 20 }, { cp: 30 }, { cp: 25 }];
+  const s = summarise(judgeGame(evals, ['w', 'b', 'w', 'b']));
+  assert.ok(s.w.accuracy > 99 && s.b.accuracy > 99, `${s.w.accuracy}, ${s.b.accuracy}`);
+});
