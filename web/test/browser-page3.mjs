@@ -102,6 +102,18 @@ try {
   await page.mouse.click(box.x + box.width * 0.6, box.y + box.height / 2);
   check((await page.evaluate(() => scrollY)) === before, 'a click on the graph does not scroll the window');
 
+  // The same marks on every run: each review starts from a cleared table and searches by nodes.
+  const marksOf = () => page.$$eval('#moves .move', (l) => l.map((m) => m.textContent).join(' '));
+  const runs = [];
+  for (let i = 0; i < 2; i++) {
+    await page.$eval('#review-budget', (s) => (s.value = 'normal'));
+    await page.click('#review-start');
+    await waitFor(page, () => document.getElementById('review-message').textContent.startsWith('Reviewed'), null, 60000);
+    runs.push(`${await marksOf()} | ${await text(page, '#review-summary')}`);
+    await page.$eval('#review-message', (m) => (m.textContent = ''));
+  }
+  check(runs[0] === runs[1], `two reviews of the Opera game give the same marks (${runs[0].slice(0, 90)}…)`);
+
   // Fault 6: no engine help during a clock game.
   await page.click('#mode-play');
   await page.select('#time-control', 'clock 180000 0');
