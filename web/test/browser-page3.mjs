@@ -129,6 +129,19 @@ try {
   await page.click('#resign');
   await page.click('#mode-analyse');
   check(!(await page.$eval('#panel-analyse', (p) => p.hidden)), 'Analyse opens once the game has ended');
+  // Fault 4: an engine that cannot start is said, with what to do.
+  const broken = await browser.createBrowserContext();
+  const bad = await broken.newPage();
+  await bad.setBypassServiceWorker(true);
+  await bad.setRequestInterception(true);
+  bad.on('request', (r) => (r.url().endsWith('/ostrel.js')
+    ? r.respond({ status: 200, contentType: 'text/javascript', body: 'throw new Error("broken loader");' })
+    : r.continue()));
+  await bad.goto(`${origin}/`, { waitUntil: 'load' });
+  const said = await waitFor(bad, () => /Reload the page/.test(document.getElementById('notice').textContent), null, 40000);
+  check(said && (await text(bad, '#engine-state')) === 'no engine',
+    `a broken engine loader: the page says so (${await text(bad, '#notice')})`);
+  await broken.close();
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
 } finally {
