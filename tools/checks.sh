@@ -209,6 +209,14 @@ with_progress() {
   wait_progress "$what" "$!"
 }
 
+# logged LOG COMMAND...: COMMAND with its output added to LOG; with
+# with_progress, a long quiet step: with_progress "the build" logged LOG make.
+logged() {
+  local log=$1
+  shift
+  "$@" >>"$log" 2>&1
+}
+
 # need_stage NAME...: need_packages for the packages of the named stages.
 need_stage() {
   # shellcheck disable=SC2046 # one word a package

@@ -2,7 +2,9 @@
 # The test harness's own test: every shared function of tools/checks.sh
 # that decides what passed, on known input and known failures. A harness
 # that miscounts turns every other stage green, so tools/test-all.sh runs
-# this first. A few seconds; needs nothing but bash and coreutils.
+# this first. Also the hand-run tools/check-fresh-root.sh, which deletes
+# folders: only its own. A few seconds; needs nothing but bash and
+# coreutils.
 #
 # Each function runs in a subshell with counters of its own; what it
 # printed, its counters and its status are compared with what they must be.
@@ -270,5 +272,42 @@ out=$(apt_progress "$(lines apt.log "Get:1 http://deb.debian.org bookworm InRele
   "Unpacking a (1) ..." "Unpacking b (1) ..." "Setting up a (1) ...")")
 check "apt_progress: archives, unpacked and set up, of the total" \
   "7 archives fetched, 2 of 12 packages unpacked, 1 set up" "$out"
+
+# --- tools/check-fresh-root.sh: it removes only what it made ---------------------------
+# A stand-in debootstrap that writes into the root and fails, as a broken
+# mirror does half way; and Debian's own against a mirror no one answers.
+fresh_root() {
+  OSTREL_FRESH_MIRROR=$1 PATH=$2 timeout 120 bash "$root/tools/check-fresh-root.sh" --no-tests "$3" \
+    >"$work/fresh.out" 2>&1
+}
+if [ "$(id -u)" != 0 ]; then
+  skip_part "tools/check-fresh-root.sh's folder checks" "they run as root only, as the script does"
+else
+  mkdir -p "$work/stub" "$work/fresh"
+  printf '#!/bin/sh\nmkdir -p "$2/etc" && echo partial >"$2/etc/os-release"\nexit 1\n' >"$work/stub/debootstrap"
+  chmod +x "$work/stub/debootstrap"
+  stub_path=$work/stub:$PATH
+  echo "an old file" >"$work/fresh/keep.txt"
+  fresh_root http://127.0.0.1:9/debian "$stub_path" "$work/fresh"
+  check "check-fresh-root.sh on a folder that holds a file: refused, the file left" \
+    "1|an old file|keep.txt" "$?|$(cat "$work/fresh/keep.txt")|$(ls -A "$work/fresh" | tr '\n' ' ' | sed 's/ $//')"
+  rm -f "$work/fresh/keep.txt"
+  fresh_root http://127.0.0.1:9/debian "$stub_path" "$work/fresh"
+  check "check-fresh-root.sh on an empty folder, debootstrap failing: the folder there and empty" \
+    "1|yes|" "$?|$([ -d "$work/fresh" ] && echo yes)|$(ls -A "$work/fresh")"
+  fresh_root http://127.0.0.1:9/debian "$stub_path" "$work/new root"
+  check "check-fresh-root.sh on a new folder, debootstrap failing: the folder removed" \
+    "1|no" "$?|$([ -e "$work/new root" ] && echo yes || echo no)"
+  if command -v debootstrap >/dev/null 2>&1; then
+    t=$(now)
+    fresh_root http://127.0.0.1:9/debian "$PATH" "$work/fresh"
+    check "check-fresh-root.sh, Debian's debootstrap, a mirror no one answers: fails, the empty folder left" \
+      "1|yes|" "$?|$([ -d "$work/fresh" ] && echo yes)|$(ls -A "$work/fresh")"
+    echo "   (debootstrap gave up after $(since "$t"))"
+  else
+    echo "   (debootstrap is not installed: its own failure is not tried, the stand-in's is)"
+  fi
+  rm -f "$work"/*.debootstrap.log
+fi
 
 finish harness
