@@ -187,11 +187,18 @@ wait_ticking() {
 # wait_progress WHAT PID...: waits for the processes, "... WHAT, 40.1 s" every
 # 20 s while any runs; the status is that of the last one.
 wait_progress() {
-  local what=$1 t pid rc=0
+  local what=$1
+  shift
+  wait_reporting "echo $(printf %q "$what")" "$@"
+}
+# wait_reporting COMMAND PID...: the same, the line being what the shell
+# command COMMAND prints at the time (how far the work is).
+wait_reporting() {
+  local report=$1 t pid rc=0
   shift
   t=$(now)
   while ! wait_ticking 20 "$@"; do
-    echo "   ... $what, $(since "$t")"
+    echo "   ... $(eval "$report"), $(since "$t")"
   done
   for pid in "$@"; do
     wait "$pid"

@@ -51,14 +51,17 @@ fi
 
 match_work "${FRONTEND_MATCH_OUT:-}"
 
+first_program=$(engine_wrapper first "$engine")
+second_program=$(engine_wrapper second "${opponent:-$engine}")
+
 # One xboard match of $2 games in folder $1, the control the options after.
 # shellcheck disable=SC2317 # run by start_instance or each_game
 run_instance() {
-  local dir=$1 games=$2
+  local dir=$1 games=$2 folder
   shift 2
-  local second=${opponent:-$engine}
-  run_xboard "$dir" "$games" -fcp "$engine" -fd "$(dirname "$engine")" -fUCI \
-    -scp "$second" -sd "$(dirname "$second")" -sUCI "$@"
+  folder=$(engine_folder "$(basename "$dir")")
+  run_xboard "$dir" "$games" -fcp "$first_program" -fd "$folder" -fUCI \
+    -scp "$second_program" -sd "$folder" -sUCI "$@"
 }
 
 # The closest call of each engine, from the debug log: the least time left
@@ -130,7 +133,15 @@ for row in "${rows[@]}"; do
     instances+=("$dir")
   done
 done
-wait
+# How far the matches are, from xboard's debug logs.
+games_ended() {
+  local ended
+  ended=$(cat "$work"/match*/debug.log 2>/dev/null | grep -c '^[0-9]* >first *: result ')
+  echo "$ended of $total_games games of the xboard matches ended"
+}
+total_games=$(cat "$work"/match*/games | awk '{ s += $1 } END { print s }')
+# shellcheck disable=SC2046 # one word a process
+wait_reporting games_ended $(jobs -p)
 
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")

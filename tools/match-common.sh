@@ -31,15 +31,42 @@ write_openings() {
 }
 
 # match_work FOLDER: the games and logs go to $work, FOLDER if given (kept),
-# else a temporary one removed at the end.
+# else a temporary one removed at the end; the engines' scripts and working
+# folders go to $wrappers (removed at the end), whose path holds no blank.
 match_work() {
+  wrappers=$(mktemp -d /tmp/ostrel-engines.XXXXXX)
   if [ -n "$1" ]; then
     work=$1
     mkdir -p "$work"
+    trap 'rm -rf "$wrappers"' EXIT
   else
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    trap 'rm -rf "$work" "$wrappers"' EXIT
   fi
+}
+
+# engine_wrapper NAME COMMAND...: prints the name of a script that runs
+# COMMAND, for xboard's -fcp and -scp. polyglot splits the engine's command
+# on blanks and quotes nothing, so an engine in "/home/me/chess engines/"
+# would not start; the script lies in $wrappers, where no blank is.
+engine_wrapper() {
+  local file=$wrappers/$1
+  shift
+  {
+    echo '#!/bin/bash'
+    printf 'exec'
+    printf ' %q' "$@"
+    echo
+  } >"$file"
+  chmod +x "$file"
+  echo "$file"
+}
+
+# engine_folder NAME: prints a folder, made if new, without blanks in its
+# path, for xboard's -fd and -sd (polyglot starts the engine there).
+engine_folder() {
+  mkdir -p "$wrappers/$1"
+  echo "$wrappers/$1"
 }
 
 # run_xboard DIR GAMES OPTION...: one headless xboard match of GAMES games
@@ -51,8 +78,10 @@ run_xboard() {
   mkdir -p "$dir"
   (
     cd "$dir" || exit 1
+    # xvfb-run passes its authority file to Xvfb unquoted: it goes where
+    # no blank is, not to TMPDIR.
     # shellcheck disable=SC2154 # the stage sets $limit
-    HOME=$dir timeout -k 10 "$limit" xvfb-run -a xboard -noGUI "$@" \
+    HOME=$dir timeout -k 10 "$limit" xvfb-run -a -f "$wrappers/$(basename "$dir").Xauthority" xboard -noGUI "$@" \
       -mg "$games" -lgf openings.pgn -lgi -2 \
       -xponder -popupExitMessage false -popupMoveErrors false -autoCallFlag true \
       -saveSettingsOnExit false -matchPause 1000 \
