@@ -366,6 +366,13 @@ fuzz_verdict() {
 # the memory of the shell that reads it.
 # shellcheck disable=SC2120 # the size is rarely given
 capped() { head -c "${1:-1000000}"; }
+# capture_to FILE COMMAND...: COMMAND's output, both streams, capped, in
+# FILE; with with_progress for a long one.
+capture_to() {
+  local file=$1
+  shift
+  "$@" 2>&1 | capped >"$file"
+}
 
 # finish NAME: the time the stage took and its summary line; exits 1 if
 # anything failed.

@@ -251,6 +251,22 @@ if command -v dpkg-query >/dev/null 2>&1; then
 fi
 check "capped 1000 on an endless talker: 1000 bytes, and the talker ends" "1000" \
   "$(timeout 10 yes | capped 1000 | wc -c)"
+# check_explain against an engine that never stops talking: cut at the
+# cap, the check fails at once instead of filling the memory.
+printf '#!/bin/sh\ncat >/dev/null\necho "the same text"\n' >"$work/quiet-engine"
+chmod +x "$work/quiet-engine"
+got=$(
+  passed=0 failed=0
+  check_explain talker "$work/quiet-engine" yes "an endless line" >/dev/null
+  echo "$passed $failed"
+)
+check "check_explain on an engine that talks without end: one failure, and it ends" "0 1" "$got"
+got=$(
+  passed=0 failed=0
+  check_explain same "$work/quiet-engine" "$work/quiet-engine" >/dev/null
+  echo "$passed $failed"
+)
+check "check_explain on the same text: one pass" "1 0" "$got"
 check "capped: a short text passes whole" "short text" "$(echo "short text" | capped)"
 sleep 0.2 &
 quick=$!
