@@ -187,18 +187,20 @@ wait_ticking() {
 # wait_progress WHAT PID...: waits for the processes, "... WHAT, 40.1 s" every
 # 20 s while any runs; the status is that of the last one.
 wait_progress() {
-  local what=$1
+  # shellcheck disable=SC2034 # read by the report below
+  local progress_what=$1 progress_start
+  # shellcheck disable=SC2034
+  progress_start=$(now)
   shift
-  wait_reporting "echo $(printf %q "$what")" "$@"
+  wait_reporting 'echo "$progress_what, $(since "$progress_start")"' "$@"
 }
-# wait_reporting COMMAND PID...: the same, the line being what the shell
-# command COMMAND prints at the time (how far the work is).
+# wait_reporting COMMAND PID...: the same, the line being "... " and what the
+# shell command COMMAND prints at the time (how far the work is).
 wait_reporting() {
-  local report=$1 t pid rc=0
+  local report=$1 pid rc=0
   shift
-  t=$(now)
   while ! wait_ticking 20 "$@"; do
-    echo "   ... $(eval "$report"), $(since "$t")"
+    echo "   ... $(eval "$report")"
   done
   for pid in "$@"; do
     wait "$pid"

@@ -118,6 +118,7 @@ instances=()
 n=0
 next_opening=0
 IFS=';' read -ra rows <<<"$plan"
+total_games=$(for row in "${rows[@]}"; do echo "$row"; done | awk 'NF >= 2 { s += $1 * $2 } END { print s + 0 }')
 for row in "${rows[@]}"; do
   read -ra words <<<"$row"
   [ "${#words[@]}" -ge 2 ] || continue
@@ -133,15 +134,7 @@ for row in "${rows[@]}"; do
     instances+=("$dir")
   done
 done
-# How far the matches are, from xboard's debug logs.
-games_ended() {
-  local ended
-  ended=$(cat "$work"/match*/debug.log 2>/dev/null | grep -c '^[0-9]* >first *: result ')
-  echo "$ended of $total_games games of the xboard matches ended"
-}
-total_games=$(cat "$work"/match*/games | awk '{ s += $1 } END { print s }')
-# shellcheck disable=SC2046 # one word a process
-wait_reporting games_ended $(jobs -p)
+wait_instances
 
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")

@@ -95,9 +95,30 @@ run_xboard() {
 # shellcheck disable=SC2154 # $jobs is tools/checks.sh's
 parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
 start_instance() {
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  local last=$SECONDS
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    sleep 0.5
+    if ((SECONDS - last >= 20)); then
+      last=$SECONDS
+      echo "   ... $(games_ended)"
+    fi
+  done
   "$@" &
   sleep 1 # xvfb-run -a picks a free display; starting at once could pick the same one
+}
+
+# How far the matches are, from xboard's debug logs, where every game's end
+# is sent to the engines; $total_games is the stage's.
+match_started=$(now)
+games_ended() {
+  # shellcheck disable=SC2154 # the stage sets $total_games
+  echo "$(cat "$work"/match*/debug.log 2>/dev/null | grep -c '^[0-9]* >first *: result ') of $total_games games in xboard ended, $(since "$match_started")"
+}
+# wait_instances: waits for the instances still running, saying how far
+# they are every 20 s.
+wait_instances() {
+  # shellcheck disable=SC2046 # one word a process
+  wait_reporting games_ended $(jobs -p)
 }
 
 # Prints one line per game of a PGN file: White|Black|Result.

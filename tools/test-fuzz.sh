@@ -44,7 +44,9 @@ can_fuzz || skip_stage fuzzing "clang++ cannot link a program with -fsanitize=fu
 echo "== building the fuzz targets with $(clang++ --version | head -1) in $build"
 if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON \
   -DOSTREL_TESTS=OFF >"$build.configure.log" 2>&1 &&
-  cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >"$build.build.log" 2>&1; }; then
+  : >"$build.build.log" &&
+  with_progress "building the fuzz targets" logged "$build.build.log" \
+    cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"; }; then
   cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -30
   fail "the fuzz targets' build"
   finish fuzzing
@@ -79,6 +81,11 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 
+# The statuses stay for "wait" below.
+t=$(now)
+while ! wait_ticking 20 "${pids[@]}"; do
+  echo "   ... fuzzing, $(since "$t") of about $seconds s"
+done
 results=()
 printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' target executions "exec/s" "edges" features corpus slowest result
 for i in "${!targets[@]}"; do

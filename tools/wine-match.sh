@@ -109,6 +109,7 @@ judge_game() {
 }
 
 started=$(now)
+total_games=$games
 instances=()
 per=$((games < 2 ? games : 2))
 n=0
@@ -118,11 +119,7 @@ for ((left = games, opening = 0; left > 0; left -= per, opening += (per + 1) / 2
   start_instance run_instance "$work/match$n" "$count" "$opening"
   instances+=("$work/match$n")
 done
-games_ended() {
-  echo "$(cat "$work"/match*/debug.log 2>/dev/null | grep -c '^[0-9]* >first *: result ') of $games games in xboard ended"
-}
-# shellcheck disable=SC2046 # one word a process
-wait_reporting games_ended $(jobs -p)
+wait_instances
 
 ours=0 theirs=0 drawn=0 time_losses=0
 for dir in "${instances[@]}"; do
