@@ -396,7 +396,7 @@ run_gtest() {
   for labels in "-j $jobs -LE deep|protocol" "-L protocol -LE deep -E $slow_clock_test"; do
     log=$build/ctest-$(date +%s%N).log
     # shellcheck disable=SC2086 # the options are words
-    (cd "$build" && with_progress "$arch: ctest $labels under $qemu" logged "$log" \
+    (cd "$build" && with_progress "$arch: ctest ${labels%% -E *} under $qemu" logged "$log" \
       ctest --output-on-failure --no-tests=error --timeout 120 $labels)
     grep -E '(Failed|Not Run|\*\*\*)|tests passed|^Total Test time' "$log" | sed 's/^/   /'
     add_summary "$log" ctest
