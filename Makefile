@@ -46,7 +46,7 @@ all: build
 build:
 	$(call CMAKE_CONFIGURE,$(BUILD),)
 	$(call CMAKE_BUILD,$(BUILD))
-	cp $(BUILD)/ostrel $(EXE)
+	cp $(BUILD)/ostrel "$(EXE)"
 
 # Instrumented build, training run, optimised build in the same folder (the
 # profiles lie beside the objects they describe), then the bench of the
@@ -71,7 +71,7 @@ profile-build:
 	  diff $(PGO_BUILD)/bench-plain.txt $(PGO_BUILD)/bench-pgo.txt | head -20; \
 	  exit 1; \
 	fi
-	cp $(PGO_BUILD)/ostrel $(EXE)
+	cp $(PGO_BUILD)/ostrel "$(EXE)"
 
 # The whole build, not the program alone: the man page is made there too.
 install: build
@@ -80,4 +80,4 @@ install: build
 
 clean:
 	rm -rf build-make
-	rm -f $(EXE)
+	rm -f "$(EXE)"

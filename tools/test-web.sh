@@ -112,13 +112,13 @@ browser_tests() {
     return
   fi
   du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
-    "$web_build/site/bundle.css" | awk '{ printf "   %-40s %8d bytes\n", $2, $1 }' | sed "s|$web_build/site/||"
+    "$web_build/site/bundle.css" | awk -F '\t' '{ n = split($2, p, "/"); printf "   %-40s %8d bytes\n", p[n], $1 }'
   local raw=0 zipped=0 f
   # The compressed copies the server sends are left out: they are the same files.
-  for f in $(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br'); do
+  while IFS= read -r -d '' f; do
     raw=$((raw + $(stat -c %s "$f")))
     zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
-  done
+  done < <(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br' -print0)
   echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
   t=$(now)

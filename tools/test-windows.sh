@@ -109,7 +109,8 @@ run_driver() {
   local program=$1 dir=$2 t rc before=$failed
   t=$(now)
   echo "== $program: the driver, a front end over Windows pipes"
-  timeout 900 wine "$dir/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$dir/driver.log"
+  timeout 900 wine "$dir/ostrel-win-driver.exe" </dev/null 2>&1 | capped 10000000 | sed -u 's/\r$//' |
+    tee "$dir/driver.log"
   rc=${PIPESTATUS[0]}
   add_summary "$dir/driver.log" driver
   [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "$program: the driver ended with status $rc"
@@ -121,10 +122,11 @@ run_driver() {
 strip_clock() { sed -E 's/ time [0-9]+ / /; s/ nps -?[0-9]+ / /'; }
 # replay_linux DRIVER-LOG
 replay_linux() {
-  local line
+  local line lines=0
   coproc LINUX { exec "$linux_build/ostrel" 2>&1; }
   sed -n 's/^      > //p' "$1" >&"${LINUX[1]}"
-  while IFS= read -r -t 120 line <&"${LINUX[0]}"; do
+  # At most a thousand lines: a search to depth 6 prints a dozen.
+  while ((lines++ < 1000)) && IFS= read -r -t 120 line <&"${LINUX[0]}"; do
     echo "$line"
     case "$line" in bestmove*) break ;; esac
   done
@@ -148,13 +150,13 @@ compare_search() {
 # The node count is the search's fingerprint: each Windows build must search
 # exactly the known nodes, and the nodes the Linux build does.
 bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
-linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
+linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | capped | bench_nodes)
 # compare_bench PROGRAM ENGINE
 compare_bench() {
   local program=$1 engine=$2 t win_out win_nodes
   t=$(now)
   echo "== $program: bench"
-  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
+  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1 | capped)
   win_nodes=$(echo "$win_out" | bench_nodes)
   echo "$win_out" | sed 's/\r$//' | tail -1 | sed "s/^/   $program: /"
   check_bench "$program" "$win_out"
@@ -198,7 +200,7 @@ check_perft() {
   for c in "${perft_cases[@]}"; do
     IFS='|' read -r pos depth expected <<<"$c"
     tp=$(now)
-    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 |
+    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 | capped |
       sed 's/\r$//' | awk '/^Nodes searched: / { print $3 }')
     if [ "$got" = "$expected" ]; then
       pass "$program: perft $depth of ${pos#fen }: $got ($(since "$tp"))"
