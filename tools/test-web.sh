@@ -112,7 +112,7 @@ failing_browser() {
   t=$(now)
   setsid node "$root/web/test/browser.mjs" "$web_build/site" /bin/false "$dir" >"$dir/out" 2>&1 &
   pid=$!
-  timeout 30 cat "$dir/out" >"$log"
+  timeout 20 cat "$dir/out" >"$log"
   local closed=$?
   took=$(since "$t")
   # What it started ends as its input closes: a moment after the output.
