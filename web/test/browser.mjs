@@ -373,10 +373,13 @@ async function clockAndKeys(page) {
   const left = stored.clock.left.w;
   const clock = await text(page, '#player-top .clock');
   const sum = (l) => l.reduce((a, b) => a + b, 0);
-  const most = BASE + INC * thinks.length - sum(thinks);  // each think is rounded to the ms
+  // The page reads its think time a moment after the move's time stamp (it
+  // checks the move between the two), and rounds it: 50 ms a move allow for
+  // that, a twentieth of the increment that a fault in the clock would miss.
+  const most = BASE + INC * thinks.length - sum(thinks) + 50 * thinks.length;
   const least = BASE + INC * thinks.length - sum(spans);
   const ms = (x) => Math.round(x);
-  check(thinks.length === spans.length && left >= least && left <= most + thinks.length / 2 && clock === formatClock(left) &&
+  check(thinks.length === spans.length && left >= least && left <= most && clock === formatClock(left) &&
     !stored.result && stored.clock.running === 'b',
     `clock game: the engine's ${thinks.length} replies took ${thinks.join(', ')} ms (at most ${spans.map(ms).join(', ')});` +
     ` with ${INC} ms a move its clock holds ${ms(left)} ms, within ${ms(least)}..${ms(most)}, shown as ${clock}; nobody lost on time`);
