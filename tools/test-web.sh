@@ -116,13 +116,13 @@ failing_browser() {
   local closed=$?
   took=$(since "$t")
   # What it started ends as its input closes: a moment after the output.
-  local i
-  for i in 1 2 3 4 5 6 7 8 9 10; do
+  local _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     left=$(ps -eo pid=,sid= | awk -v s="$pid" '$2 == s && $1 != s { print $1 }')
     [ -z "$left" ] && break
     sleep 0.3
   done
-  [ -z "$left" ] || ps -o pid=,args= -p "$(echo $left | tr ' ' ,)" | sed 's/^/      left running: /'
+  [ -z "$left" ] || ps -o pid=,args= -p "${left//$'\n'/,}" | sed 's/^/      left running: /'
   # shellcheck disable=SC2086 # one pid a word
   [ -z "$left" ] || kill $left 2>/dev/null
   kill "$pid" 2>/dev/null
