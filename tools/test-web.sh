@@ -11,12 +11,15 @@
 #      puppeteer-core against the local server (web/test/browser.mjs), and
 #      once with a browser that cannot start: it must fail at once and
 #      leave nothing running;
-#   4. the node-only tests again under Debian 12's own node 18, the oldest
-#      node supported, when the node on the PATH is a newer one;
-#   5. a match through node-uci, a third-party UCI client that keeps the
-#      clock and sends winc/binc (tools/uci-match.mjs).
+#   4. the node-only tests and the npm package's again under Debian 12's own
+#      node 18, the oldest node supported, when the node on the PATH is a
+#      newer one (Debian's nodejs 18 is unpacked into the build folder);
+#   5. a match through node-uci (npm), a third-party UCI client that keeps
+#      the clock and sends winc/binc (tools/uci-match.mjs).
 # As root it installs emscripten, node and npm, and chromium when they are
-# missing; what cannot be had is skipped, which fails the run under CI=true.
+# missing, and the three JavaScript libraries Debian's node 18 loads
+# (node-cjs-module-lexer, node-undici, node-busboy); what cannot be had is
+# skipped, which fails the run under CI=true.
 #
 # Environment: OSTREL_WEB_BUILD (default build-web), OSTREL_LINUX_BUILD
 # (default build), CHROMIUM (the browser to drive; default chromium on PATH),
