@@ -429,6 +429,28 @@ TEST(Go, SearchmovesHoldsAtEveryIteration) {
   }
 }
 
+// An iteration whose score falls below its narrow window is searched again
+// with a wider one, so that every depth ends with a line and a true score.
+// A rook down, the first iteration fails low against the 0 it starts from;
+// in the second the bishop that looked lost at three plies is safe at four.
+TEST(Go, AnIterationThatFailsLowIsSearchedAgain) {
+  const struct {
+    const char* fen;
+    int depth;
+  } cases[] = {
+      {"r3k3/8/8/8/8/8/8/4K3 w - -", 4},
+      {"r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", 8},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    Result r = Go(&engine, std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
+    std::vector<int> shown(c.depth + 1, 0);
+    for (const std::string& line : r.lines)
+      if (IsPvLine(line)) shown.at(std::stoi(Words(line)[2]))++;
+    for (int d = 1; d <= c.depth; d++) EXPECT_GT(shown[d], 0) << c.fen << ": no line at depth " << d;
+  }
+}
+
 struct PerftCase {
   const char* position;
   const char* depth;
