@@ -333,7 +333,7 @@ TEST_F(SearchTest, RootDeepeningThatFailsLowCreditsNoMove) {
 // and futility is off, so that nothing but the kind of move decides.
 TEST_F(SearchTest, LateMovesReduceOnlyQuietMoves) {
   const int ply = 2;
-  const int depth = 9;  // the replies reach the capture search: no other node sees these moves
+  const int depth = 9;  // the replies' replies are in the capture search: no other node tries these moves
   Prepare(kKiwipete, 64);
   History.killer[ply][0] = Mv(A2, A3);
   History.killer[ply][1] = Mv(G2, G3);
@@ -344,8 +344,6 @@ TEST_F(SearchTest, LateMovesReduceOnlyQuietMoves) {
   Data.useFutility = 0;
   nodes = 0;
   Searcher.flagAbortSearch = 0;
-  rootDepth = 4 * ONE_PLY;
-  Timer.SetStartTime();
   Searcher.Search(&p, ply, 500, 501, depth, 0, 0, 0, pv);
   Data.moveIsLate = late;
   Data.useFutility = futility;
@@ -355,6 +353,8 @@ TEST_F(SearchTest, LateMovesReduceOnlyQuietMoves) {
   int move, flag, reducedQuiet = 0, kinds[5] = {0};
   while ((move = order.NextMove(NO_SQ, &flag))) {
     kinds[flag]++;
+    // Marked at 51, give or take a few tries deeper down after a check; a
+    // move only tried stays near the 0 it started from.
     bool reduced = History.cutoff[Fsq(move)][Tsq(move)] > 25;
     if (flag == FLAG_NORMAL_MOVE)
       reducedQuiet += reduced;
