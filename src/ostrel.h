@@ -329,6 +329,7 @@ struct sTimer {
   void SetStartTime();
   void SetIterationTiming();
   int GetMS();  // platform layer
+  static int ElapsedBetween(int start, int now);
   int GetElapsedTime();
   int FinishIteration();
   int TimeHasElapsed();
