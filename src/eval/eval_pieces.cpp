@@ -158,7 +158,7 @@ void sEvaluator::ScoreQ(sPosition* p, int* attCount, int* woodCount, int side) {
     while (bbContact) {
       int contactSq = BitScan(bbContact);
       bbContact &= bbContact - 1;
-      if (Swap(p, sq, contactSq) >= 0) {
+      if (SwapAtLeast(p, sq, contactSq, 0)) {
         *attCount += queenContactUnits;
         break;
       }
