@@ -3,6 +3,8 @@
 #   1. tools/abtest on two stand-in engines with a fixed bench text: the
 #      ratio line when the trees agree, status 2 and "node counts differ"
 #      when they do not;
+#   1b. tools/perft-vs on two stand-in engines: both positions' ratio
+#      lines when the counts agree, status 2 and "counts differ" when not;
 #   2. tools/pgo-train, fifty times under load, against a stand-in that
 #      exits the moment it reads "quit";
 #   3. "make": the engine under the name given, its bench the known
@@ -52,6 +54,41 @@ if [ $rc = 2 ] && echo "$out" | grep -q 'node counts differ'; then
   pass "abtest: different trees stop it with status 2"
 else
   fail "abtest on different trees gave status $rc:"
+  echo "$out" | sed 's/^/      /'
+fi
+
+# --- tools/perft-vs -----------------------------------------------------------
+# A stand-in that answers every "go perft" with the count given.
+fake_perft() {
+  cat >"$work/$1" <<EOF
+#!/bin/sh
+while read -r line; do
+  case "\$line" in
+    "go perft"*) echo "Nodes searched: $2" ;;
+    quit) exit 0 ;;
+  esac
+done
+EOF
+  chmod +x "$work/$1"
+}
+fake_perft perft-a 1234
+fake_perft perft-b 1234
+fake_perft perft-c 1235
+out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-b" 2>&1)
+rc=$?
+if [ $rc = 0 ] && [ "$(echo "$out" | grep -c 'median speed ratio Ostrel/other: [0-9.]* over 2 rounds$')" = 2 ] &&
+  [ "$(echo "$out" | grep -c ' round  *[0-9]')" = 8 ]; then
+  pass "perft-vs: eight runs and a ratio for each position"
+else
+  fail "perft-vs on equal counts (status $rc):"
+  echo "$out" | sed 's/^/      /'
+fi
+out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-c" 2>&1)
+rc=$?
+if [ $rc = 2 ] && echo "$out" | grep -q 'counts differ'; then
+  pass "perft-vs: different counts stop it with status 2"
+else
+  fail "perft-vs on different counts gave status $rc:"
   echo "$out" | sed 's/^/      /'
 fi
 

@@ -178,9 +178,45 @@ void SetUnbufferedIo() {
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-// The table in ordinary pages: large pages on Windows need a privilege that
-// a chess program is seldom given. The heap's own alignment is only 8 or 16
-// bytes.
-void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::align_val_t(CACHE_LINE), std::nothrow); }
+namespace {
 
-void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(CACHE_LINE)); }
+// Under wine on Linux the table is Linux memory, and Linux maps it in 2 MB
+// pages when asked (madvise, as the Linux build asks): every probe lands on
+// a random bucket, and with small pages nearly every one also misses the
+// processor's page cache. On Windows itself large pages need a privilege
+// that a chess program is seldom given, so the table keeps ordinary pages.
+const size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+void LinuxAdviseHugePages(void* block, size_t bytes) {
+#if defined(__i386__) || defined(__x86_64__)
+  const intptr_t MADV_HUGEPAGE = 14;
+  intptr_t result;
+#if defined(__i386__)
+  __asm__ volatile("int $0x80"
+                   : "=a"(result)
+                   : "a"(219 /* madvise */), "b"(block), "c"(bytes), "d"(MADV_HUGEPAGE)
+                   : "memory");
+#else
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(28 /* madvise */), "D"(block), "S"(bytes), "d"(MADV_HUGEPAGE)
+                   : "rcx", "r11", "memory");
+#endif
+  (void)result;  // a kernel without huge pages refuses the advice, and nothing changes
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+// On a 2 MB boundary everywhere, so that under wine whole huge pages cover
+// the table (the heap's own alignment is only 8 or 16 bytes).
+void* AllocTable(size_t bytes) {
+  void* block = ::operator new[](bytes, std::align_val_t(HUGE_PAGE), std::nothrow);
+  if (block != nullptr && UnderWineOnLinux()) LinuxAdviseHugePages(block, bytes);
+  return block;
+}
+
+void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(HUGE_PAGE)); }
