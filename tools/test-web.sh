@@ -184,6 +184,9 @@ browser_tests() {
   timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
     tee "$web_build/hosting.log"
   add_summary "$web_build/hosting.log" hosting
+  # A new version of the site while a page is open: its worker waits.
+  timeout 120 node "$root/web/test/sw-update.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/sw-update.log"
+  add_summary "$web_build/sw-update.log" sw-update
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
