@@ -187,6 +187,9 @@ browser_tests() {
   # A new version of the site while a page is open: its worker waits.
   timeout 120 node "$root/web/test/sw-update.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/sw-update.log"
   add_summary "$web_build/sw-update.log" sw-update
+  # Screenshots at three sizes, with the layout's measurements (web/test/layout.mjs).
+  timeout 200 node "$root/web/test/layout.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/layout.log"
+  add_summary "$web_build/layout.log" layout
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
