@@ -295,6 +295,6 @@ for t in review levels; do
   grep -v '^ok' "$web_build/$t.log"
   add_summary "$web_build/$t.log" "$t"
 done
-timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -A8 '^not ok' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
+timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -E -A8 '^not ok|^pgn:' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
 
 finish web
