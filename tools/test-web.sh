@@ -184,6 +184,12 @@ browser_tests() {
   timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
     tee "$web_build/hosting.log"
   add_summary "$web_build/hosting.log" hosting
+  # A new version of the site while a page is open: its worker waits.
+  timeout 120 node "$root/web/test/sw-update.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/sw-update.log"
+  add_summary "$web_build/sw-update.log" sw-update
+  # Screenshots at three sizes, with the layout's measurements (web/test/layout.mjs).
+  timeout 200 node "$root/web/test/layout.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/layout.log"
+  add_summary "$web_build/layout.log" layout
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
@@ -289,5 +295,6 @@ for t in review levels; do
   grep -v '^ok' "$web_build/$t.log"
   add_summary "$web_build/$t.log" "$t"
 done
+timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -E -A8 '^not ok|^pgn:' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
 
 finish web
