@@ -2,7 +2,7 @@
 #
 #   make                        Release engine, left here as ./ostrel
 #   make EXE=name CXX=compiler  another program name, another compiler
-#   make ARCH=x86-64-v2         a newer processor (also ARCH=native); the
+#   make ARCH=x86-64-v3         a newer processor (also x86-64-v2, native); the
 #                               default is the baseline of the compiler's
 #                               target: x86-64 on x86-64, armv8-a on 64-bit
 #                               ARM, the compiler's own (ARMv7 with hardware
@@ -27,13 +27,12 @@ DESTDIR ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 CMAKE ?= cmake
 
-ARCH_FLAGS := $(if $(ARCH),-march=$(ARCH))
 CONFIG := $(subst /,_,$(notdir $(CXX)))-$(if $(ARCH),$(ARCH),default)
 BUILD := build-make/$(CONFIG)
 PGO_BUILD := build-make/$(CONFIG)-pgo
 
 CMAKE_CONFIGURE = $(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
-	-DCMAKE_CXX_COMPILER="$(CXX)" -DCMAKE_CXX_FLAGS="$(ARCH_FLAGS) $(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	-DCMAKE_CXX_COMPILER="$(CXX)" -DOSTREL_ARCH="$(ARCH)" -DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 # The build's own make gets JOBS, not this make's -j and jobserver.
 CMAKE_BUILD = MAKEFLAGS= $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
 # The bench text but for the speed, the one field that may differ.
@@ -46,7 +45,7 @@ all: build
 build:
 	$(call CMAKE_CONFIGURE,$(BUILD),)
 	$(call CMAKE_BUILD,$(BUILD))
-	cp $(BUILD)/ostrel $(EXE)
+	cp $(BUILD)/ostrel "$(EXE)"
 
 # Instrumented build, training run, optimised build in the same folder (the
 # profiles lie beside the objects they describe), then the bench of the
@@ -71,7 +70,7 @@ profile-build:
 	  diff $(PGO_BUILD)/bench-plain.txt $(PGO_BUILD)/bench-pgo.txt | head -20; \
 	  exit 1; \
 	fi
-	cp $(PGO_BUILD)/ostrel $(EXE)
+	cp $(PGO_BUILD)/ostrel "$(EXE)"
 
 # The whole build, not the program alone: the man page is made there too.
 install: build
@@ -80,4 +79,4 @@ install: build
 
 clean:
 	rm -rf build-make
-	rm -f $(EXE)
+	rm -f "$(EXE)"

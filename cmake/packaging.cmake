@@ -75,6 +75,12 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/ostrel.eng
 install(FILES packaging/copyright ${ostrel_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
 
+# A package must run on every machine of its architecture, so it never comes
+# from a build for newer processors only.
+if(OSTREL_ARCH MATCHES "^(x86-64-v[234]|native)$")
+  message(STATUS "OSTREL_ARCH=${OSTREL_ARCH}: this build makes no Debian package (the package stays portable)")
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_NAME ostrel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

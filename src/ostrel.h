@@ -329,6 +329,7 @@ struct sTimer {
   void SetStartTime();
   void SetIterationTiming();
   int GetMS();  // platform layer
+  static int ElapsedBetween(int start, int now);
   int GetElapsedTime();
   int FinishIteration();
   int TimeHasElapsed();
@@ -434,17 +435,6 @@ struct sParser {
   void PrintUciOptions();
 };
 
-struct sGenCache {
-  U64 bbROcc[64];
-  U64 bbRMob[64];
-  U64 bbBOcc[64];
-  U64 bbBMob[64];
-
-  U64 GetRookMob(U64 bbOccupied, int sq);
-  U64 GetBishMob(U64 bbOccupied, int sq);
-  U64 GetQueenMob(U64 bbOccupied, int sq);
-};
-
 // ---------------------------------------------------------------------------
 // Singletons and process-wide tables
 // ---------------------------------------------------------------------------
@@ -456,7 +446,6 @@ extern sTimer Timer;
 extern sTransTable TransTable;
 extern sHistory History;
 extern sParser Parser;
-extern sGenCache GenCache;
 
 extern int nodes;
 extern int rootDepth;
@@ -543,6 +532,7 @@ static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | 
 static inline U64 BishReach(U64 occ, int sq) {
   return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq);
 }
+static inline U64 QueenReach(U64 occ, int sq) { return BishReach(occ, sq) | RookReach(occ, sq); }
 static inline U64 Occupied(const sPosition* p) { return p->bbCl[WHITE] | p->bbCl[BLACK]; }
 static inline U64 PcBb(const sPosition* p, int c, int t) { return p->bbCl[c] & p->bbTp[t]; }
 
@@ -722,9 +712,6 @@ static inline int IllegalPosition(sPosition* p) {
 }
 static inline int InCheck(sPosition* p) { return IsAttacked(p, p->kingSquare[p->side], Opp(p->side)); }
 
-// --- bitboard/gencache.cpp -------------------------------------------------
-// (members of sGenCache)
-
 // --- bitboard/gen.cpp ------------------------------------------------------
 int* GenerateCaptures(sPosition* p, int* list);
 int* GenerateQuiet(sPosition* p, int* list);
@@ -737,6 +724,9 @@ int IsLegal(sPosition* p, int move);
 
 // --- bitboard/swap.cpp -----------------------------------------------------
 int Swap(sPosition* p, int from, int to);
+// Whether the exchange on to gains at least threshold for the side to move;
+// stops as soon as the answer is known.
+int SwapAtLeast(sPosition* p, int from, int to, int threshold);
 
 // --- eval/data.cpp, eval/pst.cpp -------------------------------------------
 extern const int relativeSq[2][64];

@@ -14,7 +14,9 @@
 # Each step's time and result are printed, and a summary at the end.
 #
 # Usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests] [folder]
-#   folder      where the new root goes (default: a new one in /var/tmp);
+#   folder      where the new root goes: a new or an empty folder, which is
+#               refused otherwise (default: a new one in /var/tmp); what
+#               the run put there is removed at the end, nothing else;
 #   --keep      leave the root there afterwards (default: removed);
 #   --no-tests  stop after the first command.
 # Environment: OSTREL_FRESH_MIRROR overrides the mirror; OSTREL_JOBS is
@@ -40,6 +42,14 @@ done
   echo "debootstrap and chroot need root: sudo bash $0 $*"
   exit 1
 }
+# The root is removed at the end: never a folder that holds something
+# already, which would go with it.
+if [ -n "$target" ] && [ -e "$target" ]; then
+  if [ ! -d "$target" ] || [ -n "$(ls -A "$target" 2>/dev/null)" ]; then
+    echo "$target is not an empty folder: name a new or an empty one (nothing was changed)"
+    exit 1
+  fi
+fi
 command -v debootstrap >/dev/null 2>&1 || {
   echo "needs debootstrap: apt-get install -y debootstrap"
   exit 1
@@ -76,10 +86,16 @@ security=$(debian_sources | awk '$2 == "bookworm-security" { print $1; exit }')
   exit 1
 }
 
-if [ -n "$target" ]; then
-  mkdir -p "$target" && fresh=$(cd "$target" && pwd)
-else
+# made: the folder is this run's own (removed whole), else an empty one that
+# was there (emptied, and left).
+made=1
+if [ -z "$target" ]; then
   fresh=$(mktemp -d /var/tmp/ostrel-fresh.XXXXXX)
+elif [ -d "$target" ]; then
+  made=0
+  fresh=$(cd "$target" && pwd)
+else
+  mkdir -p "$target" && fresh=$(cd "$target" && pwd) || exit 1
 fi
 mounted=()
 cleanup() {
@@ -89,8 +105,10 @@ cleanup() {
   done
   if [ "$keep" = 1 ]; then
     echo "the root is kept in $fresh"
-  else
+  elif [ "$made" = 1 ]; then
     rm -rf --one-file-system "$fresh"
+  else
+    find "$fresh" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system {} +
   fi
 }
 trap cleanup EXIT

@@ -11,7 +11,11 @@
 #   skip_stage, skip_part   a stage, or a part of one, that cannot run: under
 #                           CI=true that is a failure, so green means all ran;
 #   add_summary             adds a sub-test's summary line to the counters;
+#   count_stage             add_summary and the stage's exit status;
+#   stage, stage_aside, stage_collect  the test command's stage runner;
+#   fuzz_verdict            one fuzz target's result from its log;
 #   finish                  prints the summary line and ends the stage;
+#   capped                  an engine's output, cut at a size;
 #   BENCH_NODES, check_bench  the search's known fingerprint.
 # Each stage ends with the line "<name>: N passed, M failed", which
 # tools/test-all.sh adds to its totals.
@@ -56,7 +60,7 @@ stage_packages() {
       windows) stage_packages win32 win64 ;;
       win32) echo g++-mingw-w64-i686 wine wine32:i386 xboard polyglot xvfb phalanx ;;
       win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
-      web) echo emscripten nodejs npm chromium clang libclang-rt-dev ;;
+      web) echo emscripten nodejs npm chromium clang libclang-rt-dev node-cjs-module-lexer node-undici node-busboy ;;
       install) echo lintian man-db groff-base dpkg-dev file ;;
       frontend) echo xboard polyglot xvfb ;;
       fuzz) echo clang libclang-rt-dev ;;
@@ -120,9 +124,9 @@ need_packages() {
     OSTREL_APT_UPDATED=
   done
   # Other work on the machine may hold the package lock for a while.
-  local apt=(apt-get -y -qq -o DPkg::Lock::Timeout=600)
-  if { [ "${OSTREL_APT_UPDATED:-}" = 1 ] || "${apt[@]}" update; } >"$log" 2>&1 &&
-    "${apt[@]}" install "${missing[@]}" >>"$log" 2>&1; then
+  local apt=(apt-get -y -q -o DPkg::Lock::Timeout=600)
+  if { [ "${OSTREL_APT_UPDATED:-}" = 1 ] || apt_with_progress "$log" update "${apt[@]}" update; } &&
+    apt_with_progress "$log" install "${apt[@]}" install "${missing[@]}"; then
     export OSTREL_APT_UPDATED=1
     rm -f "$log"
     echo "   installed in $(since "$t")"
@@ -137,6 +141,99 @@ need_packages() {
       return 1
     }
   done
+}
+
+# apt_with_progress LOG WHAT COMMAND...: runs COMMAND with its output added
+# to LOG and, while it runs, a line every 20 s on how far it is: an
+# installation of a thousand packages takes minutes.
+apt_with_progress() {
+  local log=$1 what=$2 pid t
+  shift 2
+  t=$(now)
+  "$@" >>"$log" 2>&1 &
+  pid=$!
+  while ! wait_ticking 20 "$pid"; do
+    echo "   apt-get $what, $(since "$t"): $(apt_progress "$log")"
+  done
+  wait "$pid"
+}
+# apt_progress LOG: how far apt-get's log has come.
+apt_progress() {
+  awk '
+    /^Get:[0-9]+ / { sub(/^Get:/, "", $1); if ($1 + 0 > got) got = $1 + 0 }
+    /^Hit:[0-9]+ / { hit++ }
+    / newly installed, / { total = $3 }
+    /^Setting up / { set++ }
+    /^Unpacking / { unpacked++ }
+    /waiting for|Waiting for/ { lock = 1 }
+    END {
+      if (total) printf "%d archives fetched, %d of %d packages unpacked, %d set up", got, unpacked, total, set
+      else if (got || hit) printf "%d package lists read", got + hit
+      else if (lock) printf "waiting for the package lock"
+      else printf "starting"
+    }' "$1"
+}
+
+# --- Progress ----------------------------------------------------------------------
+# wait_ticking SECONDS PID...: returns 0 as soon as none of the processes
+# runs, 1 when they still run SECONDS later. Leaves their exit status for
+# "wait".
+wait_ticking() {
+  local i pid end=$(($1 * 10))
+  shift
+  for ((i = 0; i <= end; i++)); do
+    for pid in "$@"; do
+      kill -0 "$pid" 2>/dev/null && {
+        sleep 0.1
+        continue 2
+      }
+    done
+    return 0
+  done
+  return 1
+}
+# Every step that can take longer than about 20 s says what it waits for
+# while it waits.
+# wait_progress WHAT PID...: waits for the processes, "... WHAT, 40.1 s" every
+# 20 s while any runs; the status is that of the last one.
+wait_progress() {
+  # shellcheck disable=SC2034 # read by the report below
+  local progress_what=$1 progress_start
+  # shellcheck disable=SC2034
+  progress_start=$(now)
+  shift
+  wait_reporting 'echo "$progress_what, $(since "$progress_start")"' "$@"
+}
+# wait_reporting COMMAND PID...: the same, the line being "... " and what the
+# shell command COMMAND prints at the time (how far the work is).
+wait_reporting() {
+  local report=$1 pid rc=0
+  shift
+  while ! wait_ticking 20 "$@"; do
+    echo "   ... $(eval "$report")"
+  done
+  for pid in "$@"; do
+    wait "$pid"
+    rc=$?
+  done
+  return $rc
+}
+# with_progress WHAT COMMAND...: runs COMMAND, "... WHAT, 20.0 s" every 20 s
+# while it runs. COMMAND runs in a subshell: it may not count passes or
+# failures.
+with_progress() {
+  local what=$1
+  shift
+  "$@" &
+  wait_progress "$what" "$!"
+}
+
+# logged LOG COMMAND...: COMMAND with its output added to LOG; with
+# with_progress, a long quiet step: with_progress "the build" logged LOG make.
+logged() {
+  local log=$1
+  shift
+  "$@" >>"$log" 2>&1
 }
 
 # need_stage NAME...: need_packages for the packages of the named stages.
@@ -189,6 +286,106 @@ add_summary() {
   failed=$((failed + ${counts#* }))
 }
 
+# count_stage LOG NAME STATUS: add_summary, and a failure when the stage
+# ended with a non-zero STATUS but counted no failure of its own.
+count_stage() {
+  local before=$failed
+  add_summary "$1" "$2"
+  [ "$3" = 0 ] || [ "$failed" != "$before" ] || fail "$2 ended with status $3"
+}
+
+# --- The stage runner of tools/test-all.sh ----------------------------------------
+# stage_dir holds the stage scripts, stage_logs (set by the caller) their
+# logs.
+stage_dir=$checks_root/tools
+banner() {
+  echo
+  echo "=== $*"
+}
+# stage "title" SCRIPT NAME [ARGS...]: runs SCRIPT with the arguments and adds
+# its last summary line ("NAME: N passed, M failed") to the counters.
+stage() {
+  local title=$1 script=$2 name=$3
+  shift 3
+  if [ ! -f "$stage_dir/$script" ]; then
+    banner "$title"
+    if [ "${CI:-}" = true ]; then
+      fail "$title: tools/$script is not there (CI=true: nothing may skip)"
+    else
+      echo "$title skipped: tools/$script is not there"
+    fi
+    return
+  fi
+  banner "$title (tools/$script)"
+  # shellcheck disable=SC2154 # set by the caller
+  local log="$stage_logs/$script.log"
+  bash "$stage_dir/$script" "$@" 2>&1 | tee "$log"
+  count_stage "$log" "$name" "${PIPESTATUS[0]}"
+}
+
+# stage_aside "title" SCRIPT NAME [ARGS...]: starts a stage in the background,
+# its output kept for stage_collect; with fewer than four cores it runs at
+# once as any other stage. For the ARM stage: it spends minutes in one
+# emulated process at a time, which would otherwise leave the cores idle.
+aside_pids=()
+aside_stages=()
+stage_aside() {
+  if [ "$jobs" -lt 4 ]; then
+    stage "$@"
+    return
+  fi
+  local title=$1 script=$2
+  banner "$title (tools/$script): started beside the next stages, reported after them"
+  bash "$stage_dir/$script" "${@:4}" >"$stage_logs/$script.log" 2>&1 &
+  aside_pids+=("$!")
+  aside_stages+=("$1|$2|$3")
+}
+# stage_collect: waits for the stages started aside and reports each.
+stage_collect() {
+  local i title script name rc
+  for i in "${!aside_pids[@]}"; do
+    IFS='|' read -r title script name <<<"${aside_stages[$i]}"
+    wait "${aside_pids[$i]}"
+    rc=$?
+    banner "$title (tools/$script)"
+    cat "$stage_logs/$script.log"
+    count_stage "$stage_logs/$script.log" "$name" "$rc"
+  done
+  aside_pids=()
+  aside_stages=()
+}
+
+# fuzz_verdict LOG STATUS: one fuzz target's run, from libFuzzer's log and
+# its exit status: "ok" in $result and a pass when it ran to its end
+# ("DONE") with status 0 and no report of a crash, a leak or a broken
+# check; otherwise "FAILED (...)" and a failure.
+fuzz_verdict() {
+  local log=$1 rc=$2
+  if [ "$rc" = 0 ] && grep -qE '^#[0-9]+[[:space:]]+DONE' "$log" &&
+    ! grep -qE '^==[0-9]+== ?ERROR: |^SUMMARY: |^check failed' "$log"; then
+    result=ok
+    passed=$((passed + 1))
+  else
+    # shellcheck disable=SC2034 # for the caller
+    result="FAILED (exit $rc)"
+    failed=$((failed + 1))
+  fi
+}
+
+# capped [BYTES]: standard input to standard output, cut after BYTES (1 MB
+# unless given). Every capture of an engine's output goes through it, with
+# a timeout on the engine: an engine that never stops talking must not fill
+# the memory of the shell that reads it.
+# shellcheck disable=SC2120 # the size is rarely given
+capped() { head -c "${1:-1000000}"; }
+# capture_to FILE COMMAND...: COMMAND's output, both streams, capped, in
+# FILE; with with_progress for a long one.
+capture_to() {
+  local file=$1
+  shift
+  "$@" 2>&1 | capped >"$file"
+}
+
 # finish NAME: the time the stage took and its summary line; exits 1 if
 # anything failed.
 finish() {
@@ -236,8 +433,8 @@ check_explain() {
   shift 2
   t=$(now)
   echo "== $program: d and eval"
-  [ -n "${linux_explain:-}" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux" 2>&1)
-  got=$(printf '%s' "$explain_input" | timeout 120 "$@" 2>&1 | sed 's/\r$//')
+  [ -n "${linux_explain:-}" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux" 2>&1 | capped)
+  got=$(printf '%s' "$explain_input" | timeout 120 "$@" 2>&1 | capped | sed 's/\r$//')
   if [ -z "$got" ]; then
     fail "$program: d and eval: no output from $program"
   else

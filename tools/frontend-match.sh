@@ -51,14 +51,17 @@ fi
 
 match_work "${FRONTEND_MATCH_OUT:-}"
 
+first_program=$(engine_wrapper first "$engine")
+second_program=$(engine_wrapper second "${opponent:-$engine}")
+
 # One xboard match of $2 games in folder $1, the control the options after.
 # shellcheck disable=SC2317 # run by start_instance or each_game
 run_instance() {
-  local dir=$1 games=$2
+  local dir=$1 games=$2 folder
   shift 2
-  local second=${opponent:-$engine}
-  run_xboard "$dir" "$games" -fcp "$engine" -fd "$(dirname "$engine")" -fUCI \
-    -scp "$second" -sd "$(dirname "$second")" -sUCI "$@"
+  folder=$(engine_folder "$(basename "$dir")")
+  run_xboard "$dir" "$games" -fcp "$first_program" -fd "$folder" -fUCI \
+    -scp "$second_program" -sd "$folder" -sUCI "$@"
 }
 
 # The closest call of each engine, from the debug log: the least time left
@@ -115,6 +118,7 @@ instances=()
 n=0
 next_opening=0
 IFS=';' read -ra rows <<<"$plan"
+total_games=$(for row in "${rows[@]}"; do echo "$row"; done | awk 'NF >= 2 { s += $1 * $2 } END { print s + 0 }')
 for row in "${rows[@]}"; do
   read -ra words <<<"$row"
   [ "${#words[@]}" -ge 2 ] || continue
@@ -130,7 +134,7 @@ for row in "${rows[@]}"; do
     instances+=("$dir")
   done
 done
-wait
+wait_instances
 
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")

@@ -32,12 +32,14 @@ fi
 if [ ! -f "$loader" ]; then
   echo "== building the web engine in $web_build"
   mkdir -p "$web_build"
-  { emcmake cmake -S "$root" -B "$web_build" --preset web &&
-    cmake --build "$web_build" -j "$jobs"; } >"$web_build/build.log" 2>&1 ||
+  web_build_steps() { emcmake cmake -S "$root" -B "$web_build" --preset web && cmake --build "$web_build" -j "$jobs"; }
+  : >"$web_build/build.log"
+  with_progress "building the web engine" logged "$web_build/build.log" web_build_steps ||
     { tail -20 "$web_build/build.log"; echo "ladder: 0 passed, 1 failed"; exit 1; }
 fi
 if [ ! -d "$root/web/node_modules/chess.js" ]; then
-  (cd "$root/web" && npm ci --no-audit --no-fund) >"$web_build/npm.log" 2>&1 ||
+  mkdir -p "$web_build" && : >"$web_build/npm.log"
+  (cd "$root/web" && with_progress "npm ci" logged "$web_build/npm.log" npm ci --no-audit --no-fund) ||
     { tail -5 "$web_build/npm.log"; echo "ladder: 0 passed, 1 failed"; exit 1; }
 fi
 

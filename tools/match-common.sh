@@ -31,15 +31,42 @@ write_openings() {
 }
 
 # match_work FOLDER: the games and logs go to $work, FOLDER if given (kept),
-# else a temporary one removed at the end.
+# else a temporary one removed at the end; the engines' scripts and working
+# folders go to $wrappers (removed at the end), whose path holds no blank.
 match_work() {
+  wrappers=$(mktemp -d /tmp/ostrel-engines.XXXXXX)
   if [ -n "$1" ]; then
     work=$1
     mkdir -p "$work"
+    trap 'rm -rf "$wrappers"' EXIT
   else
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    trap 'rm -rf "$work" "$wrappers"' EXIT
   fi
+}
+
+# engine_wrapper NAME COMMAND...: prints the name of a script that runs
+# COMMAND, for xboard's -fcp and -scp. polyglot splits the engine's command
+# on blanks and quotes nothing, so an engine in "/home/me/chess engines/"
+# would not start; the script lies in $wrappers, where no blank is.
+engine_wrapper() {
+  local file=$wrappers/$1
+  shift
+  {
+    echo '#!/bin/bash'
+    printf 'exec'
+    printf ' %q' "$@"
+    echo
+  } >"$file"
+  chmod +x "$file"
+  echo "$file"
+}
+
+# engine_folder NAME: prints a folder, made if new, without blanks in its
+# path, for xboard's -fd and -sd (polyglot starts the engine there).
+engine_folder() {
+  mkdir -p "$wrappers/$1"
+  echo "$wrappers/$1"
 }
 
 # run_xboard DIR GAMES OPTION...: one headless xboard match of GAMES games
@@ -51,8 +78,10 @@ run_xboard() {
   mkdir -p "$dir"
   (
     cd "$dir" || exit 1
+    # xvfb-run passes its authority file to Xvfb unquoted: it goes where
+    # no blank is, not to TMPDIR.
     # shellcheck disable=SC2154 # the stage sets $limit
-    HOME=$dir timeout -k 10 "$limit" xvfb-run -a xboard -noGUI "$@" \
+    HOME=$dir timeout -k 10 "$limit" xvfb-run -a -f "$wrappers/$(basename "$dir").Xauthority" xboard -noGUI "$@" \
       -mg "$games" -lgf openings.pgn -lgi -2 \
       -xponder -popupExitMessage false -popupMoveErrors false -autoCallFlag true \
       -saveSettingsOnExit false -matchPause 1000 \
@@ -66,9 +95,30 @@ run_xboard() {
 # shellcheck disable=SC2154 # $jobs is tools/checks.sh's
 parallel=$((jobs / 2 > 0 ? jobs / 2 : 1))
 start_instance() {
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  local last=$SECONDS
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    sleep 0.5
+    if ((SECONDS - last >= 20)); then
+      last=$SECONDS
+      echo "   ... $(games_ended)"
+    fi
+  done
   "$@" &
   sleep 1 # xvfb-run -a picks a free display; starting at once could pick the same one
+}
+
+# How far the matches are, from xboard's debug logs, where every game's end
+# is sent to the engines; $total_games is the stage's.
+match_started=$(now)
+games_ended() {
+  # shellcheck disable=SC2154 # the stage sets $total_games
+  echo "$(cat "$work"/match*/debug.log 2>/dev/null | grep -c '^[0-9]* >first *: result ') of $total_games games in xboard ended, $(since "$match_started")"
+}
+# wait_instances: waits for the instances still running, saying how far
+# they are every 20 s.
+wait_instances() {
+  # shellcheck disable=SC2046 # one word a process
+  wait_reporting games_ended $(jobs -p)
 }
 
 # Prints one line per game of a PGN file: White|Black|Result.

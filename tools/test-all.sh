@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds the engine and runs every test:
-#   0. as root, installs every Debian package the steps below use (not as
+#   0. the harness's own test (test-harness.sh): the counting and skip
+#      rules of tools/checks.sh on known input;
+#   1. as root, installs every Debian package the steps below use (not as
 #      root: prints the one "apt-get install ..." line and stops);
-#   1. Release build with warnings as errors (build/): all tests, the deep
+#   2. Release build with warnings as errors (build/): all tests, the deep
 #      perft and bench counts included;
-#   2. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
+#   3. AddressSanitizer and UndefinedBehaviorSanitizer build (build-asan/):
 #      every test but the deep ones;
-#   3. the stages in tools/ (the list below): the root Makefile and
+#   4. the stages in tools/ (the list below): the root Makefile and
 #      tools/abtest (test-build.sh), the Windows builds under wine
 #      (test-windows.sh), the ARM builds under qemu-user (test-arm.sh),
 #      the web build under node and chromium
 #      (test-web.sh), the build without GoogleTest, the install tree and the
 #      .deb (test-install.sh), a match in xboard (frontend-match.sh), the
-#      fuzzers for a minute each (test-fuzz.sh);
-#   4. the format check against .clang-format: a file that differs fails
+#      fuzzers for a minute each (test-fuzz.sh), the Makefile and a match
+#      from a folder whose path holds blanks (test-blanks.sh);
+#   5. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it, but not under
 #      CI=true).
 # A stage that cannot run says "... skipped: <why>"; under CI=true that
@@ -32,11 +35,11 @@ release_dir=${OSTREL_BUILD:-$root/build}
 asan_dir=${OSTREL_ASAN_BUILD:-$root/build-asan}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
+# shellcheck disable=SC2034 # for the stage runner of tools/checks.sh
+stage_logs=$logs
 
-banner() {
-  echo
-  echo "=== $*"
-}
+# The harness first: the counting below is only as good as its functions.
+stage "The test harness itself" test-harness.sh harness
 
 banner "Packages"
 # Everything the builds and the stages below use, in one installation.
@@ -53,9 +56,7 @@ run_ctest() {
   shift
   log=$(mktemp "$logs/ctest.XXXXXX")
   (cd "$dir" && ctest --output-on-failure --no-tests=ignore "$@") 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]} before=$failed
-  add_summary "$log" ctest
-  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "ctest $* in $dir ended with status $rc"
+  count_stage "$log" ctest "${PIPESTATUS[0]}"
 }
 
 # Configures and builds one folder; a failed build ends the run at once.
@@ -89,72 +90,17 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest "$asan_dir" -j "$jobs" -LE 'deep|protocol'
 run_ctest "$asan_dir" -L protocol -LE deep
 
-# stage "title" SCRIPT NAME [ARGS...]: runs tools/SCRIPT with the arguments
-# and adds its last summary line ("NAME: N passed, M failed") to the totals.
-stage() {
-  local title=$1 script=$2 name=$3
-  shift 3
-  if [ ! -f "$root/tools/$script" ]; then
-    banner "$title"
-    if [ "${CI:-}" = true ]; then
-      fail "$title: tools/$script is not there (CI=true: nothing may skip)"
-    else
-      echo "$title skipped: tools/$script is not there"
-    fi
-    return
-  fi
-  banner "$title (tools/$script)"
-  local log="$logs/$script.log"
-  bash "$root/tools/$script" "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]} before=$failed
-  add_summary "$log" "$name"
-  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "tools/$script ended with status $rc"
-}
-
-# stage_aside "title" SCRIPT NAME [ARGS...]: starts a stage in the background,
-# its output kept for stage_collect; with fewer than four cores it runs at
-# once as any other stage. For the ARM stage: it spends minutes in one
-# emulated process at a time, which would otherwise leave the cores idle.
-aside_pids=()
-aside_stages=()
-stage_aside() {
-  if [ "$jobs" -lt 4 ]; then
-    stage "$@"
-    return
-  fi
-  local title=$1 script=$2
-  banner "$title (tools/$script): started beside the next stages, reported after them"
-  bash "$root/tools/$script" "${@:4}" >"$logs/$script.log" 2>&1 &
-  aside_pids+=("$!")
-  aside_stages+=("$1|$2|$3")
-}
-# stage_collect: waits for the stages started aside and reports each.
-stage_collect() {
-  local i title script name rc before
-  for i in "${!aside_pids[@]}"; do
-    IFS='|' read -r title script name <<<"${aside_stages[$i]}"
-    wait "${aside_pids[$i]}"
-    rc=$?
-    banner "$title (tools/$script)"
-    cat "$logs/$script.log"
-    before=$failed
-    add_summary "$logs/$script.log" "$name"
-    [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "tools/$script ended with status $rc"
-  done
-  aside_pids=()
-  aside_stages=()
-}
-
 # The stages compare their builds with this one (and with the known bench).
 export OSTREL_LINUX_BUILD="$release_dir" OSTREL_BUILD="$release_dir"
 stage "Makefile and tools/abtest" test-build.sh build
-stage_aside "ARM builds under qemu-user" test-arm.sh arm64
+stage_aside "ARM builds under qemu-user" test-arm.sh arm
 stage "Windows builds under wine" test-windows.sh windows win32 win64
 stage "Web build under node and chromium" test-web.sh web
 stage_collect
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
 stage "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
+stage "Paths with blanks: the Makefile and a match from such a folder" test-blanks.sh blanks
 # Further stages go here, one line each, as: stage "title" script name [args...]
 
 banner "Format check (.clang-format)"

@@ -27,7 +27,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
-name=arm64
+name=arm
 
 # --- Tools -----------------------------------------------------------------------------
 # The cross compilers and the emulator make the stage; the rest makes parts
@@ -46,7 +46,7 @@ t=$(now)
 linux_log=$(mktemp /tmp/ostrel-linux-build.XXXXXX)
 [ -f "$linux_build/CMakeCache.txt" ] ||
   cmake -S "$root" -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF >"$linux_log" 2>&1
-if cmake --build "$linux_build" --target ostrel -j "$jobs" >>"$linux_log" 2>&1; then
+if with_progress "the Linux reference build" logged "$linux_log" cmake --build "$linux_build" --target ostrel -j "$jobs"; then
   rm -f "$linux_log"
 else
   tail -20 "$linux_log"
@@ -59,7 +59,7 @@ echo "   Linux reference build: $(since "$t")"
 # The bench text but for the speeds, the one field that may differ.
 fingerprint() { sed -E 's/ [0-9]+ nps$//'; }
 strip_clock() { sed -E 's/ time [0-9]+ / /; s/ nps -?[0-9]+ / /'; }
-linux_bench=$(timeout 300 "$linux" bench 2>&1 | fingerprint)
+linux_bench=$(timeout 300 "$linux" bench 2>&1 | capped | fingerprint)
 
 # --- Build ------------------------------------------------------------------------------
 # build_gtest: GoogleTest from Debian's sources, built with the cross
@@ -77,7 +77,8 @@ build_gtest() {
   echo "== $arch: GoogleTest for $triple"
   if cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$triple.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF >"$build/googletest.log" 2>&1 &&
-    cmake --build "$build/googletest" -j "$jobs" >>"$build/googletest.log" 2>&1 &&
+    with_progress "$arch: building GoogleTest" logged "$build/googletest.log" \
+      cmake --build "$build/googletest" -j "$jobs" &&
     cmake --install "$build/googletest" --prefix "$gtest_root" >>"$build/googletest.log" 2>&1; then
     echo "   built in $(since "$t")"
   else
@@ -99,7 +100,7 @@ build_arm() {
   echo "== $arch: building in $build"
   if ! cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$triple.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DOSTREL_WERROR=ON "${tests[@]}" >"$build/build.log" 2>&1 ||
-    ! cmake --build "$build" -j "$jobs" >>"$build/build.log" 2>&1; then
+    ! with_progress "$arch: the cross build" logged "$build/build.log" cmake --build "$build" -j "$jobs"; then
     tail -40 "$build/build.log"
     fail "$arch: the cross build"
     return 1
@@ -118,7 +119,8 @@ compare_bench() {
   local t out
   t=$(now)
   echo "== $arch: bench under $qemu"
-  out=$(timeout 600 "${engine[@]}" bench 2>&1)
+  with_progress "$arch: bench under $qemu" capture_to "$work/$arch.bench" timeout 600 "${engine[@]}" bench
+  out=$(cat "$work/$arch.bench")
   echo "$out" | tail -1 | sed "s/^/   $arch: /"
   check_bench "$arch" "$out"
   check "$arch: bench, $(echo "$out" | fingerprint | wc -l) lines as the Linux x86-64 build's" \
@@ -145,7 +147,7 @@ check_perft() {
   for c in "${perft_cases[@]}"; do
     IFS='|' read -r pos depth expected <<<"$c"
     tp=$(now)
-    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 300 "${engine[@]}" 2>&1 |
+    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 300 "${engine[@]}" 2>&1 | capped |
       awk '/^Nodes searched: / { print $3 }')
     if [ "$got" = "$expected" ]; then
       pass "$arch: perft $depth of ${pos#fen }: $got ($(since "$tp"))"
@@ -168,8 +170,10 @@ start_engine() {
 }
 say() { echo "$1" >&"$to_engine"; }
 upto() {
-  local line end=$(($(date +%s) + $2))
-  while [ "$(date +%s)" -le "$end" ] && IFS= read -r -t "$2" line <&"$from_engine"; do
+  local line end=$(($(date +%s) + $2)) lines=0
+  # A search prints a line a depth: ten thousand lines is an engine that
+  # never stops talking.
+  while [ "$(date +%s)" -le "$end" ] && ((lines++ < 10000)) && IFS= read -r -t "$2" line <&"$from_engine"; do
     echo "$line" >>"$transcript"
     case $line in "$1"*) return 0 ;; esac
   done
@@ -392,7 +396,8 @@ run_gtest() {
   for labels in "-j $jobs -LE deep|protocol" "-L protocol -LE deep -E $slow_clock_test"; do
     log=$build/ctest-$(date +%s%N).log
     # shellcheck disable=SC2086 # the options are words
-    (cd "$build" && ctest --output-on-failure --no-tests=error --timeout 120 $labels) >"$log" 2>&1
+    (cd "$build" && with_progress "$arch: ctest ${labels%% -E *} under $qemu" logged "$log" \
+      ctest --output-on-failure --no-tests=error --timeout 120 $labels)
     grep -E '(Failed|Not Run|\*\*\*)|tests passed|^Total Test time' "$log" | sed 's/^/   /'
     add_summary "$log" ctest
   done
@@ -463,7 +468,9 @@ check_make() {
   t=$(now)
   echo "== $arch: make CXX=$triple-g++"
   exe=$work/ostrel-make-$arch
-  if ! (cd "$root" && make CXX="$triple-g++" EXE="$exe" JOBS="$jobs") >"$build/make.log" 2>&1; then
+  : >"$build/make.log"
+  if ! (cd "$root" && with_progress "$arch: make CXX=$triple-g++" logged "$build/make.log" \
+    make CXX="$triple-g++" EXE="$exe" JOBS="$jobs"); then
     tail -20 "$build/make.log"
     fail "$arch: make with $triple-g++"
     return
@@ -473,16 +480,24 @@ check_make() {
   else
     fail "$arch: make's default for $triple-g++: no build-make/$make_config/ostrel"
   fi
-  want=$(timeout 300 "${engine[@]}" bench 8 2>&1 | fingerprint)
-  got=$(timeout 300 "${emulator[@]}" "$exe" bench 8 2>&1 | fingerprint)
+  want=$(timeout 300 "${engine[@]}" bench 8 2>&1 | capped | fingerprint)
+  got=$(timeout 300 "${emulator[@]}" "$exe" bench 8 2>&1 | capped | fingerprint)
   check "$arch: make's program: bench 8 as the CMake build's" "$want" "$got"
   echo "   make: $(since "$t")"
 }
 
 # test_arm ARCH: every check on one ARM build.
 test_arm() {
+  local passed_before=$passed failed_before=$failed
   echo
   echo "=== $arch: $triple under $qemu"
+  test_arm_build
+  # Each build's own count; the stage's line sums them.
+  build_counts+=("$arch: $((passed - passed_before)) passed, $((failed - failed_before)) failed")
+  echo "   ${build_counts[-1]}"
+}
+build_counts=()
+test_arm_build() {
   build_arm || return
   # The sysroot's loader with the sysroot's libraries (as the toolchain file
   # has it): not the C library of a multiarch package of another version.
@@ -509,4 +524,5 @@ arch=armhf triple=arm-linux-gnueabihf qemu=qemu-arm elf_kind="ELF 32-bit LSB pie
 build=${OSTREL_ARMHF_BUILD:-$root/build-armhf} make_config=$triple-g++-default
 test_arm
 
+printf '   %s\n' "${build_counts[@]}"
 finish "$name"

@@ -3,10 +3,14 @@
 #   1. tools/abtest on two stand-in engines with a fixed bench text: the
 #      ratio line when the trees agree, status 2 and "node counts differ"
 #      when they do not;
-#   2. "make": the engine under the name given, its bench the known
+#   1b. tools/perft-vs on two stand-in engines: both positions' ratio
+#      lines when the counts agree, status 2 and "counts differ" when not;
+#   2. tools/pgo-train, fifty times under load, against a stand-in that
+#      exits the moment it reads "quit";
+#   3. "make": the engine under the name given, its bench the known
 #      fingerprint and the same as the CMake Release build's;
-#   3. "make profile-build": trains, rebuilds and passes its own bench check;
-#   4. "make install" with PREFIX and DESTDIR.
+#   4. "make profile-build": trains, rebuilds and passes its own bench check;
+#   5. "make install" with PREFIX and DESTDIR.
 # About half a minute. Installs make and taskset (util-linux) as root when
 # they are missing; without them it skips (a failure under CI=true).
 #
@@ -53,14 +57,98 @@ else
   echo "$out" | sed 's/^/      /'
 fi
 
+# --- tools/perft-vs -----------------------------------------------------------
+# A stand-in that answers every "go perft" with the count given.
+fake_perft() {
+  cat >"$work/$1" <<EOF
+#!/bin/sh
+while read -r line; do
+  case "\$line" in
+    "go perft"*) echo "Nodes searched: $2" ;;
+    quit) exit 0 ;;
+  esac
+done
+EOF
+  chmod +x "$work/$1"
+}
+fake_perft perft-a 1234
+fake_perft perft-b 1234
+fake_perft perft-c 1235
+out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-b" 2>&1)
+rc=$?
+if [ $rc = 0 ] && [ "$(echo "$out" | grep -c 'median speed ratio Ostrel/other: [0-9.]* over 2 rounds$')" = 2 ] &&
+  [ "$(echo "$out" | grep -c ' round  *[0-9]')" = 8 ]; then
+  pass "perft-vs: eight runs and a ratio for each position"
+else
+  fail "perft-vs on equal counts (status $rc):"
+  echo "$out" | sed 's/^/      /'
+fi
+out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-c" 2>&1)
+rc=$?
+if [ $rc = 2 ] && echo "$out" | grep -q 'counts differ'; then
+  pass "perft-vs: different counts stop it with status 2"
+else
+  fail "perft-vs on different counts gave status $rc:"
+  echo "$out" | sed 's/^/      /'
+fi
+
+# --- tools/pgo-train --------------------------------------------------------------
+# The training run against a stand-in that answers at once and exits the
+# moment it reads "quit": the shell may reap it before pgo-train's last
+# line, which once lost its pid (most runs on a busy machine). Fifty runs,
+# with busy loops beside them to shift the timing about.
+cat >"$work/instant-engine" <<'EOF'
+#!/bin/sh
+while read -r line; do
+  case $line in
+    uci) echo uciok ;;
+    go*) echo "bestmove e2e4" ;;
+    perft*) echo "Nodes searched: 1" ;;
+    eval) echo "Final evaluation: +0.10" ;;
+    quit) exit 0 ;;
+  esac
+done
+EOF
+chmod +x "$work/instant-engine"
+t=$(now)
+busy=()
+for _ in 1 2 3 4; do
+  (while :; do :; done) &
+  busy+=($!)
+done
+searches=$(grep -c '^go ' "$root/tools/pgo-train")
+bad=0 last=
+for ((i = 0; i < 50; i++)); do
+  # To a file, as "make profile-build" has it.
+  timeout 20 "$root/tools/pgo-train" "$work/instant-engine" >"$work/training.log" 2>&1
+  rc=$?
+  out=$(capped <"$work/training.log")
+  if [ "$rc" != 0 ]; then
+    bad=$((bad + 1))
+    last="status $rc: $out"
+  elif [ "$(echo "$out" | grep -c '^bestmove ')" != "$searches" ]; then
+    bad=$((bad + 1))
+    last="$(echo "$out" | grep -c '^bestmove ') of $searches searches: $out"
+  fi
+done
+kill "${busy[@]}"
+wait "${busy[@]}" 2>/dev/null
+if [ "$bad" = 0 ]; then
+  pass "pgo-train: 50 runs against an engine that exits at once, all ended well ($(since "$t"))"
+else
+  fail "pgo-train: $bad of 50 runs failed; the last said:"
+  echo "$last" | tail -5 | sed 's/^/      /'
+fi
+
 # --- make ---------------------------------------------------------------------
-fingerprint() { "$1" bench 2>&1 | sed -E 's/ [0-9]+ nps$//'; }
+fingerprint() { timeout 300 "$1" bench </dev/null 2>&1 | capped | sed -E 's/ [0-9]+ nps$//'; }
 cd "$root" || exit 1
 reference=
 if [ -x "$linux_build/ostrel" ]; then
   reference=$(fingerprint "$linux_build/ostrel")
 fi
-if make JOBS="$jobs" EXE="$work/engine" >"$work/make.log" 2>&1 && [ -x "$work/engine" ]; then
+if with_progress "make: the Release build" logged "$work/make.log" make JOBS="$jobs" EXE="$work/engine" &&
+  [ -x "$work/engine" ]; then
   got=$(fingerprint "$work/engine")
   check_bench "make" "$got"
   if [ -z "$reference" ]; then
@@ -76,14 +164,16 @@ else
 fi
 
 t=$(now)
-if make JOBS="$jobs" EXE="$work/engine-pgo" profile-build >"$work/pgo.log" 2>&1 && [ -x "$work/engine-pgo" ]; then
+if with_progress "make profile-build: two builds and a training run" \
+  logged "$work/pgo.log" make JOBS="$jobs" EXE="$work/engine-pgo" profile-build && [ -x "$work/engine-pgo" ]; then
   pass "make profile-build: $(grep '^profile-build:' "$work/pgo.log") ($(since "$t"))"
 else
   tail -20 "$work/pgo.log"
   fail "make profile-build"
 fi
 
-if make JOBS="$jobs" install PREFIX=/opt/ostrel DESTDIR="$work/stage" >"$work/install.log" 2>&1 &&
+if with_progress "make install" logged "$work/install.log" make JOBS="$jobs" install PREFIX=/opt/ostrel \
+  DESTDIR="$work/stage" &&
   [ -x "$work/stage/opt/ostrel/games/ostrel" ] && [ -f "$work/stage/opt/ostrel/share/man/man6/ostrel.6.gz" ]; then
   pass "make install: DESTDIR/PREFIX/games/ostrel and the man page"
 else

@@ -44,7 +44,9 @@ can_fuzz || skip_stage fuzzing "clang++ cannot link a program with -fsanitize=fu
 echo "== building the fuzz targets with $(clang++ --version | head -1) in $build"
 if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_FUZZ=ON \
   -DOSTREL_TESTS=OFF >"$build.configure.log" 2>&1 &&
-  cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >"$build.build.log" 2>&1; }; then
+  : >"$build.build.log" &&
+  with_progress "building the fuzz targets" logged "$build.build.log" \
+    cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"; }; then
   cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -30
   fail "the fuzz targets' build"
   finish fuzzing
@@ -79,6 +81,12 @@ for t in "${targets[@]}"; do
   pids+=($!)
 done
 
+# The statuses stay for "wait" below.
+t=$(now)
+while ! wait_ticking 20 "${pids[@]}"; do
+  echo "   ... fuzzing, $(since "$t") of about $seconds s"
+done
+results=()
 printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' target executions "exec/s" "edges" features corpus slowest result
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
@@ -91,21 +99,17 @@ for i in "${!targets[@]}"; do
   ft=$(echo "$done_line" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
   corp=$(echo "$done_line" | sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p')
   edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline 8-bit counters.*/\1/p' "$log" | head -1)
-  if [ "$rc" = 0 ] && [ -n "$done_line" ]; then
-    result=ok
-    passed=$((passed + 1))
-  else
-    result="FAILED (exit $rc)"
-    failed=$((failed + 1))
-  fi
+  fuzz_verdict "$log" "$rc"
+  results[$i]=$result
   printf '%-8s %11s %8s %11s %7s %11s %8s  %s\n' "$t" "$(stat_of number_of_executed_units)" \
     "$(stat_of average_exec_per_sec)" "${cov:--}/${edges:--}" "${ft:--}" "${corp:--}" \
     "$(stat_of slowest_unit_time_sec) s" "$result"
 done
 
-for t in "${targets[@]}"; do
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
   log=$build/logs/$t.log
-  if ! grep -qE '^#[0-9]+[[:space:]]+DONE' "$log" || grep -qE 'ERROR: |check failed|SUMMARY: ' "$log"; then
+  if [ "${results[$i]}" != ok ]; then
     echo
     echo "--- $t: the report in $log"
     # From the first line of the report on, without the shadow-memory map.

@@ -69,9 +69,12 @@ echo "== the command line"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # run ARGS...: sets out, err and rc
 run() {
-  out=$(timeout 20 "$engine" "$@" </dev/null 2>"$scratch/stderr")
+  out=$(
+    set -o pipefail
+    timeout 20 "$engine" "$@" </dev/null 2>"$scratch/stderr" | capped
+  )
   rc=$?
-  err=$(cat "$scratch/stderr")
+  err=$(capped <"$scratch/stderr")
 }
 run --help
 help_text=$out
@@ -85,7 +88,7 @@ run -h
 check "-h: the same as --help (status $rc)" "0 $help_text" "$rc $out"
 run --version
 check "--version: \"Ostrel $version\", status 0" "0 Ostrel $version" "$rc $out"
-id_name=$(printf 'uci\nquit\n' | timeout 20 "$engine" | grep '^id name ')
+id_name=$(printf 'uci\nquit\n' | timeout 20 "$engine" | capped | grep '^id name ')
 check "id name shows the same version" "id name $out" "$id_name"
 for args in "--bogus" "-v" "uci" "bench x" "bench 3 4" "--help extra" "--version --help"; do
   # shellcheck disable=SC2086 # the words are the arguments
@@ -112,14 +115,14 @@ check "xboard's plugin file names the installed program" "plugin spec 0.0
 $prefix/games/ostrel
 chess" "$(cat "$dest$prefix/share/games/plugins/uci/ostrel.eng" 2>&1)"
 installed_engine=$dest$prefix/games/ostrel
-uci=$(printf 'uci\nisready\nquit\n' | timeout 20 "$installed_engine" 2>&1)
+uci=$(printf 'uci\nisready\nquit\n' | timeout 20 "$installed_engine" 2>&1 | capped)
 if [ "$(echo "$uci" | head -1)" = "id name Ostrel $version" ] && echo "$uci" | grep -qx uciok &&
   [ "$(echo "$uci" | tail -1)" = readyok ]; then
   pass "the installed program answers uci ($(echo "$uci" | grep -c '^option ') options) and isready"
 else
   fail "the installed program's answer to uci: $uci"
 fi
-check_bench "the installed program" "$(timeout 300 "$installed_engine" bench </dev/null 2>&1)"
+check_bench "the installed program" "$(timeout 300 "$installed_engine" bench </dev/null 2>&1 | capped)"
 man_page=$dest$prefix/share/man/man6/ostrel.6.gz
 rendered=$(MANWIDTH=80 man --warnings -l "$man_page" 2>"$scratch/man.err")
 if [ ! -s "$scratch/man.err" ] && echo "$rendered" | grep -q '^ *ostrel - UCI chess engine' &&

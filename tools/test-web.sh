@@ -8,9 +8,18 @@
 #      infinite, quit, end of input) works (web/test/node-uci.mjs);
 #   2. the page's logic under node (web/test/unit.mjs);
 #   3. in a real browser: Debian's chromium, headless, driven by
-#      puppeteer-core against the local server (web/test/browser.mjs).
+#      puppeteer-core against the local server (web/test/browser.mjs), and
+#      once with a browser that cannot start: it must fail at once and
+#      leave nothing running;
+#   4. the node-only tests and the npm package's again under Debian 12's own
+#      node 18, the oldest node supported, when the node on the PATH is a
+#      newer one (Debian's nodejs 18 is unpacked into the build folder);
+#   5. a match through node-uci (npm), a third-party UCI client that keeps
+#      the clock and sends winc/binc (tools/uci-match.mjs).
 # As root it installs emscripten, node and npm, and chromium when they are
-# missing; what cannot be had is skipped, which fails the run under CI=true.
+# missing, and the three JavaScript libraries Debian's node 18 loads
+# (node-cjs-module-lexer, node-undici, node-busboy); what cannot be had is
+# skipped, which fails the run under CI=true.
 #
 # Environment: OSTREL_WEB_BUILD (default build-web), OSTREL_LINUX_BUILD
 # (default build), CHROMIUM (the browser to drive; default chromium on PATH),
@@ -25,6 +34,9 @@ linux_build=${OSTREL_LINUX_BUILD:-$root/build}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # node 20's fetch refuses a file path; without it the loader reads the file.
 node_run=(node --no-experimental-fetch)
+# Debian's python3 buffers its output when it is a pipe; the tests must not
+# depend on a setting of this image's (python3 -m http.server says nothing).
+unset PYTHONUNBUFFERED
 
 need_stage web || skip_stage web "emscripten, node, npm or chromium cannot be installed here"
 for tool in node npm emcmake; do
@@ -89,6 +101,46 @@ echo "   conversation: $(since "$t")"
 # --- The page in a real browser ------------------------------------------------------
 # npm ci installs the page's packages at the versions in web/package-lock.json;
 # the bundle is built from them, then chromium plays and analyses on it.
+# browser.mjs with a browser that fails at once (/bin/false): a FAIL line and
+# the end within seconds, and nothing of it left running. Its output goes
+# through a pipe as in the stage: a server left behind holding it would keep
+# the reader waiting, as "| tee" waited. It runs in a session of its own so
+# that anything it leaves can be found and ended.
+failing_browser() {
+  local dir pid rc took log left
+  dir=$(mktemp -d)
+  log="$web_build/browser-false.log"
+  mkfifo "$dir/out"
+  local t
+  t=$(now)
+  setsid node "$root/web/test/browser.mjs" "$web_build/site" /bin/false "$dir" >"$dir/out" 2>&1 &
+  pid=$!
+  timeout 20 cat "$dir/out" >"$log"
+  local closed=$?
+  took=$(since "$t")
+  # What it started ends as its input closes: a moment after the output.
+  local _
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    left=$(ps -eo pid=,sid= | awk -v s="$pid" '$2 == s && $1 != s { print $1 }')
+    [ -z "$left" ] && break
+    sleep 0.3
+  done
+  [ -z "$left" ] || ps -o pid=,args= -p "${left//$'\n'/,}" | sed 's/^/      left running: /'
+  # shellcheck disable=SC2086 # one pid a word
+  [ -z "$left" ] || kill $left 2>/dev/null
+  kill "$pid" 2>/dev/null
+  wait "$pid"
+  rc=$?
+  if [ "$closed" = 0 ] && [ "$rc" != 0 ] && grep -q '^FAIL  the browser test stopped' "$log" &&
+    grep -q '^browser: 0 passed, 1 failed$' "$log" && [ -z "$left" ]; then
+    pass "a browser that cannot start: browser.mjs fails at once (status $rc, its output closed after $took), nothing left running"
+  else
+    fail "a browser that cannot start: output closed: $([ "$closed" = 0 ] && echo yes || echo "no, after $took"), status $rc, left running: ${left:-none}"
+    sed 's/^/      /' "$log" | head -20
+  fi
+  rm -rf "$dir"
+}
+
 browser_tests() {
   local chromium=${CHROMIUM:-}
   [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
@@ -112,13 +164,13 @@ browser_tests() {
     return
   fi
   du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
-    "$web_build/site/bundle.css" | awk '{ printf "   %-40s %8d bytes\n", $2, $1 }' | sed "s|$web_build/site/||"
+    "$web_build/site/bundle.css" | awk -F '\t' '{ n = split($2, p, "/"); printf "   %-40s %8d bytes\n", p[n], $1 }'
   local raw=0 zipped=0 f
   # The compressed copies the server sends are left out: they are the same files.
-  for f in $(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br'); do
+  while IFS= read -r -d '' f; do
     raw=$((raw + $(stat -c %s "$f")))
     zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
-  done
+  done < <(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br' -print0)
   echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
   t=$(now)
@@ -127,14 +179,110 @@ browser_tests() {
   timeout 600 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
   add_summary "$log" browser
   echo "   browser test: $(since "$t")"
+  failing_browser
   # Hosting without the isolation headers, offline, and the npm package.
   timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
     tee "$web_build/hosting.log"
   add_summary "$web_build/hosting.log" hosting
+  # A new version of the site while a page is open: its worker waits.
+  timeout 120 node "$root/web/test/sw-update.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/sw-update.log"
+  add_summary "$web_build/sw-update.log" sw-update
+  # Screenshots at three sizes, with the layout's measurements (web/test/layout.mjs).
+  timeout 200 node "$root/web/test/layout.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/layout.log"
+  add_summary "$web_build/layout.log" layout
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
   timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
+  lowest_node_tests "$chromium"
+  uci_match
+}
+
+# Debian 12's own node is 18, the oldest the page's tools run under. This
+# image's node is a newer one from another archive, which Debian's nodejs
+# package would replace: so Debian's nodejs and libnode are unpacked into
+# the build folder and run from there. The JavaScript libraries that node
+# loads from /usr/share/nodejs are small Debian packages of their own that
+# install beside either node. Prints the command that runs node 18.
+lowest_node() {
+  local dir="$web_build/debian-node" version libnode deb lib
+  if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" = 18 ]; then
+    command -v node
+    return
+  fi
+  if [ ! -x "$dir/usr/bin/node" ]; then
+    need_packages node-cjs-module-lexer node-undici node-busboy node-acorn >&2 || return 1
+    version=$(apt-cache madison nodejs | awk '$3 ~ /^18\./ { print $3; exit }')
+    if [ -z "$version" ] && [ "$(id -u)" = 0 ]; then
+      apt-get -qq update >/dev/null 2>&1
+      version=$(apt-cache madison nodejs | awk '$3 ~ /^18\./ { print $3; exit }')
+    fi
+    [ -n "$version" ] || return 1
+    libnode=$(apt-cache depends "nodejs=$version" | awk '$1 == "Depends:" && $2 ~ /^libnode/ { print $2; exit }')
+    rm -rf "$dir"
+    mkdir -p "$dir/debs"
+    echo "== unpacking Debian's nodejs $version and $libnode into $dir" >&2
+    (cd "$dir/debs" && apt-get download "nodejs=$version" "$libnode=$version") >"$dir/download.log" 2>&1 || return 1
+    for deb in "$dir"/debs/*.deb; do
+      dpkg-deb -x "$deb" "$dir" || return 1
+    done
+  fi
+  lib=$(find "$dir/usr/lib" -name 'libnode.so.*' -printf '%h\n' | head -1)
+  printf '#!/bin/sh\nLD_LIBRARY_PATH="%s" exec "%s" "$@"\n' "$lib" "$dir/usr/bin/node" >"$dir/node"
+  chmod +x "$dir/node"
+  "$dir/node" --version >/dev/null 2>&1 || return 1
+  echo "$dir/node"
+}
+
+# The tests that need no browser of their own, and the npm package's (its
+# page loads puppeteer-core, an ES module), under node 18 too.
+lowest_node_tests() {
+  local chromium=$1 node18 t
+  if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" = 18 ]; then
+    echo "   (node on the PATH is 18, the oldest supported: the tests above ran under it)"
+    return
+  fi
+  node18=$(lowest_node) || {
+    skip_part "the tests under node 18" "Debian's nodejs 18 could not be unpacked (see $web_build/debian-node)"
+    return
+  }
+  t=$(now)
+  echo "== the node-only tests under Debian's node $("$node18" --version)"
+  local name
+  for name in node-uci unit review levels package; do
+    local log="$web_build/node18-$name.log"
+    case $name in
+      node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
+      unit) timeout 120 "$node18" "$root/web/test/unit.mjs" >"$log" 2>&1 ;;
+      review | levels) timeout 120 "$node18" "$root/web/test/$name.test.mjs" >"$log" 2>&1 ;;
+      package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
+    esac
+    grep '^FAIL' "$log"
+    local summary_name=$name
+    [ "$name" = unit ] && summary_name="web units"
+    tail -1 "$log" | sed 's/^/   node 18, /'
+    add_summary "$log" "$summary_name"
+  done
+  echo "   under node 18: $(since "$t")"
+}
+
+# Six games at 5 s + 0.1 s, engine against engine through node-uci with the
+# driver's clock: what each engine received, legal moves, no loss on time.
+uci_match() {
+  local dir="$web_build/uci-match" t
+  t=$(now)
+  echo "== a match through node-uci with a clock and increments (5 s + 0.1 s)"
+  mkdir -p "$dir"
+  cp "$root/tools/uci-match/package.json" "$root/tools/uci-match/package-lock.json" "$dir/"
+  if ! (cd "$dir" && timeout 300 npm ci --ignore-scripts --no-audit --no-fund) >"$dir/npm.log" 2>&1; then
+    tail -5 "$dir/npm.log"
+    skip_part "the node-uci match" "npm ci could not install node-uci"
+    return
+  fi
+  timeout 300 node "$root/tools/uci-match.mjs" --modules "$dir" --engine "$linux_build/ostrel" --games 6 \
+    --base 5000 --inc 100 --jobs 3 --logs "$dir/logs" 2>&1 | tee "$dir/match.log"
+  add_summary "$dir/match.log" uci-match
+  echo "   match: $(since "$t")"
 }
 browser_tests
 
@@ -148,6 +296,7 @@ for t in review levels; do
   grep -v '^ok' "$web_build/$t.log"
   add_summary "$web_build/$t.log" "$t"
 done
+timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -E -A8 '^not ok|^pgn:' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
 
 # node:test: the scheduler, the play, analysis and review logic with a scripted engine, the game model, the server, the npm package's promises.
 OSTREL_WEB_BUILD="$web_build" timeout 180 node --test "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs" >"$web_build/node-test.log" 2>&1; grep -E '^not ok|^# (pass|fail)' "$web_build/node-test.log"; awk '/^# pass/ { p = $3 } /^# fail/ { f = $3 } END { printf "node-test: %d passed, %d failed\n", p, f }' "$web_build/node-test.log" >>"$web_build/node-test.log"; add_summary "$web_build/node-test.log" node-test

@@ -10,8 +10,8 @@
 #   3. "d" and "eval": the same text as the Linux build;
 #   4. perft of six published positions: the published counts;
 #   5. the ZIP that cpack makes: the program, the README and the licence.
-#   6. over a Linux pipe, as a Linux front end runs it under wine: a search
-#      on the clock ends with its move;
+#   6. over a Linux pipe, as a Linux front end runs it under wine: "stop"
+#      and "isready" during "go infinite" answered at once;
 #   7. (32-bit) a few games in xboard under wine against phalanx
 #      (tools/wine-match.sh): none lost on time, no illegal move.
 # As root it installs what is missing (the i386 architecture, the MinGW-w64
@@ -109,7 +109,8 @@ run_driver() {
   local program=$1 dir=$2 t rc before=$failed
   t=$(now)
   echo "== $program: the driver, a front end over Windows pipes"
-  timeout 900 wine "$dir/ostrel-win-driver.exe" </dev/null 2>&1 | sed -u 's/\r$//' | tee "$dir/driver.log"
+  timeout 900 wine "$dir/ostrel-win-driver.exe" </dev/null 2>&1 | capped 10000000 | sed -u 's/\r$//' |
+    tee "$dir/driver.log"
   rc=${PIPESTATUS[0]}
   add_summary "$dir/driver.log" driver
   [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "$program: the driver ended with status $rc"
@@ -121,10 +122,11 @@ run_driver() {
 strip_clock() { sed -E 's/ time [0-9]+ / /; s/ nps -?[0-9]+ / /'; }
 # replay_linux DRIVER-LOG
 replay_linux() {
-  local line
+  local line lines=0
   coproc LINUX { exec "$linux_build/ostrel" 2>&1; }
   sed -n 's/^      > //p' "$1" >&"${LINUX[1]}"
-  while IFS= read -r -t 120 line <&"${LINUX[0]}"; do
+  # At most a thousand lines: a search to depth 6 prints a dozen.
+  while ((lines++ < 1000)) && IFS= read -r -t 120 line <&"${LINUX[0]}"; do
     echo "$line"
     case "$line" in bestmove*) break ;; esac
   done
@@ -148,13 +150,13 @@ compare_search() {
 # The node count is the search's fingerprint: each Windows build must search
 # exactly the known nodes, and the nodes the Linux build does.
 bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk '$2 == "nodes" { print $1 }'; }
-linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_nodes)
+linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | capped | bench_nodes)
 # compare_bench PROGRAM ENGINE
 compare_bench() {
   local program=$1 engine=$2 t win_out win_nodes
   t=$(now)
   echo "== $program: bench"
-  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1)
+  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1 | capped)
   win_nodes=$(echo "$win_out" | bench_nodes)
   echo "$win_out" | sed 's/\r$//' | tail -1 | sed "s/^/   $program: /"
   check_bench "$program" "$win_out"
@@ -198,7 +200,7 @@ check_perft() {
   for c in "${perft_cases[@]}"; do
     IFS='|' read -r pos depth expected <<<"$c"
     tp=$(now)
-    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 |
+    got=$(printf 'position %s\nperft %s\n' "$pos" "$depth" | timeout 600 wine "$engine" 2>&1 | capped |
       sed 's/\r$//' | awk '/^Nodes searched: / { print $3 }')
     if [ "$got" = "$expected" ]; then
       pass "$program: perft $depth of ${pos#fen }: $got ($(since "$tp"))"
@@ -210,23 +212,51 @@ check_perft() {
 }
 
 # --- A Linux front end ------------------------------------------------------------
-# Under wine a Linux front end's pipe is no Windows pipe: the engine must still
-# tell that no line waits, search to its clock and give its move before "quit".
+# Under wine a Linux front end's pipe is no Windows pipe: the engine must ask
+# Linux whether a line waits. "go infinite" is sent alone and the engine left
+# to search, so that its first look at the input finds nothing there; "stop"
+# and "isready" a second later must still be seen at once (the bound is
+# generous: it tells a seen "stop" from one never seen, whatever the load).
 # check_linux_pipe PROGRAM ENGINE
 check_linux_pipe() {
-  local program=$1 engine=$2 line best=
+  local program=$1 engine=$2 line best= ready= t end left to from pid
   coproc WINE_ENGINE { exec wine "$engine" 2>&1; }
-  printf 'uci\nisready\nposition startpos\ngo wtime 10000 btime 10000 winc 100 binc 100\n' >&"${WINE_ENGINE[1]}"
-  while IFS= read -r -t 20 line <&"${WINE_ENGINE[0]}"; do
-    case $line in bestmove*) best=${line%$'\r'} && break ;; esac
+  # Kept at once: bash unsets a coprocess's variables when it reaps it.
+  to=${WINE_ENGINE[1]} from=${WINE_ENGINE[0]} pid=$WINE_ENGINE_PID
+  printf 'uci\nisready\nposition startpos\n' >&"$to"
+  while IFS= read -r -t 20 line <&"$from"; do
+    case $line in readyok*) ready=1 && break ;; esac
   done
-  echo quit >&"${WINE_ENGINE[1]}"
-  wait "$WINE_ENGINE_PID" 2>/dev/null
-  if [ -n "$best" ]; then
-    pass "$program: over a Linux pipe, go on a 10 s clock: \"$best\" before quit"
+  if [ -z "$ready" ]; then
+    fail "$program: over a Linux pipe: no readyok within 20 s of isready"
   else
-    fail "$program: over a Linux pipe, go on a 10 s clock: no bestmove within 20 s of the last line"
+    ready=
+    echo 'go infinite' >&"$to"
+    sleep 1
+    printf 'stop\nisready\n' >&"$to"
+    t=$(now)
+    end=$((SECONDS + 5))
+    while [ -z "$best" ] || [ -z "$ready" ]; do
+      left=$((end - SECONDS))
+      [ "$left" -gt 0 ] && IFS= read -r -t "$left" line <&"$from" || break
+      case $line in
+        bestmove*) best=${line%$'\r'} ;;
+        readyok*) ready=1 ;;
+      esac
+    done
+    if [ -n "$best" ] && [ -n "$ready" ]; then
+      pass "$program: over a Linux pipe, stop and isready during go infinite: \"$best\" and readyok ($(since "$t"))"
+    else
+      [ -n "$ready" ] && ready=readyok || ready="no readyok"
+      fail "$program: over a Linux pipe, stop and isready during go infinite: ${best:-no bestmove} and $ready within 5 s"
+    fi
   fi
+  # An engine that never saw "stop" does not read "quit" either.
+  echo quit >&"$to" 2>/dev/null
+  end=$((SECONDS + 5))
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
 }
 
 # wine_match ENGINE DIR: a few games in xboard against phalanx.

@@ -20,10 +20,10 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
 import { cpus, tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { importFromWeb } from '../web/test/web-modules.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
@@ -130,8 +130,7 @@ const server = createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-const require = createRequire(join(root, 'web', 'package.json'));
-const puppeteer = require('puppeteer-core');
+const puppeteer = await importFromWeb('puppeteer-core');
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-speed-'));
 const launchArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', `--user-data-dir=${profile}`];

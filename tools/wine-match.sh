@@ -53,24 +53,22 @@ export WINEPREFIX=${WINEPREFIX:-/tmp/ostrel-wine-$(id -u)}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  DISPLAY= timeout 300 wineboot -i >/dev/null 2>&1 || skip_stage "$name" "wineboot could not prepare $WINEPREFIX"
+  with_progress "wineboot: preparing the wine prefix $WINEPREFIX" logged /dev/null \
+    env DISPLAY= timeout 300 wineboot -i || skip_stage "$name" "wineboot could not prepare $WINEPREFIX"
 fi
 # polyglot starts this: the engine under wine, kept off the virtual display.
-cat >"$work/ostrel-wine" <<EOF
-#!/bin/sh
-DISPLAY= exec wine "$engine"
-EOF
-chmod +x "$work/ostrel-wine"
+program=$(engine_wrapper ostrel-wine env DISPLAY= wine "$engine")
 
 # One xboard match of $2 games in folder $1, from opening $3 on.
 # shellcheck disable=SC2317 # run by start_instance or each_game
 run_instance() {
-  local dir=$1 count=$2 first=$3
+  local dir=$1 count=$2 first=$3 folder
   mkdir -p "$dir"
   write_openings "$first" $(((count + 1) / 2)) "$dir/openings.pgn"
   echo "$count" >"$dir/games"
+  folder=$(engine_folder "$(basename "$dir")")
   # shellcheck disable=SC2086 # the control is a list of options
-  run_xboard "$dir" "$count" -fcp "$work/ostrel-wine" -fd "$dir" -fUCI -scp "phalanx -l-" -sd "$dir" $control
+  run_xboard "$dir" "$count" -fcp "$program" -fd "$folder" -fUCI -scp "phalanx -l-" -sd "$folder" $control
 }
 
 # What ended a game: "" for a chess result, else the fault.
@@ -111,6 +109,7 @@ judge_game() {
 }
 
 started=$(now)
+total_games=$games
 instances=()
 per=$((games < 2 ? games : 2))
 n=0
@@ -120,7 +119,7 @@ for ((left = games, opening = 0; left > 0; left -= per, opening += (per + 1) / 2
   start_instance run_instance "$work/match$n" "$count" "$opening"
   instances+=("$work/match$n")
 done
-wait
+wait_instances
 
 ours=0 theirs=0 drawn=0 time_losses=0
 for dir in "${instances[@]}"; do

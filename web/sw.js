@@ -2,14 +2,21 @@
 // its own version, so the page plays and analyses with the network off, and
 // it serves them with the two headers that make the page cross-origin
 // isolated (and so give it shared memory), which most static hosts cannot
-// send. A new version of the site comes with a new cache name: it is filled
-// when the new worker installs, and the old caches are dropped when it takes
-// over. The build fills in CACHE and FILES (web/offline.mjs).
+// send. A new version of the site comes with a new cache name, filled from
+// the network (never the browser's HTTP cache, which may hold the old
+// version's files) when the new worker installs. The new worker then waits:
+// a page that is open keeps the worker and the cache it started with, so an
+// engine restarted mid-game loads the loader of the same version as the
+// wasm it compiled. Only once every page of the site has closed does the new
+// worker take over (and drop the old caches); claiming pages at that point
+// only takes those opened before any worker ran, such as the first visit's.
+// The build fills in CACHE and FILES (web/offline.mjs).
 const CACHE = 'ostrel-dev';
 const FILES = ['./'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  const fresh = FILES.map((f) => new Request(f, { cache: 'reload' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)));
 });
 
 self.addEventListener('activate', (event) => {

@@ -10,14 +10,13 @@
 import { execFileSync, spawnSync } from 'node:child_process';
 import { copyFileSync, createReadStream, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { check, summary, tally } from '../../web/test/checks.mjs';
+import { importFromWeb } from '../../web/test/web-modules.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '..', '..');
 const [buildArg, nativeArg, chromium] = process.argv.slice(2);
 const native = resolve(nativeArg);
 const buildDir = resolve(buildArg);
@@ -81,12 +80,13 @@ async function browserCase() {
     }
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const puppeteer = createRequire(join(root, 'web', 'package.json'))('puppeteer-core');
+  const puppeteer = await importFromWeb('puppeteer-core');
   const profile = mkdtempSync(join(tmpdir(), 'ostrel-package-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+  let browser = null;
   try {
+    browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, pipe: true });
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
@@ -101,7 +101,7 @@ async function browserCase() {
     check(r && /^[a-h][1-8][a-h][1-8]/.test(r.stopped.bestmove), `the page: stop ends an infinite analysis with ${r?.stopped.bestmove}`);
     check(errors.length === 0, `the page: no errors (${errors.join('; ')})`);
   } finally {
-    await browser.close();
+    await browser?.close().catch(() => {});
     server.close();
     rmSync(profile, { recursive: true, force: true });
   }

@@ -51,15 +51,15 @@ static int* GeneratePieces(sPosition* p, int* list, U64 bbTargets) {
   }
   for (bbPieces = PcBb(p, side, B); bbPieces; bbPieces &= bbPieces - 1) {
     int from = BitScan(bbPieces);
-    list = SerializeMoves(list, GenCache.GetBishMob(bbOccupied, from) & bbTargets, from, NORMAL);
+    list = SerializeMoves(list, BishReach(bbOccupied, from) & bbTargets, from, NORMAL);
   }
   for (bbPieces = PcBb(p, side, R); bbPieces; bbPieces &= bbPieces - 1) {
     int from = BitScan(bbPieces);
-    list = SerializeMoves(list, GenCache.GetRookMob(bbOccupied, from) & bbTargets, from, NORMAL);
+    list = SerializeMoves(list, RookReach(bbOccupied, from) & bbTargets, from, NORMAL);
   }
   for (bbPieces = PcBb(p, side, Q); bbPieces; bbPieces &= bbPieces - 1) {
     int from = BitScan(bbPieces);
-    list = SerializeMoves(list, GenCache.GetQueenMob(bbOccupied, from) & bbTargets, from, NORMAL);
+    list = SerializeMoves(list, QueenReach(bbOccupied, from) & bbTargets, from, NORMAL);
   }
   int from = p->kingSquare[side];
   return SerializeMoves(list, bbKingAttacks[from] & bbTargets, from, NORMAL);

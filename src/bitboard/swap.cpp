@@ -15,6 +15,22 @@ static inline U64 XRays(sPosition* p, int type, U64 bbOcupied, int to) {
   return bbNew;
 }
 
+// The least valuable attacker of side (the lowest square within a kind)
+// takes on to: it leaves the occupancy, the sliders behind it join, and
+// attackers already used drop out. Returns its kind.
+static inline int Recapture(sPosition* p, int side, U64* bbAttackers, U64* bbOcupied, int to) {
+  int type;
+  U64 bbPieceType = 0;
+  for (type = P; type <= K; type++) {
+    bbPieceType = *bbAttackers & p->bbCl[side] & p->bbTp[type];
+    if (bbPieceType) break;
+  }
+  *bbOcupied ^= bbPieceType & (~bbPieceType + 1);
+  *bbAttackers |= XRays(p, type, *bbOcupied, to);
+  *bbAttackers &= *bbOcupied;
+  return type;
+}
+
 // Gain for the side to move of playing from-to and letting the exchange run;
 // the piece on from is taken as the side to move's. A pawn counts 0 here.
 int Swap(sPosition* p, int from, int to) {
@@ -23,7 +39,6 @@ int Swap(sPosition* p, int from, int to) {
   int score[64];
   U64 bbAttackers = AttacksTo(p, to);
   U64 bbOcupied = Occupied(p) & ~SqBb(from);
-  U64 bbPieceType;
   int type = Tp(p->pc[from]);
   int side = Opp(p->side);
   int ply = 2;
@@ -38,15 +53,8 @@ int Swap(sPosition* p, int from, int to) {
   } else {
     score[1] = Data.matValue[type] - score[0];
     for (;;) {
-      // The least valuable attacker of side, the lowest square within a kind.
-      for (type = P; type <= K; type++) {
-        bbPieceType = bbAttackers & p->bbCl[side] & p->bbTp[type];
-        if (bbPieceType) break;
-      }
-      bbOcupied ^= bbPieceType & (~bbPieceType + 1);
-      bbAttackers |= XRays(p, type, bbOcupied, to);
+      type = Recapture(p, side, &bbAttackers, &bbOcupied, to);
       side ^= 1;
-      bbAttackers &= bbOcupied;
       if (!(bbAttackers & p->bbCl[side])) break;
       // The king may not be captured, so its own capture is never made.
       if (type == K) {
@@ -60,4 +68,43 @@ int Swap(sPosition* p, int from, int to) {
 
   while (--ply) score[ply - 1] = -(-score[ply - 1] > score[ply] ? -score[ply - 1] : score[ply]);
   return score[0];
+}
+
+// Whether Swap(p, from, to) >= threshold, without building the whole list.
+// Entry k of the list is the balance, for the side making capture k + 1, if
+// the exchange ends there, and each side may stop when going on loses: so
+// the mover reaches the threshold exactly when every entry it makes stays
+// at or above it until one of the opponent's falls to -threshold or below.
+// The first entry that breaks the pattern settles the answer; an exchange
+// that runs out settles it by who made the last capture.
+int SwapAtLeast(sPosition* p, int from, int to, int threshold) {
+  int type = Tp(p->pc[from]);
+  int side = Opp(p->side);
+
+  int gain = Data.matValue[Tp(p->pc[to])];
+  if (gain < threshold) return 0;
+  // The worst the exchange can do is take the mover's piece for the victim:
+  // the mover may stop there. (Not so for a king, which is never given up.)
+  if (type != K && gain - Data.matValue[type] >= threshold) return 1;
+
+  U64 bbAttackers = AttacksTo(p, to);
+  U64 bbOcupied = Occupied(p) & ~SqBb(from);
+  bbAttackers |= XRays(p, type, bbOcupied, to);
+  bbAttackers &= bbOcupied;
+  if (!(bbAttackers & p->bbCl[side])) return 1;
+
+  // The entry of the opponent's first recapture, then one entry per capture.
+  for (int ply = 1;; ply++) {
+    // The king may not be captured, so its own capture is never made.
+    gain = type == K ? KING_CAPTURE : Data.matValue[type] - gain;
+    if (ply & 1) {
+      if (gain <= -threshold) return 1;
+    } else if (gain < threshold) {
+      return 0;
+    }
+    if (type == K) return !(ply & 1);
+    type = Recapture(p, side, &bbAttackers, &bbOcupied, to);
+    side ^= 1;
+    if (!(bbAttackers & p->bbCl[side])) return !(ply & 1);
+  }
 }

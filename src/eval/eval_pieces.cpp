@@ -77,7 +77,7 @@ void sEvaluator::ScoreB(sPosition* p, int* attCount, int* woodCount, int side) {
   while (bbPieces) {
     int sq = BitScan(bbPieces);
     bbPieces &= bbPieces - 1;
-    U64 bbAtt = GenCache.GetBishMob(bbOcc, sq);
+    U64 bbAtt = BishReach(bbOcc, sq);
 
     if (!(SqBb(sq) & bbPawnCanControl[enemy])) {
       AddMiscOne(side, unattackableBonus);
@@ -108,7 +108,7 @@ void sEvaluator::ScoreR(sPosition* p, int* attCount, int* woodCount, int side) {
   while (bbPieces) {
     int sq = BitScan(bbPieces);
     bbPieces &= bbPieces - 1;
-    U64 bbAtt = GenCache.GetRookMob(bbOcc, sq);
+    U64 bbAtt = RookReach(bbOcc, sq);
 
     // A rook outpost needs both: out of reach of enemy pawns and guarded.
     if (!(SqBb(sq) & bbPawnCanControl[enemy]) && (SqBb(sq) & bbPawnControl[side]))
@@ -151,14 +151,14 @@ void sEvaluator::ScoreQ(sPosition* p, int* attCount, int* woodCount, int side) {
   while (bbPieces) {
     int sq = BitScan(bbPieces);
     bbPieces &= bbPieces - 1;
-    U64 bbAtt = GenCache.GetQueenMob(bbOcc, sq);
+    U64 bbAtt = QueenReach(bbOcc, sq);
 
     // A queen that can land next to the king without losing material.
     U64 bbContact = bbAtt & bbKingAttacks[ek];
     while (bbContact) {
       int contactSq = BitScan(bbContact);
       bbContact &= bbContact - 1;
-      if (Swap(p, sq, contactSq) >= 0) {
+      if (SwapAtLeast(p, sq, contactSq, 0)) {
         *attCount += queenContactUnits;
         break;
       }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "ostrel.h"
@@ -26,7 +27,7 @@ InputKind inputKind = INPUT_PIPE;
 const DWORD WINDOW_AND_MOUSE_INPUT = 0x18;  // ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT
 const char CTRL_Z = 0x1a;                   // the end of text input on Windows
 
-// Under wine the program is a Linux process, and a Linux front end's pipe is
+// Under wine on Linux the program is a Linux process, and a Linux front end's pipe is
 // its descriptor 0, which Linux tests without waiting (poll, no timeout):
 // 1 when a read would not wait (a line, or the end of input), 0 when it
 // would, -1 when Linux cannot be asked.
@@ -55,7 +56,18 @@ int LinuxInputReady() {
 #endif
 }
 
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+// Under wine on a Linux host only: wine on macOS or FreeBSD runs on a kernel
+// whose system calls have other numbers, and there standard input is left
+// to the search's clock. Wine names its host through ntdll.
+bool UnderWineOnLinux() {
+  typedef void(__cdecl * HostVersion)(const char** sysname, const char** release);
+  FARPROC found = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_host_version");
+  if (!found) return false;
+  const char* sysname = nullptr;
+  const char* release = nullptr;
+  reinterpret_cast<HostVersion>(reinterpret_cast<void*>(found))(&sysname, &release);
+  return sysname && strcmp(sysname, "Linux") == 0;
+}
 
 // A pipe whose peek is refused as not supported is not one a peek can see
 // into; any other failure is a front end that has gone, and the read that
@@ -65,7 +77,7 @@ InputKind KindOfPipe(HANDLE handle) {
   if (PeekNamedPipe(handle, nullptr, 0, nullptr, &bytesAvailable, nullptr) ||
       GetLastError() != ERROR_NOT_SUPPORTED)
     return INPUT_PIPE;
-  return UnderWine() && LinuxInputReady() >= 0 ? INPUT_LINUX_PIPE : INPUT_UNTESTABLE;
+  return UnderWineOnLinux() && LinuxInputReady() >= 0 ? INPUT_LINUX_PIPE : INPUT_UNTESTABLE;
 }
 
 void InitInput() {
@@ -166,9 +178,45 @@ void SetUnbufferedIo() {
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-// The table in ordinary pages: large pages on Windows need a privilege that
-// a chess program is seldom given. The heap's own alignment is only 8 or 16
-// bytes.
-void* AllocTable(size_t bytes) { return ::operator new[](bytes, std::align_val_t(CACHE_LINE), std::nothrow); }
+namespace {
 
-void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(CACHE_LINE)); }
+// Under wine on Linux the table is Linux memory, and Linux maps it in 2 MB
+// pages when asked (madvise, as the Linux build asks): every probe lands on
+// a random bucket, and with small pages nearly every one also misses the
+// processor's page cache. On Windows itself large pages need a privilege
+// that a chess program is seldom given, so the table keeps ordinary pages.
+const size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+void LinuxAdviseHugePages(void* block, size_t bytes) {
+#if defined(__i386__) || defined(__x86_64__)
+  const intptr_t MADV_HUGEPAGE = 14;
+  intptr_t result;
+#if defined(__i386__)
+  __asm__ volatile("int $0x80"
+                   : "=a"(result)
+                   : "a"(219 /* madvise */), "b"(block), "c"(bytes), "d"(MADV_HUGEPAGE)
+                   : "memory");
+#else
+  __asm__ volatile("syscall"
+                   : "=a"(result)
+                   : "a"(28 /* madvise */), "D"(block), "S"(bytes), "d"(MADV_HUGEPAGE)
+                   : "rcx", "r11", "memory");
+#endif
+  (void)result;  // a kernel without huge pages refuses the advice, and nothing changes
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
+}  // namespace
+
+// On a 2 MB boundary everywhere, so that under wine whole huge pages cover
+// the table (the heap's own alignment is only 8 or 16 bytes).
+void* AllocTable(size_t bytes) {
+  void* block = ::operator new[](bytes, std::align_val_t(HUGE_PAGE), std::nothrow);
+  if (block != nullptr && UnderWineOnLinux()) LinuxAdviseHugePages(block, bytes);
+  return block;
+}
+
+void FreeTable(void* block) { ::operator delete[](block, std::align_val_t(HUGE_PAGE)); }

@@ -11,7 +11,6 @@ sTimer Timer;
 sTransTable TransTable;
 sHistory History;
 sParser Parser;
-sGenCache GenCache;
 
 int nodes;
 int rootDepth;

@@ -108,7 +108,9 @@ void sTimer::SetIterationTiming() {
 }
 
 // The clock wraps around; the unsigned difference stays right across a wrap.
-int sTimer::GetElapsedTime() { return (int)((unsigned)GetMS() - (unsigned)startTime); }
+int sTimer::ElapsedBetween(int start, int now) { return (int)((unsigned)now - (unsigned)start); }
+
+int sTimer::GetElapsedTime() { return ElapsedBetween(startTime, GetMS()); }
 
 // An iteration that ends past the deadline starts no other.
 int sTimer::FinishIteration() {

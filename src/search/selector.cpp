@@ -156,7 +156,7 @@ void sSelector::ScoreQuiet(int refutationSq) {
     int from = Fsq(*move);
     int to = Tsq(*move);
     int value = History.GetMoveHistoryValue(m.p->pc[from], from, to);
-    if (from == refutationSq && Swap(m.p, from, to) >= ESCAPE_MAX_LOSS) value = 2 * value + ESCAPE_BONUS;
+    if (from == refutationSq && SwapAtLeast(m.p, from, to, ESCAPE_MAX_LOSS)) value = 2 * value + ESCAPE_BONUS;
     m.value[move - m.move] = value;
   }
 }
@@ -193,5 +193,5 @@ int sSelector::BadCapture(sPosition* p, int move) {
   int to = Tsq(move);
   if (Data.matValue[Tp(p->pc[to])] >= Data.matValue[Tp(p->pc[from])] + Data.goodCaptMargin) return 0;
   if (MoveType(move) == EP_CAP) return 0;
-  return Swap(p, from, to) < -Data.goodCaptMargin;
+  return !SwapAtLeast(p, from, to, -Data.goodCaptMargin);
 }

@@ -86,15 +86,14 @@ TEST(BbGen, PawnAndPieceOrder) {
   }
 }
 
-TEST(BbGen, RookOrderDoesNotDependOnTheCache) {
+// A slider's moves come in rising square order, before the king's.
+TEST(BbGen, RookMovesComeInSquareOrder) {
   sPosition p;
   SetPosition(&p, "7k/8/8/8/3R4/8/8/K7 w - -");
-  std::vector<int> first = Quiet(&p);
-  // Leave the d4 slots holding other occupancies, then ask again.
-  GenCache.GetRookMob(Bb("d6 f4 d2"), D4);
-  GenCache.GetQueenMob(~0ULL, D4);
-  EXPECT_EQ(Names(Quiet(&p)), Names(first));
-  EXPECT_EQ(first.size(), 17u);
+  std::vector<int> quiet = Quiet(&p);
+  ASSERT_EQ(quiet.size(), 17u);
+  for (size_t i = 1; i < 14; i++) EXPECT_LT(Tsq(quiet[i - 1]), Tsq(quiet[i])) << Names(quiet);
+  EXPECT_EQ(Fsq(quiet[14]), A1);
 }
 
 struct CastleCase {

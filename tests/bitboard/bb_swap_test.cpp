@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bb_test_helpers.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -37,6 +38,25 @@ TEST(BbSwap, ExchangeValues) {
     sPosition p;
     SetPosition(&p, c.fen);
     EXPECT_EQ(Swap(&p, Sq(c.move), Sq(c.move + 2)), c.expected) << c.what;
+    // The threshold form answers at the value itself and just above it.
+    EXPECT_TRUE(SwapAtLeast(&p, Sq(c.move), Sq(c.move + 2), c.expected)) << c.what;
+    EXPECT_FALSE(SwapAtLeast(&p, Sq(c.move), Sq(c.move + 2), c.expected + 1)) << c.what;
+  }
+}
+
+// The threshold form against the full list for every move of the suite,
+// at the thresholds the engine asks and at the values the lists can take.
+TEST(BbSwap, ThresholdFormAgreesOverTheSuite) {
+  const int thresholds[] = {-32765, -976, -975, -500, -101, -100, -31, -30, -29, -1, 0, 1, 10, 325, 500, 976};
+  for (const PerftCase& c : LoadPerftSuite()) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    for (int move : AllMoves(&p)) {
+      int value = Swap(&p, Fsq(move), Tsq(move));
+      for (int t : thresholds)
+        ASSERT_EQ(SwapAtLeast(&p, Fsq(move), Tsq(move), t), value >= t)
+            << c.fen << " " << MoveName(move) << " value " << value << " threshold " << t;
+    }
   }
 }
 

@@ -30,6 +30,57 @@ TEST(Perft, SuiteToModestDepth) {
   }
 }
 
+// The last ply counts most moves without making them; every count there must
+// equal that of making each generated move and testing the king.
+U64 MadeAndTested(sPosition* p) {
+  int list[2 * MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  U64 count = 0;
+  for (int* m = list; m < last; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    count += !IllegalPosition(p);
+    UndoMove(p, *m, &u);
+  }
+  return count;
+}
+
+// Compares the last-ply count at every node down to depth.
+void CompareLastPly(sPosition* p, int depth, const char* fen) {
+  ASSERT_EQ(PerftCount(p, 1), MadeAndTested(p)) << fen;
+  if (depth == 0) return;
+  int list[2 * MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  for (int* m = list; m < last && !testing::Test::HasFatalFailure(); m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) CompareLastPly(p, depth - 1, fen);
+    UndoMove(p, *m, &u);
+  }
+}
+
+TEST(Perft, LastPlyCountsEqualMakingEveryMove) {
+  // Shields that may move along their line, en passant that would bare the
+  // king on its rank, a king walking along the line of its check, double
+  // check, a checker that can be taken.
+  const char* fens[] = {
+      "8/8/8/KPp4r/8/8/8/7k w - c6",           "4k3/4r3/8/8/4B3/8/4K3/8 w - -",
+      "k7/8/8/8/8/2b5/8/R3K2R w KQ -",         "4k3/8/8/8/8/8/4r3/R3K2R w KQ -",
+      "4k3/8/5n2/8/8/8/4r3/4K3 w - -",         "3k4/8/8/8/8/8/3q4/4K3 w - -",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+  };
+  for (const char* fen : fens) {
+    sPosition p;
+    SetPosition(&p, fen);
+    CompareLastPly(&p, 2, fen);
+  }
+  for (const PerftCase& c : LoadPerftSuite()) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    CompareLastPly(&p, 1, c.fen.c_str());
+  }
+}
+
 TEST(Perft, DepthZeroIsOneNode) {
   sPosition p;
   SetPosition(&p, START_POS);

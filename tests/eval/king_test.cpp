@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
@@ -90,11 +91,12 @@ struct AttackScoreCase {
 };
 
 const AttackScoreCase attackScoreCases[] = {
-    {45, 2, 24, 2},                                       // 45 × 55 / 100, truncated
-    {45, 0, 0, 0},                                        // no attacker, no score
-    {99, 1, 9, 1},                                        // a single attacker: 10 %
-    {7, 3, 5, 3},                                         // 7 × 75 / 100
-    {100, 4, 83, 4}, {100, 7, 100, 7}, {200, 9, 200, 7},  // more than seven attackers count as seven
+    {45, 2, 24, 2},  // 45 × 55 / 100, truncated
+    {45, 0, 0, 0},   // no attacker, no score
+    {99, 1, 9, 1},   // a single attacker: 10 %
+    {7, 3, 5, 3},    // 7 × 75 / 100
+    {100, 4, 83, 4},  {100, 5, 86, 5},  {100, 6, 92, 6},
+    {100, 7, 100, 7}, {200, 9, 200, 7},  // more than seven attackers count as seven
 };
 
 TEST(KingAttack, ScoreByAttackerCount) {
@@ -113,6 +115,42 @@ TEST(KingAttack, ScoreByAttackerCount) {
       EXPECT_EQ(Eval.attScore[side], c.attScore) << c.attCount << " units, " << c.woodCount;
       EXPECT_EQ(Eval.woodCount[side], c.woodAfter) << c.attCount << " units, " << c.woodCount;
     }
+  }
+}
+
+struct AttackerCase {
+  int attackers;
+  const char* fen;
+  int attack;  // White's king attack in the trace
+};
+
+// Knights each bearing on one square of the zone at h8 (g7, h7, g8, h8),
+// 20 units apiece; the queen, boxed in at a1, only lets them count. The
+// score is the units times the share for that many attackers: 20 n x
+// (10, 55, 75, 83, 86, 92, 100, 100 %) for n = 1 .. 8.
+const AttackerCase attackerCases[] = {
+    {1, "7k/6p1/4N3/8/8/8/PP6/QK6 w - -", 2},
+    {2, "7k/6p1/4N3/6N1/8/8/PP6/QK6 w - -", 22},
+    {3, "7k/4N1p1/4N3/6N1/8/8/PP6/QK6 w - -", 45},
+    {4, "7k/4N1p1/4N2N/6N1/8/8/PP6/QK6 w - -", 66},
+    {5, "7k/4N1p1/4N2N/5NN1/8/8/PP6/QK6 w - -", 86},
+    {6, "7k/4N1p1/4N2N/5NNN/8/8/PP6/QK6 w - -", 110},
+    {7, "5N1k/4N1p1/4N2N/5NNN/8/8/PP6/QK6 w - -", 140},
+    {8, "4NN1k/4N1p1/4N2N/5NNN/8/8/PP6/QK6 w - -", 160},  // counted as seven
+    {5, "7k/4N1p1/4N2N/5NN1/8/8/PP6/RK6 w - -", 0},       // no queen: no attack
+};
+
+TEST(KingAttack, TraceByAttackerCount) {
+  for (const AttackerCase& c : attackerCases) {
+    sPosition p = AtRoot(c.fen);
+    sEvalTrace t;
+    memset(&t, 0, sizeof(t));
+    Eval.trace = &t;
+    Eval.Return(&p, -INF, INF);
+    Eval.trace = nullptr;
+    EXPECT_EQ(t.lazy, 0) << c.fen;
+    EXPECT_EQ(t.attack[WHITE], c.attack) << c.attackers << " attackers: " << c.fen;
+    EXPECT_EQ(t.attack[BLACK], 0) << c.fen;
   }
 }
 

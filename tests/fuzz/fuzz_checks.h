@@ -202,21 +202,44 @@ inline std::string RunSession(const uint8_t* data, size_t size) {
   return "";
 }
 
-// The legal move with this text, found without the move reader.
+// The square a file letter and rank digit name (a1 is 0, h8 63), or -1.
+inline int SquareOfText(char file, char rank) {
+  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
+  return (rank - '1') * 8 + (file - 'a');
+}
+
+// The legal move with this text, found without the move reader or the
+// move printer: the text is read here as two squares and a promotion
+// letter, and every generated move whose from, to and promotion match is
+// counted. Exactly one legal move may match; 0 when none does.
 inline int LegalMoveWithText(sPosition* p, const char* word) {
+  static const char letters[] = "nbrq";
+  static const int promotionOf[4] = {N_PROM, B_PROM, R_PROM, Q_PROM};
+  size_t length = strlen(word);
+  if (length != 4 && length != 5) return 0;
+  int from = SquareOfText(word[0], word[1]), to = SquareOfText(word[2], word[3]);
+  if (from < 0 || to < 0) return 0;
+  int promotion = 0;  // the move type a fifth letter asks for; 0: none asked
+  if (length == 5) {
+    const char* letter = strchr(letters, word[4]);
+    if (!letter) return 0;
+    promotion = promotionOf[letter - letters];
+  }
   int list[2 * MAX_MOVES];
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  int found = 0, matches = 0;
   for (int* m = list; m < last; m++) {
-    char text[6];
-    MoveToStr(*m, text);
-    if (strcmp(text, word) != 0) continue;
+    if (Fsq(*m) != from || Tsq(*m) != to) continue;
+    if (promotion ? MoveType(*m) != promotion : IsProm(*m) != 0) continue;
     UNDO u;
     DoMove(p, *m, &u);
     int illegal = IllegalPosition(p);
     UndoMove(p, *m, &u);
-    if (!illegal) return *m;
+    if (illegal) continue;
+    found = *m;
+    matches++;
   }
-  return 0;
+  return matches == 1 ? found : 0;
 }
 
 // A game under way, so that a refused FEN has a history to leave alone.

@@ -43,17 +43,22 @@ std::string Contents(const std::string& file) {
 }
 
 // Replays every file under FUZZ_DIR/kind/<target>; returns how many ran.
+int Replay(const char* kind, const Target& t) {
+  int count = 0;
+  for (const std::string& file : FilesIn(FUZZ_DIR + "/" + kind + "/" + t.name)) {
+    std::string data = Contents(file);
+    testing::internal::CaptureStdout();
+    std::string fault = t.run((const uint8_t*)data.data(), data.size());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fault, "") << file;
+    count++;
+  }
+  return count;
+}
+
 int Replay(const char* kind) {
   int count = 0;
-  for (const Target& t : targets)
-    for (const std::string& file : FilesIn(FUZZ_DIR + "/" + kind + "/" + t.name)) {
-      std::string data = Contents(file);
-      testing::internal::CaptureStdout();
-      std::string fault = t.run((const uint8_t*)data.data(), data.size());
-      testing::internal::GetCapturedStdout();
-      EXPECT_EQ(fault, "") << file;
-      count++;
-    }
+  for (const Target& t : targets) count += Replay(kind, t);
   return count;
 }
 
@@ -67,7 +72,11 @@ class FuzzReplay : public testing::Test {
   }
 };
 
-TEST_F(FuzzReplay, EveryKeptFindingPassesTheChecks) { Replay("regressions"); }
+// Each target keeps inputs that reach deep into it (found by the fuzzers,
+// and a few written by hand), so that the replay is never empty.
+TEST_F(FuzzReplay, EveryKeptFindingPassesTheChecks) {
+  for (const Target& t : targets) EXPECT_GT(Replay("regressions", t), 0) << t.name;
+}
 
 TEST_F(FuzzReplay, TheSeedCorpusPassesTheChecks) { EXPECT_GT(Replay("corpus"), 10); }
 

@@ -398,6 +398,59 @@ TEST(Go, SearchmovesLimitsTheRootMoves) {
   EXPECT_EQ(r.best, "d1d8");
 }
 
+// Every iteration obeys the list, not only the last: each line shown and
+// the best move start with a listed move. With the king in check the only
+// listed escape is the one to play, though taking the queen looks better.
+TEST(Go, SearchmovesHoldsAtEveryIteration) {
+  const struct {
+    const char* position;
+    const char* go;
+    std::vector<std::string> allowed;
+  } cases[] = {
+      {"position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "go depth 5 searchmoves e1f1", {"e1f1"}},
+      {"position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "go depth 5 searchmoves e1f2 e1f1", {"e1f1", "e1f2"}},
+      {"position startpos", "go depth 6 searchmoves g2g4 b1a3", {"g2g4", "b1a3"}},
+      {"position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", "go depth 6 searchmoves h2h3", {"h2h3"}},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    Result r = Go(&engine, c.position, c.go);
+    EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), r.best) != c.allowed.end())
+        << c.go << ": bestmove " << r.best;
+    int pvLines = 0;
+    for (const std::string& line : r.lines) {
+      if (!IsPvLine(line)) continue;
+      pvLines++;
+      std::string first = Words(line)[13];
+      EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), first) != c.allowed.end())
+          << c.go << ": " << line;
+    }
+    EXPECT_GT(pvLines, 1) << c.go;
+  }
+}
+
+// An iteration whose score falls below its narrow window is searched again
+// with a wider one, so that every depth ends with a line and a true score.
+// A rook down, the first iteration fails low against the 0 it starts from;
+// in the second the bishop that looked lost at three plies is safe at four.
+TEST(Go, AnIterationThatFailsLowIsSearchedAgain) {
+  const struct {
+    const char* fen;
+    int depth;
+  } cases[] = {
+      {"r3k3/8/8/8/8/8/8/4K3 w - -", 4},
+      {"r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", 8},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    Result r = Go(&engine, std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
+    std::vector<int> shown(c.depth + 1, 0);
+    for (const std::string& line : r.lines)
+      if (IsPvLine(line)) shown.at(std::stoi(Words(line)[2]))++;
+    for (int d = 1; d <= c.depth; d++) EXPECT_GT(shown[d], 0) << c.fen << ": no line at depth " << d;
+  }
+}
+
 struct PerftCase {
   const char* position;
   const char* depth;

@@ -7,6 +7,7 @@
 
 #include "ostrel.h"
 #include "protocol/engine_process.h"
+#include "protocol/line_format.h"
 #include "uci_answer.h"
 
 namespace {
@@ -151,6 +152,47 @@ TEST(Uci, ClearHashEmptiesTheTable) {
     EXPECT_EQ(found, c.clears ? 0 : move) << "setoption " << c.words;
   }
   TransTable.Alloc(16);
+}
+
+// The lines of one search to its best move, without the clock readings.
+std::vector<std::string> SearchLines(EngineProcess* engine, const std::string& position, const char* go) {
+  std::vector<std::string> lines, searched;
+  engine->Send(position);
+  engine->Send(go);
+  EXPECT_TRUE(engine->WaitFor("bestmove", 60000, nullptr, &lines)) << go;
+  for (const std::string& line : lines) {
+    std::vector<std::string> w = Words(line);
+    if (IsPvLine(line)) w[4] = w[8] = "-";  // time and speed
+    std::string kept;
+    for (const std::string& word : w) kept += word + " ";
+    searched.push_back(kept);
+  }
+  return searched;
+}
+
+// A new game forgets what earlier searches learnt about move order (history
+// and killers): with the table cleared too, the engine searches exactly the
+// tree a fresh one does, node for node. Without "ucinewgame" the earlier
+// games still steer it.
+TEST(Uci, UcinewgameWithClearHashSearchesAsAFreshEngine) {
+  const std::string position = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+  EngineProcess fresh;
+  const std::vector<std::string> expected = SearchLines(&fresh, position, "go depth 9");
+  ASSERT_GT(expected.size(), 9u);
+
+  for (bool newGame : {true, false}) {
+    EngineProcess used;
+    SearchLines(&used, "position startpos moves d2d4 d7d5 c2c4", "go depth 9");
+    SearchLines(&used, "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                "go depth 6");
+    if (newGame) used.Send("ucinewgame");
+    used.Send("setoption name Clear Hash");
+    std::vector<std::string> again = SearchLines(&used, position, "go depth 9");
+    if (newGame)
+      EXPECT_EQ(again, expected);
+    else
+      EXPECT_NE(again, expected) << "the earlier searches left nothing to forget";
+  }
 }
 
 // Sizes outside 1..4096 MB, an empty name and button spellings must leave an

@@ -325,6 +325,48 @@ TEST_F(SearchTest, RootDeepeningThatFailsLowCreditsNoMove) {
   EXPECT_EQ(History.GetFirstKiller(0), 0);
 }
 
+// Only quiet moves are reduced: captures, good or bad, and killers keep
+// their depth however late they come and however poor their record. A
+// reduced move is marked in the cutoff table (two more tries before it is
+// bad again), which a move merely tried never reaches. Every move is late
+// and bad here, the window is out of reach (no cutoff, every move tried)
+// and futility is off, so that nothing but the kind of move decides.
+TEST_F(SearchTest, LateMovesReduceOnlyQuietMoves) {
+  const int ply = 2;
+  const int depth = 9;  // the replies' replies are in the capture search: no other node tries these moves
+  Prepare(kKiwipete, 64);
+  History.killer[ply][0] = Mv(A2, A3);
+  History.killer[ply][1] = Mv(G2, G3);
+  for (auto& row : History.cutoff)
+    for (int& c : row) c = 0;
+  const int late = Data.moveIsLate, futility = Data.useFutility;
+  Data.moveIsLate = 1;
+  Data.useFutility = 0;
+  nodes = 0;
+  Searcher.flagAbortSearch = 0;
+  Searcher.Search(&p, ply, 500, 501, depth, 0, 0, 0, pv);
+  Data.moveIsLate = late;
+  Data.useFutility = futility;
+
+  sSelector order;
+  order.InitMoves(&p, 0, ply);
+  int move, flag, reducedQuiet = 0, kinds[5] = {0};
+  while ((move = order.NextMove(NO_SQ, &flag))) {
+    kinds[flag]++;
+    // Marked at 51, give or take a few tries deeper down after a check; a
+    // move only tried stays near the 0 it started from.
+    bool reduced = History.cutoff[Fsq(move)][Tsq(move)] > 25;
+    if (flag == FLAG_NORMAL_MOVE)
+      reducedQuiet += reduced;
+    else
+      EXPECT_FALSE(reduced) << "move kind " << flag << ": " << Fsq(move) << "-" << Tsq(move);
+  }
+  EXPECT_EQ(kinds[FLAG_KILLER_MOVE], 2);
+  EXPECT_GT(kinds[FLAG_GOOD_CAPTURE], 0);
+  EXPECT_GT(kinds[FLAG_BAD_CAPTURE], 0);
+  EXPECT_GT(reducedQuiet, 10);
+}
+
 TEST(SearchFormulas, NullMoveDepth) {
   const int cases[][2] = {{8, -4},  {16, 4},  {20, 8},  {28, 16}, {29, 17},
                           {31, 19}, {32, 16}, {40, 16}, {41, 17}};

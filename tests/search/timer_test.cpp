@@ -205,26 +205,30 @@ TEST(Timer, SavedTimeIsTheUnusedBudget) {
   EXPECT_GT(saved, 400);
 }
 
-// A start just before the 32-bit clock wraps and one 11 ms later, just
-// after it: elapsed times must differ by those 11 ms, not by 2^32.
+// Readings on both sides of the 32-bit clock's wrap: the time between two
+// of them is their distance on the clock, never 2^32 less.
 TEST(Timer, ElapsedTimeIsRightAcrossTheClockWrap) {
-  int beforeWrap = INT_MAX - 5;
-  int afterWrap = INT_MIN + 5;
-  Timer.startTime = beforeWrap;
-  int fromBefore = Timer.GetElapsedTime();
-  Timer.startTime = afterWrap;
-  int fromAfter = Timer.GetElapsedTime();
-  // The second reading may come a tick after the first, which takes that
-  // tick off the difference.
-  EXPECT_GE(fromBefore - fromAfter, 10);
-  EXPECT_LE(fromBefore - fromAfter, 11);
+  const struct {
+    int start, now, elapsed;
+  } cases[] = {
+      {1000, 1150, 150},               // no wrap
+      {INT_MAX - 5, INT_MIN + 5, 11},  // across the signed wrap
+      {INT_MAX, INT_MIN, 1},           // the wrap itself
+      {-10, 5, 15},                    // across zero (the unsigned wrap)
+      {(int)0xfffffff0u, 0x10, 0x20},  // the tick count wrapping to 0
+      {INT_MIN + 5, INT_MIN + 5, 0},   // no time at all
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(sTimer::ElapsedBetween(c.start, c.now), c.elapsed) << c.start << " to " << c.now;
 
-  // An ordinary reading stays small and positive wherever the clock stands.
+  // The search reads the real clock the same way, wherever it stands: a
+  // start 150 ms ago is at least 150 ms ago, and nowhere near a wrap away
+  // (the bound is loose, for a machine that stalls the test).
   Timer.moveTime = 1000;
   Timer.startTime = (int)((unsigned)Timer.GetMS() - 150u);
   EXPECT_GE(Timer.GetElapsedTime(), 150);
-  EXPECT_LT(Timer.GetElapsedTime(), 250);
-  EXPECT_GT(Timer.GetSavedIterationTime(), 750);
+  EXPECT_LT(Timer.GetElapsedTime(), 60000);
+  EXPECT_LE(Timer.GetSavedIterationTime(), 850);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ const int START_MS = 10000;        // an engine that has not answered by then ha
 const int SEARCH_MS = 120000;      // bound for a depth-limited search under wine
 const int REACTION_MS = 3000;      // "stop", "ponderhit", "quit", end of input
 const int BUDGET_SLACK_MS = 1000;  // scheduling noise of a shared machine and wine
+const int PAUSE_MS = 500;          // lets the engine read what it was sent so far
 
 std::string failure;
 
@@ -81,11 +82,13 @@ class Engine {
     return true;
   }
 
-  bool Send(const std::string& line) {
-    std::string text = line + "\n";
+  bool Send(const std::string& line) { return SendText(line + "\n"); }
+
+  // Exactly these bytes, in one write.
+  bool SendText(const std::string& text) {
     DWORD written = 0;
     if (!WriteFile(toEngine_, text.data(), (DWORD)text.size(), &written, nullptr) || written != text.size())
-      return Fail("writing \"%s\" to the engine failed", line.c_str());
+      return Fail("writing \"%s\" to the engine failed", text.c_str());
     return true;
   }
 
@@ -315,6 +318,36 @@ bool CheckCrLf(Engine* e) {
   return line == "readyok" || Fail("isready ended by CR LF answered \"%s\"", line.c_str());
 }
 
+// The CR and the LF of one line end may come in two reads: the engine,
+// having read "isready" and the CR, must wait for what follows before it
+// knows that the CR is part of the line end, not of the command.
+bool CheckCrLfInTwoReads(Engine* e) {
+  std::string line;
+  if (!e->SendText("isready\r")) return false;
+  Sleep(PAUSE_MS);  // the engine reads what has come so far
+  if (!e->SendText("\n") || !e->ReadLine(&line, START_MS))
+    return Fail("no answer to isready whose CR and LF came apart");
+  return line == "readyok" || Fail("isready whose CR and LF came apart answered \"%s\"", line.c_str());
+}
+
+// Ctrl-Z ends text input on Windows, even in the middle of a read: the
+// line before it is still carried out, nothing after it is. A fresh engine,
+// since this one's input is over.
+bool CheckCtrlZEndsTheInput(Engine*) {
+  Engine e;
+  Lines lines;
+  if (!StartEngine(&e) || !e.SendText("isready\x1a"
+                                      "isready\nisready\n"))
+    return false;
+  DWORD status = 1;
+  if (!e.WaitExit(REACTION_MS, &status)) return Fail("still running %d ms after Ctrl-Z", REACTION_MS);
+  e.Drain(&lines, 100);
+  int answers = 0;
+  for (const std::string& line : lines) answers += line == "readyok";
+  if (answers != 1) return Fail("%d answers to isready around Ctrl-Z, not 1", answers);
+  return status == 0 || Fail("exit status %lu after Ctrl-Z", status);
+}
+
 bool SendGamePosition(Engine* e) { return e->Send(std::string("position startpos moves ") + GAME_MOVES); }
 
 // A game late in its course, as a front end sends it before every move: 232
@@ -501,6 +534,8 @@ const Check checks[] = {
     {"uci answer", CheckUci},
     {"isready", CheckIsReady},
     {"isready ended by CR LF", CheckCrLf},
+    {"isready ended by CR LF in two writes", CheckCrLfInTwoReads},
+    {"Ctrl-Z ends the input in the middle of a read", CheckCtrlZEndsTheInput},
     {"a position line of 1,203 characters, then isready", CheckLongPosition},
     {"position with moves, go depth 6", CheckGoDepth},
     {"go wtime 2000 btime 2000 within its budget", CheckGoClock},

@@ -4,7 +4,8 @@
 // says which position it accepted) or a game imported from PGN.
 import { Chess } from 'chess.js';
 import { GameTree } from './game-tree.js';
-import { importPgn, PgnError } from './pgn.js';
+import { importPgn, listGames, PgnError } from './pgn.js';
+import { showGames } from './game-picker.js';
 import { fullFen, positionKey, START_FEN, uciLineToSan } from './rules.js';
 import { createAnalyser } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
@@ -117,15 +118,18 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     view.changed();
   }
 
-  async function importText(text) {
+  async function importText(text, index = 0) {
     const message = $('pgn-message');
     message.className = 'message';
     let read;
     try {
-      read = importPgn(text);
+      read = importPgn(text, index);
     } catch (e) {
-      message.textContent = e instanceof PgnError ? `This PGN cannot be read: ${e.message}.` : `Import failed: ${e.message}`;
+      const why = e.message.replace(/\.?$/, '.');
+      message.textContent = e instanceof PgnError ? `This PGN cannot be read: ${why}` : `Import failed: ${why}`;
       return;
+    } finally {
+      showGames($('pgn-games'), read?.games ?? listGames(text), index, (i) => importText(text, i));
     }
     const root = read.tree.root.fen;
     if (root !== START_FEN && engineReady()) {
@@ -139,7 +143,8 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     model.state.source = 'board';
     message.className = 'message ok';
     const plies = read.tree.line().length - 1;
-    message.textContent = `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves.`;
+    message.textContent = `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
+      `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
     view.say(null);
     view.changed();
   }

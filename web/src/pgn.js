@@ -1,40 +1,77 @@
 // PGN in and out. Export writes the tags, the main line with its side lines
-// in parentheses, and the result. Import reads the tags and the main line of
-// the first game; comments, side lines and annotation glyphs are skipped.
+// in parentheses, the comments, clock times, evaluations, arrows, circles
+// and NAGs kept on the nodes, and the result. Import reads any game of a
+// file of several, all of it (the reading itself is in pgn-parse.js).
 import { GameTree, numberOf } from './game-tree.js';
-import { fullFen, START_FEN } from './rules.js';
+import { COLOR_NAME, fullFen, START_FEN } from './rules.js';
+import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
 import { Chess } from 'chess.js';
 
+export { PgnError } from './pgn-parse.js';
+
+const fail = (text, at, what) => {
+  throw new PgnError(`${where(text, at)}: ${what}`);
+};
+
 const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
-const RESULTS = ['1-0', '0-1', '1/2-1/2', '*'];
 
 export function exportPgn(tree, headers) {
   const tags = { Event: '?', Site: '?', Date: '????.??.??', Round: '-', White: '?', Black: '?', Result: '*', ...headers };
   if (tree.root.fen !== START_FEN) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
-  const names = [...ROSTER, ...Object.keys(tags).filter((k) => !ROSTER.includes(k))];
-  const head = names.map((k) => `[${k} "${String(tags[k]).replace(/[\\"]/g, '\\$&')}"]`).join('\n');
-  const words = [...lineWords(tree, tree.root, true), tags.Result];
-  return `${head}\n\n${wrap(words)}\n`;
+  const words = [...commentWords(tree.root), ...lineWords(tree, tree.root, true), tags.Result];
+  return `${tagLines(tags)}\n\n${wrap(words)}\n`;
+}
+
+// The tag pairs, the seven standard ones first, one a line: a value's
+// quotes and backslashes escaped, its line breaks made spaces.
+export function tagLines(tags) {
+  const names = [...ROSTER.filter((k) => k in tags), ...Object.keys(tags).filter((k) => !ROSTER.includes(k))];
+  const value = (v) => String(v).replace(/[\\"]/g, '\\$&').replace(/[\r\n\t]+/g, ' ');
+  return names.map((k) => `[${k} "${value(tags[k])}"]`).join('\n');
 }
 
 // The words of the line after node: its first child's move, the side lines
-// from the same position in parentheses, then the rest of the line.
+// from the same position in parentheses, then the rest of the line. A
+// comment ends a run of moves, so Black's next move is numbered again.
 function lineWords(tree, node, numberFirst) {
   const words = [];
   let needNumber = numberFirst;
   for (let n = node; n.children.length > 0;) {
     const [main, ...sides] = n.children.map((id) => tree.get(id));
-    words.push(...[pgnNumber(main, needNumber), main.san].filter(Boolean));
+    const after = commentWords(main);
+    words.push(...moveWords(main, needNumber), ...after);
     for (const side of sides) {
-      const inner = [pgnNumber(side, true), side.san, ...lineWords(tree, side, false)];
+      const inner = [...commentWords(side, 'before'), ...moveWords(side, true), ...commentWords(side),
+        ...lineWords(tree, side, commentWords(side).length > 0)];
       inner[0] = `(${inner[0]}`;
       inner[inner.length - 1] += ')';
       words.push(...inner);
     }
-    needNumber = sides.length > 0;
+    needNumber = sides.length > 0 || after.length > 0;
     n = main;
   }
   return words;
+}
+
+const moveWords = (node, number) =>
+  [pgnNumber(node, number), node.san, ...(node.nags ?? []).map((g) => `$${g}`)].filter(Boolean);
+
+// A node's comment as words: "{", the commands, the text, "}" (a "}" of
+// its own text made ")" so that the comment still ends where it should).
+function commentWords(node, which = 'comment') {
+  const parts = [];
+  if (which === 'comment') {
+    if (node.clock) parts.push(`[%clk ${node.clock}]`);
+    if (node.eval) parts.push(`[%eval ${node.eval}]`);
+    const shapes = (node.shapes ?? []).filter((s) => BRUSH_LETTER[s.brush]);
+    const arrows = shapes.filter((s) => s.dest).map((s) => `${BRUSH_LETTER[s.brush]}${s.orig}${s.dest}`);
+    const circles = shapes.filter((s) => !s.dest).map((s) => `${BRUSH_LETTER[s.brush]}${s.orig}`);
+    if (arrows.length) parts.push(`[%cal ${arrows.join(',')}]`);
+    if (circles.length) parts.push(`[%csl ${circles.join(',')}]`);
+  }
+  const text = node[which];
+  if (text) parts.push(...String(text).replace(/}/g, ')').split(/\s+/).filter(Boolean));
+  return parts.length ? ['{', ...parts, '}'] : [];
 }
 
 const pgnNumber = (node, always) => numberOf(node, always).replace('…', '...');
@@ -53,74 +90,152 @@ export function wrap(words, width = 79) {
   return lines.join('\n');
 }
 
-export class PgnError extends Error {}
-
-// Reads the first game of text: { headers, tree, last } with the main line
-// in the tree (last is its final node). A broken PGN throws PgnError saying
-// where (line and column) and what.
-export function importPgn(text) {
-  const headers = {};
-  const tokens = tokenize(text);
-  let i = 0;
-  for (; i < tokens.length && tokens[i].tag; i++) headers[tokens[i].tag] = tokens[i].value;
-  let fen = START_FEN;
-  if (headers.FEN) {
-    fen = fullFen(headers.FEN);
-    try {
-      new Chess(fen);
-    } catch (e) {
-      throw new PgnError(`The FEN tag is not a position: ${e.message}`);
-    }
+// Reads game number index (from 0) of text: { headers, tree, last, games }
+// with every line of the game in the tree (last is the main line's final
+// node) and games the tags of each game in the file. Comments, clock times,
+// evaluations, arrows and circles, and NAGs go on the node of the move they
+// follow (comment, clock, eval, shapes, nags); a comment before the first
+// move of a side line goes on that move (before), one before the game's
+// first move on the root. A broken PGN throws PgnError saying where (line
+// and column) and what.
+export function importPgn(text, index = 0) {
+  const games = splitGames(text);
+  if (games.length === 0) throw new PgnError('No game found in the text.');
+  const game = games[Math.min(index, games.length - 1)];
+  const headers = { ...game.headers };
+  const tree = new GameTree(startFen(headers));
+  const { last, result, resultAt } = readMoves(text, game.tokens, tree);
+  if (result) {
+    if (headers.Result && headers.Result !== result && headers.Result !== '*' && result !== '*')
+      throw new PgnError(`${where(text, resultAt)}: the moves end with ${result}, but the Result tag says ${headers.Result}`);
+    headers.Result ??= result;
   }
-  const tree = new GameTree(fen);
-  let node = tree.root;
-  for (; i < tokens.length; i++) {
-    const t = tokens[i];
-    if (t.tag) break;  // the next game's tags
-    if (RESULTS.includes(t.word)) {
-      headers.Result ??= t.word;
-      break;
-    }
-    const san = t.word.replace(/^\d+\.+/, '');
-    if (!san) continue;
-    let move;
-    try {
-      move = new Chess(node.fen).move(san.replace(/^0-0(-0)?/, (c) => c.replace(/0/g, 'O')));
-    } catch {
-      move = null;
-    }
-    if (!move) {
-      const mover = node.fen.split(' ')[1] === 'w' ? 'White' : 'Black';
-      throw new PgnError(`line ${t.line}, column ${t.col}: "${san}" is not a legal move for ${mover} ` +
-        `at move ${Math.floor(node.ply / 2) + 1}`);
-    }
-    node = tree.add(node.id, { san: move.san, uci: move.lan, fen: move.after }, true);
-  }
-  if (tree.root.children.length === 0 && !Object.keys(headers).length) throw new PgnError('No game found in the text.');
-  return { headers, tree, last: node };
+  checkResult(tree, last, headers.Result, text, resultAt ?? game.at);
+  return { headers, tree, last, games: games.map((g) => ({ headers: g.headers })) };
 }
 
-// Splits PGN text into tags ({ tag, value }) and move words ({ word }),
-// each with its line and column; comments, side lines, glyphs go.
-function tokenize(text) {
-  const tokens = [];
-  let line = 1, col = 1, depth = 0;
-  const re = /\[\s*(\w+)\s+"((?:[^"\\]|\\.)*)"\s*\]|\{[^}]*\}|;[^\n]*|\(|\)|\$\d+|[^\s(){};[\]]+|\s+|./g;
-  for (const m of text.matchAll(re)) {
-    const t = m[0];
-    const at = { line, col };
-    for (const c of t) {
-      if (c === '\n') {
-        line++;
-        col = 1;
-      } else col++;
-    }
-    if (t === '(') depth++;
-    else if (t === ')') depth = Math.max(0, depth - 1);
-    else if (depth > 0 || /^(\s|\{|;|\$)/.test(t)) continue;
-    else if (m[1]) tokens.push({ tag: m[1], value: m[2].replace(/\\(.)/g, '$1'), ...at });
-    else if (t === '[') throw new PgnError(`line ${at.line}, column ${at.col}: a tag that does not end with "]"`);
-    else tokens.push({ word: t.replace(/[!?]+$/, ''), ...at });
+// The tags of every game in text, without reading their moves; none when
+// the text cannot be read.
+export function listGames(text) {
+  try {
+    return splitGames(text).map((g) => ({ headers: g.headers }));
+  } catch {
+    return [];
   }
-  return tokens;
+}
+
+function startFen(headers) {
+  if (!headers.FEN) return START_FEN;
+  const fen = fullFen(headers.FEN);
+  let chess;
+  try {
+    chess = new Chess(fen);
+  } catch (e) {
+    throw new PgnError(`The FEN tag is not a position: ${e.message}`);
+  }
+  // The side that has just moved cannot have left its own king in check.
+  const fields = fen.split(' ');
+  const mover = fields[1] === 'w' ? 'b' : 'w';
+  const turned = new Chess([fields[0], mover, fields[2], '-', fields[4], fields[5]].join(' '), { skipValidation: true });
+  if (turned.inCheck())
+    throw new PgnError(`The FEN tag is not a legal position: ${COLOR_NAME[mover]} is in check with ${COLOR_NAME[fields[1]]} to move`);
+  return fen;
+}
+
+// The longest game (all its lines) the page reads: far beyond any real
+// one, and it bounds the time a hostile file can take.
+export const MOVE_LIMIT = 6000;
+const MAX_DEPTH = 64;
+
+// Plays the move words of tokens into tree, side lines included.
+function readMoves(text, tokens, tree) {
+  let cur = tree.root;  // the position the next move is played from
+  let prev = null;      // the move just read, which a "(" offers another move for
+  let before = '';      // a comment waiting for the next move
+  let main = null;      // the main line's last move
+  const stack = [];
+  let board = null, boardId = -1, count = 0;
+  let result = null, resultAt = null;
+  for (const t of tokens) {
+    if (t.type === 'comment') {
+      if (prev) note(prev, t.text);
+      else if (stack.length === 0) note(tree.root, t.text);
+      else before = before ? `${before} ${t.text}` : t.text;
+    } else if (t.type === 'nag') {
+      if (prev) (prev.nags ??= []).push(Number(t.text.slice(1)));
+    } else if (t.type === 'open') {
+      if (!prev) fail(text, t.at, 'a side line "(" before any move it could replace');
+      if (stack.length >= MAX_DEPTH) fail(text, t.at, `side lines nested deeper than ${MAX_DEPTH}`);
+      stack.push({ cur, prev, at: t.at });
+      cur = tree.get(prev.parent);
+      prev = null;
+    } else if (t.type === 'close') {
+      if (stack.length === 0) fail(text, t.at, 'a ")" with no side line open');
+      ({ cur, prev } = stack.pop());
+      before = '';
+    } else if (t.type === 'result') {
+      if (stack.length > 0)
+        fail(text, stack[stack.length - 1].at, `a side line opened with "(" is not closed with ")" before the result ${t.text}`);
+      result = t.text;
+      resultAt = t.at;
+    } else {
+      const parts = /^(?:(\d+)\.*)?(.*?)([!?]{1,2})?$/.exec(t.text);
+      if (!parts[2]) continue;  // a move number
+      if (++count > MOVE_LIMIT) fail(text, t.at, `more than ${MOVE_LIMIT} moves, side lines included`);
+      if (parts[2].length > 12) fail(text, t.at, `"${parts[2].slice(0, 12)}…" is not a move`);
+      const san = parts[2].replace(/^0-0(-0)?/, (c) => c.replace(/0/g, 'O'));
+      let node = tree.get(cur.children.find((id) => tree.get(id).san === san));
+      if (!node) {
+        if (boardId !== cur.id) board = new Chess(cur.fen);
+        let move = null;
+        try {
+          move = board.move(san);
+        } catch {
+          move = null;
+        }
+        if (!move) {
+          const mover = COLOR_NAME[cur.fen.split(' ')[1]];
+          fail(text, t.at, `"${parts[2]}" is not a legal move for ${mover} at move ${Math.floor(cur.ply / 2) + 1}`);
+        }
+        node = tree.add(cur.id, { san: move.san, uci: move.lan, fen: move.after });
+        boardId = node.id;
+      } else boardId = -1;
+      if (parts[3]) (node.nags ??= []).push(GLYPHS[parts[3]]);
+      if (before.trim()) {
+        node.before = before.replace(/\s+/g, ' ').trim();
+        before = '';
+      }
+      if (stack.length === 0) main = node;
+      prev = cur = node;
+    }
+  }
+  if (stack.length > 0) {
+    const open = stack[stack.length - 1];
+    fail(text, open.at, 'a side line opened with "(" is not closed with ")"');
+  }
+  return { last: main ?? tree.root, result, resultAt };
+}
+
+// Adds a comment's text and commands to node.
+function note(node, raw) {
+  const read = readComment(raw);
+  if (read.comment) node.comment = node.comment ? `${node.comment} ${read.comment}` : read.comment;
+  if (read.clock) node.clock = read.clock;
+  if (read.eval) node.eval = read.eval;
+  if (read.shapes) node.shapes = [...(node.shapes ?? []), ...read.shapes];
+}
+
+// A result the final position refutes: a checkmate scored otherwise, or a
+// win where neither side can mate or the mover is stalemated.
+function checkResult(tree, last, result, text, at) {
+  if (!result || result === '*') return;
+  const chess = new Chess(last.fen);
+  let right = null;
+  if (chess.isCheckmate()) right = chess.turn() === 'w' ? '0-1' : '1-0';
+  else if (chess.isStalemate() || chess.isInsufficientMaterial()) right = '1/2-1/2';
+  if (right && right !== result) {
+    const why = chess.isCheckmate() ? `${COLOR_NAME[chess.turn()]} is checkmated` :
+      chess.isStalemate() ? `${COLOR_NAME[chess.turn()]} is stalemated` : 'neither side can mate';
+    fail(text, at, `the result ${result} contradicts the moves: ${why} after ${last.san ?? 'the start'}`);
+  }
 }

@@ -172,7 +172,9 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     let said = 'Click the graph or a move to see the game at that point.';
     if (m) {
       const best = m.bestSan ? ` – ${m.bestSan} was best (the green arrow): ${m.line.join(' ')}` : '';
-      said = `${here.next ? 'Next, a' : 'A'} ${WORDS[m.judgement].toLowerCase()}: ${m.san}${m.mark}${best}`;
+      const word = WORDS[m.judgement].toLowerCase();
+      const a = /^[aeiou]/.test(word) ? 'an' : 'a';
+      said = `${here.next ? `Next, ${a}` : a[0].toUpperCase() + a.slice(1)} ${word}: ${m.san}${m.mark}${best}`;
     }
     $('review-move').textContent = said;
     $('review-move').classList.toggle('poor', Boolean(m));

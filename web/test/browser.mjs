@@ -15,7 +15,6 @@
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
-import { spawn } from 'node:child_process';
 import { createReadStream, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -23,7 +22,9 @@ import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import puppeteer from 'puppeteer-core';
+import { endChild, startChild } from './children.mjs';
 import { check, summary, tally } from './checks.mjs';
+import { formatClock } from '../src/clock.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
@@ -37,17 +38,27 @@ const BLUNDER_PGN = '[Event "Review test"]\n[White "Careless"]\n[Black "Careful"
   '1. e4 e5 2. Qh5 Nc6 3. Qxf7+ Kxf7 4. Nf3 d6 5. d4 *';
 
 // --- The server -------------------------------------------------------------------
-const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const origin = await new Promise((resolveOrigin, reject) => {
-  let text = '';
-  server.stdout.on('data', (d) => {
-    text += d;
-    const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
-    if (m) resolveOrigin(m[1]);
+// Everything the test starts is ended on every way out (children.mjs, the
+// finally below): a server or browser left behind would hold the stage's
+// output pipe open and hang the run.
+let server = null;
+let plain = { close() {} };
+let browser = null;
+const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
+function serve() {
+  server = startChild(process.execPath, [join(here, '..', 'serve.mjs'), site, '0']);
+  server.stderr.on('data', (d) => process.stderr.write(d));
+  return new Promise((resolveOrigin, reject) => {
+    let text = '';
+    server.stdout.on('data', (d) => {
+      text += d;
+      const m = /at (http:\/\/127\.0\.0\.1:\d+)\//.exec(text);
+      if (m) resolveOrigin(m[1]);
+    });
+    server.on('exit', () => reject(new Error('the server ended before it listened')));
+    setTimeout(() => reject(new Error('the server did not start')), 10000);
   });
-  server.on('exit', () => reject(new Error('the server ended before it listened')));
-  setTimeout(() => reject(new Error('the server did not start')), 10000);
-});
+}
 
 // Plain servers without the two isolation headers, as most static hosts:
 // one serves every file, the other refuses sw.js (a host or browser where
@@ -64,21 +75,23 @@ function plainServer(refuseWorker) {
   });
   return new Promise((r) => served.listen(0, '127.0.0.1', () => r(served)));
 }
-const plainServers = [await plainServer(false), await plainServer(true)];
-const [plainOrigin, noWorkerOrigin] = plainServers.map((s) => `http://127.0.0.1:${s.address().port}`);
-const plain = { close: () => plainServers.forEach((s) => s.close()) };
 
 // --- The browser --------------------------------------------------------------------
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
+let origin, plainOrigin, noWorkerOrigin;
 const errors = [];    // console errors and failed requests: none allowed
 const warnings = [];  // console warnings: none allowed either
 let group = 'load';   // the group running, named beside each error and warning
 let status = 1;
 try {
+  origin = await serve();
+  const plainServers = [await plainServer(false), await plainServer(true)];
+  [plainOrigin, noWorkerOrigin] = plainServers.map((s) => `http://127.0.0.1:${s.address().port}`);
+  plain = { close: () => plainServers.forEach((s) => s.close()) };
+  // Over pipes the browser ends when this process does, however it ends.
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   // Each is printed as it comes, with the group that was running and where it
@@ -132,8 +145,8 @@ try {
   check(false, `the browser test stopped: ${e.stack}`);
   for (const e2 of [...errors, ...warnings]) console.log(`      ${e2}`);
 } finally {
-  await browser.close().catch(() => {});
-  server.kill();
+  await browser?.close().catch(() => {});
+  if (server) endChild(server);
   plain.close();
   rmSync(profile, { recursive: true, force: true });
 }
@@ -322,12 +335,21 @@ async function playGame(page) {
 }
 
 // A clock game with the user as Black, played from the keyboard: the engine
-// opens, its replies keep within its clock, and the keys take a move back
-// and flip the board.
+// opens, its clock is charged its own turns and given its increments, and
+// the keys take a move back and flip the board.
+// The clock is judged against times measured here, not against how fast the
+// machine is: each engine turn lasts at least its search (the page's think
+// time) and at most from just before the user's move to just after the reply
+// is seen, so the engine's time left must lie between what those bounds give.
 async function clockAndKeys(page) {
-  await newGame(page, { side: 'b', time: 'clock 60000 1000' });
+  const [BASE, INC] = [60000, 1000];
+  const pageNow = () => page.evaluate(() => performance.now());
+  const spans = [];  // the longest each engine turn can have lasted, in ms
+  let from = await pageNow();
+  await newGame(page, { side: 'b', time: `clock ${BASE} ${INC}` });
   if (!check(await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1),
     'a clock game as Black: the engine opens')) return;
+  spans.push((await pageNow()) - from);
   const chess = new Chess();
   for (const m of await listed(page)) chess.move(m.uci);
   for (let i = 0; i < 3; i++) {
@@ -335,17 +357,32 @@ async function clockAndKeys(page) {
     await page.click('#status');  // out of the form fields, so the keys reach the page
     await page.keyboard.press('m');
     await page.keyboard.type(move.san);
+    from = await pageNow();
     await page.keyboard.press('Enter');
     chess.move(move);
     const n = chess.history().length;
     if (!check(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, 15000),
       `clock game: ${move.san} typed, the engine replies`)) return;
+    spans.push((await pageNow()) - from);
     chess.move((await listed(page))[n].uci);
   }
+  // The user's turn: the engine's clock stands, so the stored game holds its
+  // time exactly, and the page shows that time.
   const thinks = (await listed(page)).filter((m) => m.think).map((m) => Number(m.think));
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('ostrel.page')).game);
+  const left = stored.clock.left.w;
   const clock = await text(page, '#player-top .clock');
-  check(thinks.every((t) => t < 5000) && /^0:[45]\d$/.test(clock),
-    `clock game: the engine's replies took ${thinks.join(', ')} ms of its minute (its clock shows ${clock})`);
+  const sum = (l) => l.reduce((a, b) => a + b, 0);
+  // The page reads its think time a moment after the move's time stamp (it
+  // checks the move between the two), and rounds it: 50 ms a move allow for
+  // that, a twentieth of the increment that a fault in the clock would miss.
+  const most = BASE + INC * thinks.length - sum(thinks) + 50 * thinks.length;
+  const least = BASE + INC * thinks.length - sum(spans);
+  const ms = (x) => Math.round(x);
+  check(thinks.length === spans.length && left >= least && left <= most && clock === formatClock(left) &&
+    !stored.result && stored.clock.running === 'b',
+    `clock game: the engine's ${thinks.length} replies took ${thinks.join(', ')} ms (at most ${spans.map(ms).join(', ')});` +
+    ` with ${INC} ms a move its clock holds ${ms(left)} ms, within ${ms(least)}..${ms(most)}, shown as ${clock}; nobody lost on time`);
   await page.click('#status');
   const before = await plies(page);
   await page.keyboard.press('t');

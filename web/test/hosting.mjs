@@ -13,7 +13,7 @@
 // Also: serve.mjs sends the brotli and gzip copies with their encodings.
 // Usage: node hosting.mjs <site folder> <chromium> <build folder>
 // Prints "ok ..." or "FAIL ..." per check and "hosting: N passed, M failed".
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { cpSync, createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer, get } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -23,6 +23,7 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { build } from 'esbuild';
 import puppeteer from 'puppeteer-core';
 import { finishSite } from '../offline.mjs';
+import { answers, endChild, freePort, startChild } from './children.mjs';
 import { check, summary, tally } from './checks.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -75,14 +76,15 @@ function plainServer({ refuseWorker }) {
     ok({ origin: `http://127.0.0.1:${server.address().port}`, counter, close: () => server.close() })));
 }
 
+// serve.mjs, which says where it listens.
 function childServer(command, args, pattern) {
-  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = startChild(command, args);
   return new Promise((ok, fail) => {
     let text = '';
     const look = (d) => {
       text += d;
       const m = pattern.exec(text);
-      if (m) ok({ origin: m[1], close: () => child.kill() });
+      if (m) ok({ origin: m[1], close: () => endChild(child) });
     };
     child.stdout.on('data', look);
     child.stderr.on('data', look);
@@ -91,12 +93,33 @@ function childServer(command, args, pattern) {
   });
 }
 
+// python3 -m http.server says where it listens only when its output is a
+// terminal or unbuffered: it is given a free port, and the port is asked
+// until it answers.
+async function pythonServer() {
+  const port = await freePort();
+  const child = startChild('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site]);
+  const origin = `http://127.0.0.1:${port}`;
+  const close = () => endChild(child);
+  const exited = new Promise((r) => child.on('exit', () => r(false)));
+  if (!(await Promise.race([answers(`${origin}/`, 15000), exited]))) {
+    close();
+    throw new Error(`python3 -m http.server did not answer on port ${port} within 15 s`);
+  }
+  return { origin, close };
+}
+
 // --- The browser -------------------------------------------------------------------
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-hosting-'));
 const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
+let browser = null;
+const servers = [];  // each case's server, closed at the case's end and again on any way out
+const started = (server) => {
+  servers.push(server);
+  return server;
+};
 
 // Opens the stand-in page in a fresh profile-like context and waits for its engine.
 async function open(origin) {
@@ -143,9 +166,10 @@ const stopCost = (page) => page.evaluate(async () => {
 
 let reference = null;
 try {
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
   // 1. Isolated.
   {
-    const server = await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//);
+    const server = started(await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//));
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
     check(ready && s.mode === 'shared' && s.isolated && s.loads === 1,
@@ -161,7 +185,7 @@ try {
 
   // 2. No headers, with the service worker; then offline.
   {
-    const server = await plainServer({ refuseWorker: false });
+    const server = started(await plainServer({ refuseWorker: false }));
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
     const firstVisit = server.counter.bytes;
@@ -204,7 +228,7 @@ try {
 
   // 3. No headers, no service worker: message mode.
   {
-    const server = await plainServer({ refuseWorker: true });
+    const server = started(await plainServer({ refuseWorker: true }));
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
     check(ready && s.mode === 'messages' && !s.isolated && s.loads === 1 && /^Message mode/.test(s.status),
@@ -224,8 +248,7 @@ try {
 
   // 4. python3 -m http.server.
   if (spawnSync('python3', ['--version']).status === 0) {
-    const server = await childServer('python3', ['-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
-      /Serving HTTP on [\d.]+ port (\d+)/).then((s) => ({ ...s, origin: `http://127.0.0.1:${/\d+$/.exec(s.origin)[0]}` }));
+    const server = started(await pythonServer());
     const { context, page, ready } = await open(server.origin);
     const s = await state(page);
     check(ready && s.mode === 'shared' && s.loads === 2, `python3 -m http.server: one reload, then shared memory (mode ${s.mode}, loads ${s.loads})`);
@@ -235,12 +258,13 @@ try {
 } catch (e) {
   check(false, `the hosting test stopped: ${e.message}`);
 } finally {
-  await browser.close().catch(() => {});
+  await browser?.close().catch(() => {});
+  for (const server of servers) server.close();
   rmSync(profile, { recursive: true, force: true });
 }
 
 // --- serve.mjs and the compressed copies ------------------------------------------
-{
+try {
   const server = await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//);
   const fetchRaw = (path, encoding) => new Promise((ok) => get(`${server.origin}${path}`,
     { headers: { 'Accept-Encoding': encoding } }, (res) => {
@@ -256,6 +280,8 @@ try {
       `serve.mjs, Accept-Encoding "${accept}": ostrel.wasm as ${encoding ?? 'is'} (${r.body.length} bytes)`);
   }
   server.close();
+} catch (e) {
+  check(false, `the serve.mjs test stopped: ${e.message}`);
 }
 
 summary('hosting');

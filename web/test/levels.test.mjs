@@ -39,6 +39,20 @@ for (const level of LEVELS) {
   const best = c.g1f3 ?? 0;
   check(Object.values(c).every((n) => n <= best), `level ${level.level}: the best move is the one chosen most (${best}/2000)`);
 }
+// The loss limit's edge: a move exactly maxLoss worse than the best may be
+// drawn, one a centipawn worse never. The level's weights are flattened, so
+// the edge shows in a few hundred draws, not once in a billion.
+{
+  const edge = LEVELS.filter((l) => l.temperature > 0).filter((level) => {
+    const flat = { ...level, temperature: 1e9 };
+    const cands = [{ move: 'best', score: { cp: 0 } }, { move: 'edge', score: { cp: -level.maxLoss } },
+      { move: 'over', score: { cp: -level.maxLoss - 1 } }];
+    const c = counts(draws(flat, 11, 300, MIDDLE, cands));
+    return !((c.edge ?? 0) > 50 && !c.over);
+  });
+  check(edge.length === 0, 'levels 1-8: a move exactly maxLoss worse may be chosen, one centipawn more never' +
+    (edge.length ? `; wrong at levels ${edge.map((l) => l.level).join(', ')}` : ''));
+}
 check(counts(draws(levelByNumber(9), 1, 200)).g1f3 === 200, 'full strength always plays the best move after the opening');
 {
   const weak = counts(draws(levelByNumber(1), 5, 2000));

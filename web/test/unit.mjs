@@ -147,6 +147,23 @@ function play(tree, id, sans, main = true) {
   const text = exportPgn(tree, { White: 'You', Black: 'Ostrel "2"', Result: '*' });
   check(text.includes('[Black "Ostrel \\"2\\""]') && text.includes('1. e4 e5 (1... Nf6 2. Nc3) 2. Nf3 Nc6 3. Bb5 *'),
     `pgn: the moves and a side line are written (${text.split('\n').pop() || text.split('\n').at(-2)})`);
+  // After a side line the main line goes on with its move number, Black's
+  // too: "1... e5" resumes the game after "(1. d4 d5)".
+  const lines = [
+    [[['e4', 'e5', 'Nf3']], [[0, ['d4', 'd5']]], '1. e4 (1. d4 d5) 1... e5 2. Nf3 *'],
+    [[['e4', 'e5', 'Nf3', 'Nc6']], [[2, ['f4', 'exf4']]], '1. e4 e5 2. Nf3 (2. f4 exf4) 2... Nc6 *'],
+    [[['e4', 'e5', 'Nf3']], [[1, ['c5']], [1, ['e6']]], '1. e4 e5 (1... c5) (1... e6) 2. Nf3 *'],
+    [[['d4', 'd5']], [[0, ['e4', 'e5', 'Nf3']]], '1. d4 (1. e4 e5 2. Nf3) 1... d5 *'],
+  ];
+  const exported = lines.map(([main, sides]) => {
+    const t = new GameTree(START_FEN);
+    play(t, 0, main[0]);
+    for (const [at, sans] of sides) play(t, at, sans, false);
+    return exportPgn(t, { Result: '*' }).trim().split('\n').pop();
+  });
+  const off = lines.filter((l, i) => exported[i] !== l[2]);
+  check(off.length === 0, `pgn: ${lines.length} games with side lines numbered as written` +
+    (off.length ? `; got: ${exported.filter((e, i) => e !== lines[i][2]).join(' / ')}` : ''));
   const back = importPgn(text);
   check(same(back.tree.line().map((n) => n.uci), tree.line().map((n) => n.uci)) && back.headers.Black === 'Ostrel "2"',
     'pgn: read back, the main line and the tags are the same');

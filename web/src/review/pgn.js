@@ -9,14 +9,10 @@
 //     filled with "?" and Result with "*" when missing).
 import { DEFAULT_POSITION } from 'chess.js';
 import { NAGS, evalText } from './judge.js';
-import { wrap } from '../pgn.js';
+import { tagLines, wrap } from '../pgn.js';
 
 const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
-
-function tagLine(name, value) {
-  return `[${name} "${String(value).replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"]`;
-}
 
 // The number in front of a move: "12." for White, "12..." for Black.
 function moveNumber(fullMove, mover) {
@@ -45,8 +41,7 @@ export function annotatedPgn(game, review, tags = {}) {
     all.FEN = game.startFen;
   }
   if (all.Annotator === undefined) all.Annotator = 'Ostrel';
-  const names = [...ROSTER, ...Object.keys(all).filter((t) => !ROSTER.includes(t))];
-  const header = names.map((t) => tagLine(t, all[t])).join('\n');
+  const header = tagLines(all);
 
   const fields = (game.startFen ?? DEFAULT_POSITION).split(' ');
   let fullMove = Number(fields[5]) || 1;
