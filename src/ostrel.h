@@ -63,7 +63,8 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 512;  // pawn structures cached, one per slot
+const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
+const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -395,10 +396,20 @@ struct sSearcher {
   int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
+  // MultiPV: line k is the best root move outside lines 1..k-1. After each
+  // iteration linePv and lineScore hold the lines, best first.
+  int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
+  int lineCount;      // lines in this search: multiPv, or fewer legal moves
+  int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
+  int lineScore[MAX_MULTI_PV];
+  int linePv[MAX_MULTI_PV][MAX_PLY + 1];
 
   // search
   void Think(sPosition* p, int* pv);
   void Iterate(sPosition* p, int* pv);
+  int SearchRoot(sPosition* p, int val, int marksFailLow, int* pv);
+  void SearchLines(sPosition* p);
+  void SortLines();
   int AdjustRootDepth(sPosition* p);
   int CountLegalMoves(sPosition* p, int cap);
   int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull, int lastMove,
@@ -414,6 +425,8 @@ struct sSearcher {
   int Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv);
   // report
   void DisplayPv(int score, int* pv);
+  void DisplayLine(int score, int* pv, int multipv);  // multipv 0: the single-line format
+  void DisplayLines();
   void DisplaySavedIterationTime();
   void DisplayRootInfo();
   void DisplayDepth();
