@@ -65,6 +65,9 @@ const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
 const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
 const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
+// Milliseconds kept back from every clock decision for the pipes and the
+// front end, unless the "Move Overhead" option says otherwise.
+const int DEFAULT_MOVE_OVERHEAD = 10;
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -321,6 +324,9 @@ struct sTimer {
   int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
   int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
   int infinite;   // "infinite": hold the best move until "stop"
+  // "Move Overhead": every clock decision comes this much earlier, less the
+  // DEFAULT_MOVE_OVERHEAD the budgets already keep back.
+  int moveOverhead = DEFAULT_MOVE_OVERHEAD;
 
   void Clear();
   void SetData(int slot, int val);

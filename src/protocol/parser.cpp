@@ -119,6 +119,8 @@ struct AddedOption {
   int def, min, max;
 };
 
+const int MOVE_OVERHEAD_MAX = 5000;
+
 // "Ponder": the front end may send "go ponder". Pondering works without it;
 // the option only tells front ends that it does.
 int ponderAnnounced;
@@ -126,6 +128,7 @@ int ponderAnnounced;
 const AddedOption addedOptions[] = {
     {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
     {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
+    {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
 };
 
 bool SameTextAnyCase(const char* a, const char* b) {

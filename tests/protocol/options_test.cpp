@@ -32,14 +32,20 @@ TEST(AddedOptions, NamesIgnoreCaseAndValuesKeepToTheirRange) {
       {"name MULTIPV value 100000", &Searcher.multiPv, 256},
       {"name MultiPV value lots", &Searcher.multiPv, 1},
       {"name MultiPV", &Searcher.multiPv, 1},
+      {"name Move Overhead value 250", &Timer.moveOverhead, 250},
+      {"name  move   OVERHEAD  value 6000", &Timer.moveOverhead, 5000},
+      {"name Move Overhead value -3", &Timer.moveOverhead, 0},
+      {"name MoveOverhead value 100", &Timer.moveOverhead, 10},
   };
   for (const AddedCase& c : cases) {
     Searcher.multiPv = 1;
+    Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
     std::string words = c.words;
     Parser.SetOption(&words[0]);
     EXPECT_EQ(*c.field, c.expected) << "setoption " << c.words;
   }
   Searcher.multiPv = 1;
+  Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
 }
 
 // The options announced after the eleven, each with the value of its
@@ -99,7 +105,7 @@ std::vector<std::string> Session(EngineProcess* engine) {
 TEST(AddedOptions, AtTheirDefaultsASearchPrintsAsWithoutThem) {
   EngineProcess plain, set;
   std::vector<std::pair<std::string, std::string>> defaults = AddedDefaults(&set);
-  ASSERT_GE(defaults.size(), 2u);
+  ASSERT_GE(defaults.size(), 3u);
   for (const auto& o : defaults) set.Send("setoption name " + o.first + " value " + o.second);
   AddedDefaults(&plain);  // both answer "uci" first, as a front end asks
   std::vector<std::string> expected = Session(&plain);
