@@ -403,12 +403,15 @@ struct sSearcher {
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
   // MultiPV: line k is the best root move outside lines 1..k-1. After each
-  // iteration linePv and lineScore hold the lines, best first.
+  // iteration linePv and lineScore hold the lines, best first (a single
+  // line keeps its variation in the caller's pv; lineScore[0] has its score).
   int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
   int lineCount;      // lines in this search: multiPv, or fewer legal moves
   int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
   int lineScore[MAX_MULTI_PV];
   int linePv[MAX_MULTI_PV][MAX_PLY + 1];
+  int showWdl;       // "UCI_ShowWDL": info lines carry win/draw/loss odds
+  int rootMaterial;  // both sides' material at the root, for those odds
 
   // search
   void Think(sPosition* p, int* pv);
@@ -584,6 +587,10 @@ int FindLegalMove(sPosition* p, const char* word);
 // --- protocol/report.cpp ---------------------------------------------------
 void BuildPv(int* dst, int* src, int move);
 void PvToStr(int* pv, char* pv_str);
+// Per mille odds for the side to move from a score (centipawns or mate) and
+// both sides' material; the three always sum to 1000.
+void WinDrawLoss(int score, int material, int* win, int* draw, int* loss);
+int MaterialCount(const sPosition* p);  // both sides, in pawns: 1, 3, 3, 5, 9
 
 // --- protocol/util.cpp -----------------------------------------------------
 // Writes one formatted line (or part of one) to standard output in one write.

@@ -20,5 +20,6 @@ static const char* const kUciAnswerAfterName[] = {
     "option name Ponder type check default false",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name Move Overhead type spin default 10 min 0 max 5000",
+    "option name UCI_ShowWDL type check default false",
     "uciok",
 };

@@ -129,6 +129,7 @@ const AddedOption addedOptions[] = {
     {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
     {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
     {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
+    {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
 };
 
 bool SameTextAnyCase(const char* a, const char* b) {
