@@ -15,5 +15,7 @@ static const char* const kUciAnswerAfterName[] = {
     "option name FutilityStep type spin default 20 min 0 max 100",
     "option name Hash type spin default 16 min 1 max 4096",
     "option name Clear Hash type button",
+    // The options added to the design's eleven come after them.
+    "option name UCI_Chess960 type check default false",
     "uciok",
 };

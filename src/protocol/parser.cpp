@@ -4,6 +4,7 @@
 // Lines and words have no fixed length: a long game's move list arrives as
 // one line and is read whole. Word buffers are sized from the text they are
 // cut from, so a word can never overrun its buffer.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -378,6 +379,22 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
 }
 
 // "setoption name <name words> [value <value words>]".
+// The options added to the eleven follow the protocol's own rules: names in
+// any case, "true" or "false" for a check. 1 when name was one of them.
+static bool SameWord(const std::string& a, const char* b) {
+  if (a.size() != strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+static bool SetAddedOption(const std::string& name, const std::string& value) {
+  if (!SameWord(name, "UCI_Chess960")) return false;
+  if (SameWord(value, "true")) chess960 = 1;
+  if (SameWord(value, "false")) chess960 = 0;
+  return true;
+}
+
 void sParser::SetOption(char* ptr) {
   std::vector<char> word = WordBuffer(ptr);
   std::string name, value;
@@ -395,6 +412,7 @@ void sParser::SetOption(char* ptr) {
     return;
   }
   if (!hasValue) return;  // a setting without a value keeps what it has
+  if (SetAddedOption(name, value)) return;
   int val = ReadInt(value.c_str());
 
   // Values outside the announced ranges are stored as given, but only up to a
@@ -412,4 +430,5 @@ void sParser::PrintUciOptions() {
     Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
   Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   Print("option name Clear Hash type button\n");
+  Print("option name UCI_Chess960 type check default %s\n", chess960 ? "true" : "false");
 }
