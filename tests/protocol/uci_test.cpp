@@ -122,7 +122,8 @@ TEST(Uci, SetoptionChangesWhatUciAnnounces) {
       // The table size is announced as the fixed default.
       {"setoption name Hash value 64", "Hash", "option name Hash type spin default 16 min 1 max 4096"},
       // The added options take names in any case and check values true or false.
-      {"setoption name uci_chess960 value TRUE", "UCI_Chess960", "option name UCI_Chess960 type check default true"},
+      {"setoption name uci_chess960 value TRUE", "UCI_Chess960",
+       "option name UCI_Chess960 type check default true"},
       {"setoption name UCI_Chess960 value yes", "UCI_Chess960",
        "option name UCI_Chess960 type check default false"},
   };
