@@ -84,6 +84,12 @@ for n in 1 2; do
     -tc 0:02 -inc 0.05
   instances+=("$dir")
 done
+# A word every 15 s while the games run.
+while [ -n "$(jobs -rp)" ]; do
+  for ((t = 0; t < 15 && $(jobs -rp | wc -l) > 0; t++)); do sleep 1; done
+  [ -n "$(jobs -rp)" ] || break
+  echo "   ... $(cat "$work"/match*/debug.log 2>/dev/null | grep -c '>first *: result') of $((2 * games)) games over"
+done
 wait
 
 for dir in "${instances[@]}"; do
