@@ -59,7 +59,7 @@ TEST(Chess960, CastlingTextInAndTheFenShown) {
 
 TEST(Chess960, CastlingTextOut) {
   EngineProcess engine;
-  engine.Send(ON);
+  engine.Send("setoption name uci_chess960 value TRUE");  // any case, as front ends write it
   EXPECT_EQ(BestMove(&engine, "position fen 3k4/8/8/8/8/8/8/RK5R w HA - 0 1", "go depth 1 searchmoves b1a1"),
             "b1a1");
   EXPECT_EQ(BestMove(&engine, "position fen 6kr/8/8/8/8/8/8/6KR b Hh - 0 1", "go depth 1 searchmoves g8h8"),

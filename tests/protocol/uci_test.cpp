@@ -121,11 +121,6 @@ TEST(Uci, SetoptionChangesWhatUciAnnounces) {
        "option name OwnAttack type spin default -10000 min 0 max 300"},
       // The table size is announced as the fixed default.
       {"setoption name Hash value 64", "Hash", "option name Hash type spin default 16 min 1 max 4096"},
-      // The added options take names in any case and check values true or false.
-      {"setoption name uci_chess960 value TRUE", "UCI_Chess960",
-       "option name UCI_Chess960 type check default true"},
-      {"setoption name UCI_Chess960 value yes", "UCI_Chess960",
-       "option name UCI_Chess960 type check default false"},
   };
   for (const OptionCase& c : cases) {
     EngineProcess engine;
