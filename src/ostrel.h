@@ -120,6 +120,16 @@ struct UNDO {
   U64 pawnKey;
 };
 
+// One castling as the game's start laid it out: king e and rooks a and h in
+// standard chess, anywhere on the back rank in Chess960. King and rook
+// always land on g and f (king side) or c and d (queen side).
+struct sCastling {
+  int right;  // its bit in castleFlags
+  int kingFrom, kingTo, rookFrom, rookTo;
+  U64 bbEmpty;  // must be empty, the king and this rook aside
+  U64 bbSafe;   // must not be attacked before the move
+};
+
 struct ENTRY {
   U64 key;
   int16_t date;
@@ -477,6 +487,10 @@ extern U64 zobPiece[12][64];
 extern U64 zobCastle[16];
 extern U64 zobEp[8];
 extern int castleMask[64];
+extern U64 zobCastleFile[4][8];
+extern U64 castleKey[16];
+extern int chess960;
+extern sCastling castlings[2][2];
 
 extern U64 attacks[4][64][64];
 extern U64 bbLineMask[4][64];
@@ -651,6 +665,7 @@ static inline void RemovePiece(sPosition* p, int cl, int tp, int sq) {
   p->pstEg[cl] -= Data.pstEg[cl][tp][sq];
 }
 void DoMove(sPosition* p, int move, UNDO* u);
+void UndoCastle(sPosition* p, int move);  // king and rook back home; the caller restores the rest
 void DoNull(sPosition* p, UNDO* u);
 // Keeps a long reversible tail of the game inside repetitionList: once head
 // passes 128 only the newest 102 keys are kept (older ones can only matter
@@ -660,6 +675,24 @@ void TrimRepetitionList(sPosition* p);
 // --- board/moveundo.cpp ----------------------------------------------------
 void UndoMove(sPosition* p, int move, UNDO* u);
 void UndoNull(sPosition* p, UNDO* u);
+
+// --- board/castling.cpp ---------------------------------------------------
+// The castling geometry of the game (castlings, castleMask, castleKey):
+// standard chess, or one right set up from where its king and rook stand.
+void SetStandardCastling();
+void SetCastlingRook(int side, int kingSide, int kingFrom, int rookFrom);
+void SetCastleKeys(int flags);  // castleMask and castleKey for the rights in flags
+struct sCastlingState {
+  sCastling castlings[2][2];
+  int castleMask[64];
+  U64 castleKey[16];
+};
+void SaveCastling(sCastlingState* s);
+void RestoreCastling(const sCastlingState* s);
+// The castling of side whose king lands on kingTo (g or c file).
+static inline const sCastling& CastlingTo(int side, int kingTo) {
+  return castlings[side][File(kingTo) == FILE_G ? 0 : 1];
+}
 
 // --- board/init.cpp --------------------------------------------------------
 void Init();

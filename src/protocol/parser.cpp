@@ -128,6 +128,7 @@ int ponderAnnounced;
 const AddedOption addedOptions[] = {
     {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
     {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
+    {"UCI_Chess960", CHECK, &chess960, 0, 0, 1},  // set before "position": it decides how the FEN reads
     {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
     {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
 };
