@@ -63,7 +63,11 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 512;  // pawn structures cached, one per slot
+const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
+const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
+// Milliseconds kept back from every clock decision for the pipes and the
+// front end, unless the "Move Overhead" option says otherwise.
+const int DEFAULT_MOVE_OVERHEAD = 10;
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -114,6 +118,16 @@ struct UNDO {
   int reversibleMoves;
   U64 hashKey;
   U64 pawnKey;
+};
+
+// One castling as the game's start laid it out: king e and rooks a and h in
+// standard chess, anywhere on the back rank in Chess960. King and rook
+// always land on g and f (king side) or c and d (queen side).
+struct sCastling {
+  int right;  // its bit in castleFlags
+  int kingFrom, kingTo, rookFrom, rookTo;
+  U64 bbEmpty;  // must be empty, the king and this rook aside
+  U64 bbSafe;   // must not be attacked before the move
 };
 
 struct ENTRY {
@@ -320,6 +334,9 @@ struct sTimer {
   int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
   int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
   int infinite;   // "infinite": hold the best move until "stop"
+  // "Move Overhead": every clock decision comes this much earlier, less the
+  // DEFAULT_MOVE_OVERHEAD the budgets already keep back.
+  int moveOverhead = DEFAULT_MOVE_OVERHEAD;
 
   void Clear();
   void SetData(int slot, int val);
@@ -396,10 +413,23 @@ struct sSearcher {
   int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
+  // MultiPV: line k is the best root move outside lines 1..k-1. After each
+  // iteration linePv and lineScore hold the lines, best first (a single
+  // line keeps its variation in the caller's pv; lineScore[0] has its score).
+  int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
+  int lineCount;      // lines in this search: multiPv, or fewer legal moves
+  int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
+  int lineScore[MAX_MULTI_PV];
+  int linePv[MAX_MULTI_PV][MAX_PLY + 1];
+  int showWdl;       // "UCI_ShowWDL": info lines carry win/draw/loss odds
+  int rootMaterial;  // both sides' material at the root, for those odds
 
   // search
   void Think(sPosition* p, int* pv);
   void Iterate(sPosition* p, int* pv);
+  int SearchRoot(sPosition* p, int val, int marksFailLow, int* pv);
+  void SearchLines(sPosition* p);
+  void SortLines();
   int AdjustRootDepth(sPosition* p);
   int CountLegalMoves(sPosition* p, int cap);
   int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull, int lastMove,
@@ -415,6 +445,8 @@ struct sSearcher {
   int Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv);
   // report
   void DisplayPv(int score, int* pv);
+  void DisplayLine(int score, int* pv, int multipv);  // multipv 0: the single-line format
+  void DisplayLines();
   void DisplaySavedIterationTime();
   void DisplayRootInfo();
   void DisplayDepth();
@@ -455,6 +487,10 @@ extern U64 zobPiece[12][64];
 extern U64 zobCastle[16];
 extern U64 zobEp[8];
 extern int castleMask[64];
+extern U64 zobCastleFile[4][8];
+extern U64 castleKey[16];
+extern int chess960;
+extern sCastling castlings[2][2];
 
 extern U64 attacks[4][64][64];
 extern U64 bbLineMask[4][64];
@@ -555,6 +591,10 @@ int FindLegalMove(sPosition* p, const char* word);
 // --- protocol/report.cpp ---------------------------------------------------
 void BuildPv(int* dst, int* src, int move);
 void PvToStr(int* pv, char* pv_str);
+// Per mille odds for the side to move from a score (centipawns or mate) and
+// both sides' material; the three always sum to 1000.
+void WinDrawLoss(int score, int material, int* win, int* draw, int* loss);
+int MaterialCount(const sPosition* p);  // both sides, in pawns: 1, 3, 3, 5, 9
 
 // --- protocol/util.cpp -----------------------------------------------------
 // Writes one formatted line (or part of one) to standard output in one write.
@@ -625,6 +665,7 @@ static inline void RemovePiece(sPosition* p, int cl, int tp, int sq) {
   p->pstEg[cl] -= Data.pstEg[cl][tp][sq];
 }
 void DoMove(sPosition* p, int move, UNDO* u);
+void UndoCastle(sPosition* p, int move);  // king and rook back home; the caller restores the rest
 void DoNull(sPosition* p, UNDO* u);
 // Keeps a long reversible tail of the game inside repetitionList: once head
 // passes 128 only the newest 102 keys are kept (older ones can only matter
@@ -634,6 +675,24 @@ void TrimRepetitionList(sPosition* p);
 // --- board/moveundo.cpp ----------------------------------------------------
 void UndoMove(sPosition* p, int move, UNDO* u);
 void UndoNull(sPosition* p, UNDO* u);
+
+// --- board/castling.cpp ---------------------------------------------------
+// The castling geometry of the game (castlings, castleMask, castleKey):
+// standard chess, or one right set up from where its king and rook stand.
+void SetStandardCastling();
+void SetCastlingRook(int side, int kingSide, int kingFrom, int rookFrom);
+void SetCastleKeys(int flags);  // castleMask and castleKey for the rights in flags
+struct sCastlingState {
+  sCastling castlings[2][2];
+  int castleMask[64];
+  U64 castleKey[16];
+};
+void SaveCastling(sCastlingState* s);
+void RestoreCastling(const sCastlingState* s);
+// The castling of side whose king lands on kingTo (g or c file).
+static inline const sCastling& CastlingTo(int side, int kingTo) {
+  return castlings[side][File(kingTo) == FILE_G ? 0 : 1];
+}
 
 // --- board/init.cpp --------------------------------------------------------
 void Init();

@@ -41,10 +41,11 @@ struct PerftCase {
   std::vector<U64> counts;  // counts[d - 1] is the count at depth d
 };
 
-// The whole suite; empty when the file cannot be read.
-inline std::vector<PerftCase> LoadPerftSuite() {
+// The whole suite (or another file of tests/data in its format, such as the
+// Chess960 table perft960.epd); empty when the file cannot be read.
+inline std::vector<PerftCase> LoadPerftSuite(const char* name = "perft_suite.epd") {
   std::vector<PerftCase> suite;
-  FILE* file = fopen(OSTREL_TEST_DATA "/perft_suite.epd", "r");
+  FILE* file = fopen((std::string(OSTREL_TEST_DATA "/") + name).c_str(), "r");
   if (!file) return suite;
   char line[512];
   while (fgets(line, sizeof line, file)) {

@@ -1,5 +1,7 @@
 // The engine's answer to "uci" at start-up after its first line ("id name"
 // with the version): the protocol tests and the Windows driver both check it.
+// The eleven option lines come first and never change; the options the
+// engine adds follow them.
 #pragma once
 
 static const char* const kUciAnswerAfterName[] = {
@@ -15,5 +17,10 @@ static const char* const kUciAnswerAfterName[] = {
     "option name FutilityStep type spin default 20 min 0 max 100",
     "option name Hash type spin default 16 min 1 max 4096",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name MultiPV type spin default 1 min 1 max 256",
+    "option name UCI_Chess960 type check default false",
+    "option name Move Overhead type spin default 10 min 0 max 5000",
+    "option name UCI_ShowWDL type check default false",
     "uciok",
 };

@@ -112,31 +112,22 @@ int* GenerateCaptures(sPosition* p, int* list) {
   return GeneratePieces(p, list, p->bbCl[Opp(side)]);
 }
 
-// The four castlings by side, king side first: the order of their rights'
-// bits in castleFlags.
-struct Castling {
-  int right;
-  U64 bbBetween;  // must be empty: the squares between king and rook
-  int kingFrom, kingPasses, kingTo;
-};
-static const Castling castlings[2][2] = {
-    {{1, 0x0000000000000060ULL, E1, F1, G1}, {2, 0x000000000000000eULL, E1, D1, C1}},
-    {{4, 0x6000000000000000ULL, E8, F8, G8}, {8, 0x0e00000000000000ULL, E8, D8, C8}},
-};
-
 // Castling is judged from the rights alone (they vanish once king or rook
 // has moved); a king may not castle out of check or across an attacked
-// square, but landing in check is left for the search to reject.
+// square, and landing in check is left for the search to reject wherever
+// its after-move test sees it (the game's castlings say which squares).
 int CanCastle(sPosition* p, int side, int kingSide) {
-  const Castling& c = castlings[side][kingSide ? 0 : 1];
-  return (p->castleFlags & c.right) && !(Occupied(p) & c.bbBetween) &&
-         !IsAttacked(p, c.kingFrom, Opp(side)) && !IsAttacked(p, c.kingPasses, Opp(side));
+  const sCastling& c = castlings[side][kingSide ? 0 : 1];
+  if (!(p->castleFlags & c.right) || (Occupied(p) & c.bbEmpty)) return 0;
+  for (U64 bbSafe = c.bbSafe; bbSafe; bbSafe &= bbSafe - 1)
+    if (IsAttacked(p, BitScan(bbSafe), Opp(side))) return 0;
+  return 1;
 }
 
-// King side first, then queen side.
+// King side first, then queen side; the move goes to the king's landing square.
 static int* AddCastling(sPosition* p, int side, int* list) {
   for (int kingSide = 1; kingSide >= 0; kingSide--) {
-    const Castling& c = castlings[side][kingSide ? 0 : 1];
+    const sCastling& c = castlings[side][kingSide ? 0 : 1];
     if (CanCastle(p, side, kingSide)) *list++ = c.kingFrom | (c.kingTo << 6) | (CASTLE << 12);
   }
   return list;

@@ -2,8 +2,8 @@
 // generated here. Like the generators it leaves the mover's king safety to
 // the search. It is looser than full pseudo-legality only for encodings no
 // generator writes: the from-square of en-passant captures, the rank and
-// distance of double advances, the piece and target of castling moves, and
-// the rank of a pawn move of promotion type.
+// distance of double advances, the piece and target of castling moves in
+// standard chess, and the rank of a pawn move of promotion type.
 #include "ostrel.h"
 
 // A pawn promotes exactly when it leaves its seventh rank; it captures only
@@ -33,6 +33,12 @@ int IsLegal(sPosition* p, int move) {
   int ttp = Tp(p->pc[tsq]);
 
   if (ftp == NO_TP || Cl(p->pc[fsq]) != side) return 0;
+  // Chess960 before the own-piece test: the king may land on its rook's
+  // square, or stay where it is.
+  if (chess960 && MoveType(move) == CASTLE) {
+    const sCastling& c = CastlingTo(side, tsq);
+    return fsq == c.kingFrom && tsq == c.kingTo && CanCastle(p, side, c.right & 5);
+  }
   if (ttp != NO_TP && Cl(p->pc[tsq]) == side) return 0;
 
   switch (MoveType(move)) {

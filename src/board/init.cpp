@@ -4,6 +4,7 @@
 U64 zobPiece[12][64];
 U64 zobCastle[16];
 U64 zobEp[8];
+U64 zobCastleFile[4][8];
 
 // The attack tables come first: the parameter block and the keys use them.
 void Init() {
@@ -35,25 +36,19 @@ U64 Random64() {
 }
 
 // Draw order is part of the key definition: pieces by code then square,
-// then castling rights, then en-passant files.
+// then castling rights, then en-passant files; the Chess960 rook files come
+// last, so that every standard key stays as it was.
 void InitZobrist() {
   for (int code = 0; code < 12; code++)
     for (int sq = 0; sq < 64; sq++) zobPiece[code][sq] = Random64();
   for (int i = 0; i < 16; i++) zobCastle[i] = Random64();
   for (int i = 0; i < 8; i++) zobEp[i] = Random64();
+  for (int right = 0; right < 4; right++)
+    for (int file = 0; file < 8; file++) zobCastleFile[right][file] = Random64();
 }
 
-// Any move touching a king's or rook's home square loses the rights that
-// depend on that piece staying at home (a capture of the rook included).
-void sData::InitCastleMask() {
-  for (int sq = 0; sq < 64; sq++) castleMask[sq] = 15;
-  castleMask[A1] = 13;
-  castleMask[E1] = 12;
-  castleMask[H1] = 14;
-  castleMask[A8] = 7;
-  castleMask[E8] = 3;
-  castleMask[H8] = 11;
-}
+// Standard chess until a Chess960 position is set up.
+void sData::InitCastleMask() { SetStandardCastling(); }
 
 // The side to move is not a key of its own: Black's keys are the complement,
 // and every make and unmake complements once more.
@@ -61,7 +56,7 @@ U64 sTransTable::InitHashKey(sPosition* p) {
   U64 key = 0;
   for (int sq = 0; sq < 64; sq++)
     if (p->pc[sq] != NO_PC) key ^= zobPiece[p->pc[sq]][sq];
-  key ^= zobCastle[p->castleFlags];
+  key ^= castleKey[p->castleFlags];
   if (p->epSquare != NO_SQ) key ^= zobEp[File(p->epSquare)];
   return p->side == BLACK ? ~key : key;
 }

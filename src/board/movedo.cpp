@@ -5,9 +5,67 @@
 
 int castleMask[64];
 
+// Lifts king and rook together and sets them down on their castled squares,
+// so that either may land where the other stood (Chess960). The keys follow.
+static U64 CastlePieces(sPosition* p, int side, int kingFrom, int kingTo, int rookFrom, int rookTo) {
+  int king = Pc(side, K), rook = Pc(side, R);
+  p->pc[kingFrom] = p->pc[rookFrom] = NO_PC;
+  p->pc[kingTo] = king;
+  p->pc[rookTo] = rook;
+  U64 bbKing = SqBb(kingFrom) ^ SqBb(kingTo), bbRook = SqBb(rookFrom) ^ SqBb(rookTo);
+  p->bbCl[side] ^= bbKing ^ bbRook;
+  p->bbTp[K] ^= bbKing;
+  p->bbTp[R] ^= bbRook;
+  p->pstMg[side] += Data.pstMg[side][K][kingTo] - Data.pstMg[side][K][kingFrom] +
+                    Data.pstMg[side][R][rookTo] - Data.pstMg[side][R][rookFrom];
+  p->pstEg[side] += Data.pstEg[side][K][kingTo] - Data.pstEg[side][K][kingFrom] +
+                    Data.pstEg[side][R][rookTo] - Data.pstEg[side][R][rookFrom];
+  p->kingSquare[side] = kingTo;
+  return zobPiece[king][kingFrom] ^ zobPiece[king][kingTo] ^ zobPiece[rook][rookFrom] ^
+         zobPiece[rook][rookTo];
+}
+
+// Castling captures nothing and its to-square may hold the castling rook,
+// or the king itself: it is made apart from the other moves.
+static void DoCastle(sPosition* p, int move, UNDO* u) {
+  int side = p->side;
+  const sCastling& c = CastlingTo(side, Tsq(move));
+  U64 key = p->hashKey;
+
+  u->ttp = NO_TP;
+  u->castleFlags = p->castleFlags;
+  u->epSquare = p->epSquare;
+  u->reversibleMoves = p->reversibleMoves;
+  u->hashKey = p->hashKey;
+  u->pawnKey = p->pawnKey;
+
+  p->repetitionList[p->head++] = key;
+  p->reversibleMoves++;
+  key ^= castleKey[p->castleFlags];
+  p->castleFlags &= castleMask[c.kingFrom];
+  key ^= castleKey[p->castleFlags];
+  if (p->epSquare != NO_SQ) {
+    key ^= zobEp[File(p->epSquare)];
+    p->epSquare = NO_SQ;
+  }
+  key ^= CastlePieces(p, side, c.kingFrom, c.kingTo, c.rookFrom, c.rookTo);
+  p->side = Opp(side);
+  p->hashKey = ~key;
+}
+
+void UndoCastle(sPosition* p, int move) {
+  int mover = Opp(p->side);
+  const sCastling& c = CastlingTo(mover, Tsq(move));
+  CastlePieces(p, mover, c.kingTo, c.kingFrom, c.rookTo, c.rookFrom);
+}
+
 // Makes the move without checking legality; the caller tests the king
 // afterwards. Everything the unmake cannot work out from the board goes to *u.
 void DoMove(sPosition* p, int move, UNDO* u) {
+  if (MoveType(move) == CASTLE) {
+    DoCastle(p, move, u);
+    return;
+  }
   int side = p->side;
   int opp = Opp(side);
   int fsq = Fsq(move);
@@ -29,9 +87,9 @@ void DoMove(sPosition* p, int move, UNDO* u) {
   else
     p->reversibleMoves++;
 
-  key ^= zobCastle[p->castleFlags];
+  key ^= castleKey[p->castleFlags];
   p->castleFlags &= castleMask[fsq] & castleMask[tsq];
-  key ^= zobCastle[p->castleFlags];
+  key ^= castleKey[p->castleFlags];
 
   // An en-passant chance lasts one half-move only.
   if (p->epSquare != NO_SQ) {
@@ -56,14 +114,6 @@ void DoMove(sPosition* p, int move, UNDO* u) {
   switch (MoveType(move)) {
     case NORMAL:
       break;
-    case CASTLE: {
-      int rookFrom = tsq > fsq ? fsq + 3 : fsq - 4;
-      int rookTo = tsq > fsq ? tsq - 1 : tsq + 1;
-      int rook = Pc(side, R);
-      key ^= zobPiece[rook][rookFrom] ^ zobPiece[rook][rookTo];
-      MovePiece(p, side, R, rookFrom, rookTo);
-      break;
-    }
     case EP_CAP: {
       int cap = tsq ^ 8;
       int pawn = Pc(opp, P);

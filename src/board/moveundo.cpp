@@ -17,6 +17,11 @@ void UndoMove(sPosition* p, int move, UNDO* u) {
   p->reversibleMoves = u->reversibleMoves;
   p->head--;
 
+  if (MoveType(move) == CASTLE) {  // king and rook may have changed places
+    UndoCastle(p, move);
+    p->side = mover;
+    return;
+  }
   MovePiece(p, mover, ftp, tsq, fsq);
   if (ftp == K) p->kingSquare[mover] = fsq;
 
@@ -25,12 +30,6 @@ void UndoMove(sPosition* p, int move, UNDO* u) {
   switch (MoveType(move)) {
     case NORMAL:
     case EP_SET:
-      break;
-    case CASTLE:
-      if (fsq < tsq)
-        MovePiece(p, mover, R, tsq - 1, fsq + 3);
-      else
-        MovePiece(p, mover, R, tsq + 1, fsq - 4);
       break;
     case EP_CAP:
       AddPiece(p, side, P, tsq ^ 8);

@@ -46,6 +46,44 @@ static const char* ReadCastling(sPosition* p, const char* s) {
   return s;
 }
 
+// The rook that one Chess960 castling letter names, or NO_SQ: K and Q (k, q)
+// the outermost rook on that side of the king, a file letter the rook on
+// that file. *kingSide tells which side of the king it stands.
+static int CastlingRook(const int* pc, int side, int kingSq, char letter, int* kingSide) {
+  int base = side == WHITE ? A1 : A8;
+  int rook = Pc(side, R);
+  char lower = (char)(letter | 0x20);
+  *kingSide = lower == 'k' || (lower >= 'a' && lower <= 'h' && lower - 'a' > File(kingSq));
+  if (kingSq == NO_SQ || Rank(kingSq) != Rank(base) || File(kingSq) == FILE_A || File(kingSq) == FILE_H)
+    return NO_SQ;
+  if ((side == WHITE) != (letter >= 'A' && letter <= 'Z')) return NO_SQ;
+  int sq = NO_SQ;
+  if (lower == 'k') {
+    for (sq = base + FILE_H; sq > kingSq && pc[sq] != rook; sq--) continue;
+  } else if (lower == 'q') {
+    for (sq = base; sq < kingSq && pc[sq] != rook; sq++) continue;
+  } else if (lower >= 'a' && lower <= 'h') {
+    sq = base + (lower - 'a');
+  }
+  return sq != NO_SQ && sq != kingSq && pc[sq] == rook ? sq : NO_SQ;
+}
+
+// Chess960 rights, Shredder (HAha) or X-FEN (KQkq, a file letter for an inner
+// rook) alike, in any order; the game's castlings follow from them.
+static const char* ReadCastling960(sPosition* p, const char* s) {
+  SetStandardCastling();
+  if (*s == '-') return s + 1;
+  for (; *s && *s != ' '; s++) {
+    int side = *s >= 'a' ? BLACK : WHITE, kingSide;
+    int rookSq = CastlingRook(p->pc, side, p->kingSquare[side], *s, &kingSide);
+    if (rookSq == NO_SQ) continue;
+    SetCastlingRook(side, kingSide, p->kingSquare[side], rookSq);
+    p->castleFlags |= castlings[side][kingSide ? 0 : 1].right;
+  }
+  SetCastleKeys(p->castleFlags);
+  return s;
+}
+
 // The en-passant square counts only when a pawn of the side to move can
 // really take there, so transpositions keep equal keys.
 static void ReadEpSquare(sPosition* p, const char* s) {
@@ -75,7 +113,12 @@ void SetPosition(sPosition* p, const char* epd) {
   p->side = *s == 'w' ? WHITE : BLACK;
   if (*s) s++;
   if (*s) s++;
-  s = ReadCastling(p, s);
+  if (chess960) {
+    s = ReadCastling960(p, s);
+  } else {
+    SetStandardCastling();
+    s = ReadCastling(p, s);
+  }
   if (*s) s++;
   ReadEpSquare(p, s);
 
@@ -209,6 +252,36 @@ static int CheckCastling(const char* s, int length, int* flags, char* why, int w
   return 1;
 }
 
+// Chess960: each letter (KQkq or a file, either colour) names one rook; a
+// letter whose king or rook is not where castling needs them drops its right
+// with a message, as in standard chess. rookSq gets each right's rook.
+static int CheckCastling960(const char* s, int length, const int* pc, int* flags, int* rookSq,
+                            char messages[4][80], char* why, int whySize) {
+  *flags = 0;
+  for (int i = 0; i < 4; i++) messages[i][0] = 0;
+  if (length == 1 && s[0] == '-') return 1;
+  for (int i = 0; i < length; i++) {
+    char c = s[i], lower = (char)(c | 0x20);
+    if (!(lower == 'k' || lower == 'q' || (lower >= 'a' && lower <= 'h'))) {
+      Refuse(why, whySize, "fen refused: bad castling field");
+      return 0;
+    }
+    int side = c >= 'a' ? BLACK : WHITE, kingSide = 0, king = NO_SQ;
+    for (int sq = 0; sq < 64; sq++)
+      if (pc[sq] == Pc(side, K)) king = sq;
+    int rook = CastlingRook(pc, side, king, c, &kingSide);
+    int right = 2 * side + (kingSide ? 0 : 1);
+    if (rook == NO_SQ) {
+      snprintf(messages[right], 80, "info string castling right %c dropped: no king and rook to castle with",
+               c);
+      continue;
+    }
+    *flags |= 1 << right;
+    rookSq[right] = rook;
+  }
+  return 1;
+}
+
 // A right whose king or rook has left home cannot be used; castling with it
 // would move a rook that is not there.
 static int DropCastling(const int* pc, int flags, char messages[4][80]) {
@@ -275,13 +348,29 @@ static void WriteBoard(const int* pc, char* out) {
   *out = 0;
 }
 
-static void WriteFlags(int side, int flags, int epSquare, char* out) {
+// In Chess960 the letters are X-FEN: K, Q, k, q for a right whose rook is
+// the outermost on its side of the king, so that standard positions and
+// nearly every Chess960 start read as in standard chess; the rook's file
+// letter only where another rook stands beyond it, as "K" would name that one.
+static char CastlingLetter(const int* pc, int i, const int* rookSq) {
+  if (!chess960) return castlingLetters[i];
+  int side = i >> 1, kingSide;
+  int base = side == WHITE ? A1 : A8;
+  const char* letters = side == WHITE ? "KQ" : "kq";
+  int king = 0;
+  for (int sq = base; sq <= base + FILE_H; sq++)
+    if (pc[sq] == Pc(side, K)) king = sq;
+  if (CastlingRook(pc, side, king, letters[i & 1], &kingSide) == rookSq[i]) return letters[i & 1];
+  return (char)((side == WHITE ? 'A' : 'a') + File(rookSq[i]));
+}
+
+static void WriteFlags(const int* pc, int side, int flags, const int* rookSq, int epSquare, char* out) {
   *out++ = ' ';
   *out++ = side == WHITE ? 'w' : 'b';
   *out++ = ' ';
   if (!flags) *out++ = '-';
   for (int i = 0; i < 4; i++)
-    if (flags & (1 << i)) *out++ = castlingLetters[i];
+    if (flags & (1 << i)) *out++ = CastlingLetter(pc, i, rookSq);
   *out++ = ' ';
   if (epSquare == NO_SQ) {
     *out++ = '-';
@@ -314,7 +403,12 @@ int SetPositionChecked(sPosition* p, const char* epd, char* why, int whySize) {
     return 0;
   }
   int side = f.start[1][0] == 'w' ? WHITE : BLACK;
-  if (!CheckCastling(f.start[2], f.length[2], &flags, why, whySize)) return 0;
+  int rookSq[4] = {H1, A1, H8, A8};
+  if (chess960) {
+    if (!CheckCastling960(f.start[2], f.length[2], pc, &flags, rookSq, messages, why, whySize)) return 0;
+  } else if (!CheckCastling(f.start[2], f.length[2], &flags, why, whySize)) {
+    return 0;
+  }
   int epSquare = CheckEpSquare(f.start[3], f.length[3], pc, side);
   if (epSquare < 0) {
     Refuse(why, whySize, "fen refused: bad en passant field");
@@ -325,14 +419,18 @@ int SetPositionChecked(sPosition* p, const char* epd, char* why, int whySize) {
       Refuse(why, whySize, "fen refused: the move clocks must be numbers");
       return 0;
     }
-  flags = DropCastling(pc, flags, messages);
+  if (!chess960) flags = DropCastling(pc, flags, messages);
 
   // Rebuilt from the vetted fields, the text is well formed for the fast reader.
   WriteBoard(pc, fen);
-  WriteFlags(side, flags, epSquare, fen + strlen(fen));
+  WriteFlags(pc, side, flags, rookSq, epSquare, fen + strlen(fen));
+  // The trial sets up the castlings too: a refusal gives back the game's own.
+  sCastlingState kept;
+  SaveCastling(&kept);
   sPosition trial;
   SetPosition(&trial, fen);
   if (IllegalPosition(&trial)) {
+    RestoreCastling(&kept);
     Refuse(why, whySize, "fen refused: the side not to move is in check");
     return 0;
   }
@@ -345,5 +443,7 @@ int SetPositionChecked(sPosition* p, const char* epd, char* why, int whySize) {
 // Writes the four fields as the engine holds them; fen needs 90 characters.
 void BoardToFen(sPosition* p, char* fen) {
   WriteBoard(p->pc, fen);
-  WriteFlags(p->side, p->castleFlags, p->epSquare, fen + strlen(fen));
+  int rookSq[4];
+  for (int i = 0; i < 4; i++) rookSq[i] = castlings[i >> 1][i & 1].rookFrom;
+  WriteFlags(p->pc, p->side, p->castleFlags, rookSq, p->epSquare, fen + strlen(fen));
 }

@@ -4,6 +4,7 @@
 // Lines and words have no fixed length: a long game's move list arrives as
 // one line and is read whole. Word buffers are sized from the text they are
 // cut from, so a word can never overrun its buffer.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -104,6 +105,64 @@ const SpinOption spinOptions[] = {
     {"FutilityStep", &Data.futilityStep, 0, 100},
 };
 
+// The options this engine adds to the eleven: announced after them in the
+// order of this table, their names matched whatever their case (front ends
+// write "MultiPv"), a check set by "true" or "false", a spin clamped to its
+// range. Each starts at its default, and at its default nothing changes.
+// Adding one is one line here and a field that holds it.
+enum AddedType { CHECK, SPIN };
+
+struct AddedOption {
+  const char* name;
+  AddedType type;
+  int* field;
+  int def, min, max;
+};
+
+const int MOVE_OVERHEAD_MAX = 5000;
+
+// "Ponder": the front end may send "go ponder". Pondering works without it;
+// the option only tells front ends that it does.
+int ponderAnnounced;
+
+const AddedOption addedOptions[] = {
+    {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
+    {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
+    {"UCI_Chess960", CHECK, &chess960, 0, 0, 1},  // set before "position": it decides how the FEN reads
+    {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
+    {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
+};
+
+bool SameTextAnyCase(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
+  return *a == *b;
+}
+
+bool IsNumberText(const char* s) {
+  if (*s == '-' || *s == '+') s++;
+  return *s >= '0' && *s <= '9';
+}
+
+// A value that is neither "true"/"false" nor a number leaves the option as it was.
+void SetAddedOption(const AddedOption& o, const char* value) {
+  if (o.type == CHECK) {
+    if (SameTextAnyCase(value, "true")) *o.field = 1;
+    if (SameTextAnyCase(value, "false")) *o.field = 0;
+    return;
+  }
+  if (!IsNumberText(value)) return;
+  int val = ReadInt(value);
+  *o.field = val < o.min ? o.min : val > o.max ? o.max : val;
+}
+
+void PrintAddedOption(const AddedOption& o) {
+  if (o.type == CHECK)
+    Print("option name %s type check default %s\n", o.name, o.def ? "true" : "false");
+  else
+    Print("option name %s type spin default %d min %d max %d\n", o.name, o.def, o.min, o.max);
+}
+
 const int SPIN_SAFE_LIMIT = 10000;  // far beyond every announced range
 const int HASH_DEFAULT_MB = 16;
 const int HASH_MIN_MB = 1;
@@ -180,6 +239,7 @@ void sParser::StartSession(sPosition* p) {
   SetUnbufferedIo();
   SetPosition(p, START_POS);
   TransTable.Alloc(HASH_DEFAULT_MB);
+  for (const AddedOption& o : addedOptions) *o.field = o.def;
 }
 
 void sParser::UciLoop() {
@@ -395,6 +455,8 @@ void sParser::SetOption(char* ptr) {
     return;
   }
   if (!hasValue) return;  // a setting without a value keeps what it has
+  for (const AddedOption& o : addedOptions)
+    if (SameTextAnyCase(name.c_str(), o.name)) SetAddedOption(o, value.c_str());
   int val = ReadInt(value.c_str());
 
   // Values outside the announced ranges are stored as given, but only up to a
@@ -412,4 +474,5 @@ void sParser::PrintUciOptions() {
     Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
   Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   Print("option name Clear Hash type button\n");
+  for (const AddedOption& o : addedOptions) PrintAddedOption(o);
 }

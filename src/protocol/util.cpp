@@ -20,11 +20,15 @@ void Print(const char* format, ...) {
   fwrite(line, 1, (size_t)n, stdout);
 }
 
+// In Chess960 castling is written as the king taking its own rook (e1h1),
+// the one text that cannot be mistaken for a king move.
 void MoveToStr(int move, char* moveString) {
+  int to = Tsq(move);
+  if (chess960 && MoveType(move) == CASTLE) to = CastlingTo(Rank(to) == RANK_1 ? WHITE : BLACK, to).rookFrom;
   moveString[0] = (char)('a' + File(Fsq(move)));
   moveString[1] = (char)('1' + Rank(Fsq(move)));
-  moveString[2] = (char)('a' + File(Tsq(move)));
-  moveString[3] = (char)('1' + Rank(Tsq(move)));
+  moveString[2] = (char)('a' + File(to));
+  moveString[3] = (char)('1' + Rank(to));
   moveString[4] = 0;
   if (IsProm(move)) {
     moveString[4] = promotionLetters[MoveType(move) & 3];
@@ -49,7 +53,12 @@ int StrToMove(sPosition* p, char* moveString) {
   int type = NORMAL;
   int kind = Tp(p->pc[from]);
   int distance = to > from ? to - from : from - to;
-  if (kind == K) {
+  if (kind == K && chess960) {
+    if (p->pc[to] == Pc(Cl(p->pc[from]), R)) {  // the king takes its own rook
+      type = CASTLE;
+      to = CastlingTo(Cl(p->pc[from]), File(to) > File(from) ? G1 : C1).kingTo;
+    }
+  } else if (kind == K) {
     if (distance == 2) type = CASTLE;
   } else if (kind == P) {
     const char* letter = moveString[4] ? strchr(promotionLetters, moveString[4]) : nullptr;

@@ -44,9 +44,11 @@ void sHistory::OnNewSearch() {
 
 // Credits a quiet move that refuted the opponent or raised alpha; p is the
 // position before the move, depth in whole plies. Captures and promotions
-// are ordered by their material, so they take no part.
+// are ordered by their material, so they take no part. Castling is quiet
+// even where its king lands on the rook's square (Chess960).
 void sHistory::OnGoodMove(sPosition* p, int move, int depth, int ply) {
-  if (p->pc[To(move)] != NO_PC || IsProm(move) || MoveType(move) == EP_CAP) return;
+  if ((p->pc[To(move)] != NO_PC && MoveType(move) != CASTLE) || IsProm(move) || MoveType(move) == EP_CAP)
+    return;
   cutoff[From(move)][To(move)] += CUTOFF_GAIN;
   history[p->pc[From(move)]][To(move)] += depth * depth;
   if (move != killer[ply][0]) {

@@ -33,9 +33,11 @@ void sSelector::InitMoves(sPosition* p, int transMove, int ply) {
 }
 
 // A killer came from another position: it is tried only while it is still
-// quiet and legal here, and never twice after the hash move.
+// quiet and legal here, and never twice after the hash move. A castling's
+// to-square may hold its own rook (Chess960): the legality test judges it.
 static int KillerFits(MOVES* m, int killer) {
-  return killer && killer != m->transMove && m->p->pc[Tsq(killer)] == NO_PC && IsLegal(m->p, killer);
+  return killer && killer != m->transMove && (m->p->pc[Tsq(killer)] == NO_PC || MoveType(killer) == CASTLE) &&
+         IsLegal(m->p, killer);
 }
 
 // Returns the next move of the staged order, or 0 when all are used up;

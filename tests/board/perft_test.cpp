@@ -181,4 +181,58 @@ TEST(Perft, LeavesTheGameRecordUntouched) {
   EXPECT_EQ(memcmp(&p, &before, sizeof p), 0);
 }
 
+// Chess960 on for one test, standard chess again after it.
+class Chess960Perft : public testing::Test {
+ protected:
+  void SetUp() override { chess960 = 1; }
+  void TearDown() override {
+    chess960 = 0;
+    SetStandardCastling();
+  }
+};
+
+// Starts with the king on every file from b to g and rooks beside it,
+// positions after play, and the castling rule's corner cases, against the
+// reference counts of tools/make_perft960.py.
+TEST_F(Chess960Perft, TableToModestDepth) {
+  std::vector<PerftCase> table = LoadPerftSuite("perft960.epd");
+  ASSERT_GE(table.size(), 50u);
+  for (const PerftCase& c : table) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    int deepest = DepthWithin(c, 300000, 3);
+    for (int depth = 1; depth <= deepest; depth++)
+      ASSERT_EQ(PerftCount(&p, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
+  }
+}
+
+// Castling where king and rook swap squares, or one of them stays, keeps
+// every field and both keys true, and its unmake gives the record back.
+TEST_F(Chess960Perft, CheckingWalkOverTheTable) {
+  for (const PerftCase& c : LoadPerftSuite("perft960.epd")) {
+    sPosition p;
+    SetPosition(&p, c.fen.c_str());
+    int depth = DepthWithin(c, 20000, 2);
+    U64 leaves = 0;
+    CheckWalk(&p, depth, &leaves);
+    ASSERT_FALSE(testing::Test::HasFatalFailure()) << c.fen;
+    ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
+  }
+}
+
+// A standard position is the same position with the option on: the same
+// key (so the search's table sees the same tree) and the same counts.
+TEST_F(Chess960Perft, StandardPositionsAreUnchanged) {
+  for (const PerftCase& c : LoadPerftSuite()) {
+    sPosition standard, fischer;
+    chess960 = 0;
+    SetPosition(&standard, c.fen.c_str());
+    chess960 = 1;
+    SetPosition(&fischer, c.fen.c_str());
+    ASSERT_EQ(fischer.hashKey, standard.hashKey) << c.fen;
+    ASSERT_EQ(fischer.castleFlags, standard.castleFlags) << c.fen;
+    ASSERT_EQ(PerftCount(&fischer, 2), c.counts[1]) << c.fen;
+  }
+}
+
 }  // namespace

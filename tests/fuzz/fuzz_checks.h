@@ -124,13 +124,13 @@ inline bool CappedLine(const std::string& raw, int* heavyLeft, std::string* line
   return true;
 }
 
-// Castling rights need their king and rook at home.
+// Castling rights need their king and rook at home: e1 and the corners in
+// standard chess, where the game's castlings put them in Chess960.
 inline bool CastlingFits(const sPosition* p) {
-  static const int kingHome[4] = {E1, E1, E8, E8};
-  static const int rookHome[4] = {H1, A1, H8, A8};
   for (int i = 0; i < 4; i++) {
     int cl = i < 2 ? WHITE : BLACK;
-    if ((p->castleFlags & (1 << i)) && (p->pc[kingHome[i]] != Pc(cl, K) || p->pc[rookHome[i]] != Pc(cl, R)))
+    const sCastling& c = castlings[cl][i & 1];
+    if ((p->castleFlags & (1 << i)) && (p->pc[c.kingFrom] != Pc(cl, K) || p->pc[c.rookFrom] != Pc(cl, R)))
       return false;
   }
   return true;

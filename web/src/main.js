@@ -16,7 +16,7 @@ import { createPlay } from './play.js';
 import { createReview } from './review-view.js';
 import { createScheduler } from './scheduler.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
-import { buildOptions, parseOption, resetOptions } from './settings.js';
+import { buildOptions, pageOption, parseOption, resetOptions } from './settings.js';
 import { createSounds, soundFor } from './sounds.js';
 import * as storage from './storage.js';
 import { now } from './time.js';
@@ -367,7 +367,7 @@ function startEngine(transport) {
   const options = [];
   const unlisten = scheduler.onLine((line) => {
     const option = parseOption(line);
-    if (option) options.push(option);
+    if (pageOption(option)) options.push(option);
     if (line !== 'uciok') return;
     unlisten();
     buildOptions($('options'), options, app.state.settings.options, (l) => scheduler.post(l), () => app.save());
