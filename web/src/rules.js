@@ -120,3 +120,27 @@ export function uciLineToSan(fen, ucis) {
   }
   return parts.join(' ');
 }
+
+// The same position with the other side to move, for "what does the
+// opponent threaten?": no en passant capture is open to the side that did
+// not just push a pawn. Null when the side to move is in check: the other
+// side could take the king.
+export function swapSide(fen) {
+  if (inCheck(fen)) return null;
+  const [board, side, castling, , half, full] = fen.split(' ');
+  return [board, other(side), castling, '-', half, full].join(' ');
+}
+
+// An engine line as moves to click: [{ san, number, fen (before), uci, after }],
+// up to the first move that is not legal.
+export function lineMoves(fen, ucis) {
+  const moves = [];
+  let at = fen;
+  for (const uci of ucis) {
+    const move = uciMove(at, uci);
+    if (!move) break;
+    moves.push({ number: moveNumber(at, moves.length === 0), san: move.san, uci, fen: at, after: move.after });
+    at = move.after;
+  }
+  return moves;
+}

@@ -64,7 +64,7 @@ export function createView(app, board) {
     const inPlay = s.mode === 'play';
     showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
       s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game)));
-    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows().map(([from, to]) => ({ from, to })) : [];
+    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows() : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
   }

@@ -1,0 +1,123 @@
+// The page in chromium, as a player uses what the web boards offer: several
+// engine lines and the threat, a link that holds the position or the game,
+// the engine's tuning under Advanced.
+// node web/test/browser-page4.mjs <site> <chromium>
+// Prints "ok ..." or "FAIL ..." per check and "page4: N passed, M failed".
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chess.js';
+import puppeteer from 'puppeteer-core';
+import { check, summary, tally } from './checks.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const [siteArg, chromium] = process.argv.slice(2);
+const site = resolve(siteArg);
+const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const origin = await new Promise((resolveOrigin, reject) => {
+  server.stdout.on('data', (d) => {
+    const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
+    if (m) resolveOrigin(m[1]);
+  });
+  setTimeout(() => reject(new Error('the server did not start')), 10000);
+});
+
+
+const waitFor = async (page, fn, arg = null, ms = 8000) => {
+  try {
+    await page.waitForFunction(fn, { timeout: ms, polling: 50 }, arg);
+    return true;
+  } catch {
+    return false;
+  }
+};
+const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
+const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
+
+async function importPgn(page, pgn) {
+  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
+  await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
+  await page.click('#import-pgn');
+  return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
+}
+
+
+const lines = (page) => page.$$eval('#an-lines .line', (l) => l.map((e) => e.textContent.trim()));
+const arrowLooks = (page) => page.$$eval('svg.cg-shapes line', (l) => l.map((e) => `${e.getAttribute('stroke')} ${e.getAttribute('opacity')}`));
+const sanOf = (line) => line.split(/\s+/).slice(1).filter((w) => !/^\d+(\.|…)$/.test(w));
+const fenShown = (page) => page.$eval('#fen-input', (i) => i.value);
+
+const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
+const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts');
+
+  // --- Several lines ---------------------------------------------------------------
+  await importPgn(page, '1. e4 e5 2. Nf3 *');
+  await page.select('#an-lines-count', '3');
+  const three = await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 3 &&
+    Number(document.getElementById('an-depth').textContent) >= 6, null, 15000);
+  const shown = await lines(page);
+  const firsts = shown.map((l) => sanOf(l)[0]);
+  check(three && new Set(firsts).size === 3, `three lines, three different first moves (${shown.join(' / ')})`);
+  const fen = await fenShown(page);
+  check(firsts.every((m) => { try { return new Chess(fen).move(m); } catch { return false; } }),
+    'each line starts with a legal move for Black');
+  const scores = shown.map((l) => Number(l.split(/\s+/)[0].replace('M', '99')));
+  check(scores.every((v, i) => i === 0 || v >= scores[i - 1]), `best first from Black's side: White's scores rise (${scores.join(' ')})`);
+  const looks = await arrowLooks(page);
+  check(looks.length === 3 && new Set(looks).size === 3, `three arrows, each shaded by its rank (${looks.join(', ')})`);
+  // A click on the second move of the second line plays that line up to it.
+  const movesBefore = await text(page, '#moves');
+  // The line is read as it is clicked: a deeper iteration may have changed it since.
+  const second = sanOf(await page.$$eval('#an-lines .line', (l) => {
+    l[1].querySelectorAll('.line-move')[1].click();
+    return l[1].textContent.trim();
+  }));
+  await waitFor(page, (f) => document.getElementById('fen-input').value !== f, fen);
+  const after = new Chess(fen);
+  after.move(second[0]);
+  after.move(second[1]);
+  check(await fenShown(page) === after.fen(), `a click on "${second[1]}" in line 2 plays ${second[0]} ${second[1]}`);
+  check((await text(page, '#moves')).includes(second[1]) && (await text(page, '#moves')) !== movesBefore, 'the moves go into the move list');
+  await page.select('#an-lines-count', '1');
+  await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 1, null, 10000);
+  check((await lines(page)).length === 1 && (await arrowLooks(page)).length === 1, 'back to one line: one line, one arrow');
+
+  // --- The threat -------------------------------------------------------------------
+  // Black's queen is attacked by nothing, but White threatens Qxf7 mate.
+  await page.$eval('#fen-input', (i) => (i.value = 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3'));
+  await page.click('#set-fen');
+  await waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
+  await page.click('#threat');
+  const threat = await waitFor(page, () => document.getElementById('an-lines').classList.contains('threat') &&
+    document.querySelectorAll('#an-lines .line').length === 1 && Number(document.getElementById('an-depth').textContent) >= 3, null, 15000);
+  const threatLine = (await lines(page))[0] ?? '';
+  check(threat && sanOf(threatLine)[0] === 'Qxf7#', `the threat in the Scholar's mate: ${threatLine}`);
+  check((await text(page, '#an-pv')).startsWith('Threat: White'), `it is said to be White's (${await text(page, '#an-pv')})`);
+  check((await page.$$eval('#an-lines .line-move', (b) => b.length)) === 0, 'the threat line is not played by a click');
+  check((await arrowLooks(page)).length === 1 && (await arrowLooks(page))[0].startsWith('#882020'), 'its arrow is red');
+  await page.$eval('#fen-input', (i) => (i.value = '4k3/8/8/8/8/8/8/4R1K1 b - - 0 1'));
+  await page.click('#set-fen');
+  await waitFor(page, () => document.getElementById('an-pv').textContent.includes('in check'));
+  check((await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0, 'in check: no threat is searched');
+  await page.click('#threat');
+  check(await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 1 &&
+    !document.getElementById('an-lines').classList.contains('threat')), 'the threat off: the lines of the side to move again');
+  //@@NEXT@@
+} catch (e) {
+  check(false, `the page test stopped: ${e.message}`);
+} finally {
+  await browser.close();
+  server.kill();
+}
+summary('page4');
+process.exit(tally.failed === 0 ? 0 : 1);
