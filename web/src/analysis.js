@@ -131,6 +131,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     message.textContent = held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.';
     view.say(null);
     view.changed();
+    return true;
   }
 
   async function importText(text, index = 0) {
@@ -162,6 +163,22 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
     view.say(null);
     view.changed();
+    return true;
+  }
+
+  // A link's position or game (share.js), opened in Analyse: the FEN is
+  // checked by the engine as a typed one is, the PGN read as an imported one.
+  async function openShared(shared) {
+    setMode('analyse');
+    if (model.state.mode !== 'analyse') return false;
+    const opened = shared.fen ? await setup(shared.fen) : await importText(shared.pgn);
+    if (opened !== true) return false;
+    if (shared.pgn && shared.ply !== null) {
+      const line = model.state.board.tree.line();
+      model.state.board.view = line[Math.min(shared.ply, line.length - 1)].id;
+      view.changed();
+    }
+    return true;
   }
 
   $('analyse').addEventListener('click', toggle);
@@ -260,7 +277,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   }
 
   return {
-    refresh, pause, userMove, undo, toggle, render,
+    refresh, pause, userMove, undo, toggle, render, openShared,
     score: () => {
       const report = current();
       return report && !report.threat ? report.score : null;

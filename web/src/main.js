@@ -16,6 +16,8 @@ import { createPlay } from './play.js';
 import { createReview } from './review-view.js';
 import { createScheduler } from './scheduler.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
+import { readFragment, sharedOf, shareFragment } from './share.js';
+import { exportPgn } from './pgn.js';
 import { buildOptions, pageOption, parseOption, resetOptions } from './settings.js';
 import { createSounds, soundFor } from './sounds.js';
 import * as storage from './storage.js';
@@ -204,7 +206,55 @@ app.changed = () => {
   sound();
   app.save();
   analysis.refresh();
+  showInUrl();
 };
+
+// --- The link: the URL's fragment holds what Analyse shows -------------------------
+
+const fragmentShown = () => {
+  const record = app.shown();
+  return shareFragment(sharedOf(record.tree, record.view, exportPgn(record.tree, record.headers)));
+};
+
+// In Analyse the address follows the position or game shown, so it can be
+// copied from the address bar too; a game being played is no link's.
+let linkPending = Boolean(readFragment(location.hash));  // a link is opened once the engine is ready
+function showInUrl() {
+  if (linkPending) return;
+  const mode = app.state.mode;
+  const wanted = mode === 'analyse' ? fragmentShown() : mode === 'play' ? '' : null;
+  if (wanted === null || wanted === location.hash || (wanted === '' && !location.hash)) return;
+  history.replaceState(null, '', `${location.pathname}${location.search}${wanted}`);
+}
+
+// A link opened (or its fragment changed): its position or game in Analyse,
+// unless that is what is shown already (a reload).
+async function openLink() {
+  const shared = readFragment(location.hash);
+  if (!app.engineReady) return;
+  linkPending = false;
+  if (!shared || (app.state.mode === 'analyse' && shareFragment(shared) === fragmentShown())) return;
+  const opened = await analysis.openShared(shared);
+  if (!opened && app.state.mode === 'analyse') app.say('The link’s position or game could not be opened (see below).', true);
+  render();
+}
+addEventListener('hashchange', () => {
+  linkPending = true;
+  openLink();
+});
+
+$('copy-link').addEventListener('click', async () => {
+  const fragment = fragmentShown();
+  history.replaceState(null, '', `${location.pathname}${location.search}${fragment}`);
+  const url = `${location.origin}${location.pathname}${location.search}${fragment}`;
+  try {
+    await navigator.clipboard.writeText(url);
+    app.say('The link is on the clipboard: it opens this position in Analyse, with no server.');
+  } catch {
+    app.say('The link is in the address bar: copy it from there.');
+  }
+  render();
+});
 
 const view = createView(app, board);
 const render = view.render;
@@ -377,6 +427,7 @@ function startEngine(transport) {
       $('engine-state').textContent = 'engine ready';
       app.changed();
       play.resume();
+      openLink();
     }, () => {});
   });
   scheduler.send('uci');

@@ -112,6 +112,46 @@ try {
   await page.click('#threat');
   check(await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 1 &&
     !document.getElementById('an-lines').classList.contains('threat')), 'the threat off: the lines of the side to move again');
+  // --- A link that holds the position or the game ---------------------------------
+  await importPgn(page, '[White "Ann"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *');
+  await page.click('#nav-prev');
+  await page.click('#nav-prev');
+  const atPly3 = await fenShown(page);
+  check(/^#pgn=.*&ply=3$/.test(await page.evaluate(() => location.hash)), `the address follows the move shown (…${(await page.evaluate(() => location.hash)).slice(-40)})`);
+  // Headless chromium has no clipboard of its own: what the page writes is kept.
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = async (t) => (window.copied = t);
+  });
+  await page.click('#copy-link');
+  await waitFor(page, () => document.getElementById('status').textContent.includes('link'));
+  const link = await page.evaluate(() => window.copied ?? '');
+  check(link === (await page.evaluate(() => location.href)) && link.startsWith(`${origin}/#pgn=`) && (await text(page, '#status')).includes('clipboard'),
+    `Copy link puts the address on the clipboard (${link.slice(0, 60)}…; ${await text(page, '#status')})`);
+  // Another player, another browser: the link opens the game at that move.
+  const other = await browser.createBrowserContext();
+  const friend = await other.newPage();
+  await friend.setViewport({ width: 1280, height: 800 });
+  await friend.goto(link, { waitUntil: 'load' });
+  const opened = await waitFor(friend, (f) => document.getElementById('fen-input').value === f, atPly3, 30000);
+  check(opened && !(await friend.$eval('#panel-analyse', (p) => p.hidden)), 'the link opens in Analyse at the move shown');
+  check((await text(friend, '#moves')).includes('Bb5') && (await text(friend, '.player-row .name, #player-top .name')).length > 0 &&
+    (await friend.$eval('#pgn', (t) => t.value)).includes('[White "Ann"]'), 'with the whole game and its players');
+  await friend.reload({ waitUntil: 'load' });
+  await waitFor(friend, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+  await friend.click('#nav-next');
+  await waitFor(friend, () => location.hash.endsWith('ply=4'));
+  check((await friend.evaluate(() => location.hash)).endsWith('ply=4'), 'after a reload the page goes on from where it was');
+  // A position alone is a FEN link; one the engine refuses is said.
+  const linkFen = 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4';
+  await friend.evaluate((f) => (location.hash = `fen=${f.replace(/ /g, '_')}`), linkFen);
+  check(await waitFor(friend, (f) => document.getElementById('fen-input').value === f, linkFen, 15000) &&
+    !(await text(friend, '#moves')).includes('Bb5'), `a FEN link (typed into the address) sets the position up (${await fenShown(friend)}; ${await text(friend, '#fen-message')}; moves: ${await text(friend, '#moves')})`);
+  await friend.evaluate(() => (location.hash = 'fen=8/8/8/8/8/8/8/8_w_-_-_0_1'));
+  check(await waitFor(friend, () => document.getElementById('fen-message').textContent.includes('refused'), null, 15000),
+    `a link to a position without kings is refused, and said (${await text(friend, '#fen-message')})`);
+  await friend.click('#mode-play');
+  check(await waitFor(friend, () => location.hash === ''), 'in Play the address holds no game');
+  await other.close();
   //@@NEXT@@
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
