@@ -152,6 +152,22 @@ try {
   await friend.click('#mode-play');
   check(await waitFor(friend, () => location.hash === ''), 'in Play the address holds no game');
   await other.close();
+  // --- The engine's tuning under Advanced --------------------------------------------
+  await page.click('#mode-settings');
+  const visible = (sel) => page.$$eval(sel, (l) => l.filter((e) => e.checkVisibility()).map((e) => e.dataset.option ?? e.textContent));
+  const upFront = await visible('#options input[data-option]');
+  check(upFront.join(',') === 'Hash', `Settings shows only the hash size up front (${upFront.join(', ')})`);
+  await page.click('#advanced summary');
+  const folded = await visible('#advanced input[data-option]');
+  check(['LMRbase', 'FutilityBase', 'OwnMobility', 'OppAttack'].every((n) => folded.includes(n)) && folded.length === 9,
+    `Advanced opens the nine tuning figures (${folded.join(', ')})`);
+  await page.$eval('#opt-LMRbase', (i) => {
+    i.value = '500';
+    i.dispatchEvent(new Event('change'));
+  });
+  check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '100', 'a figure out of range is brought to its maximum');
+  await page.click('#options-defaults');
+  check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '6', 'Back to the defaults reaches the folded figures too');
   //@@NEXT@@
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
