@@ -254,24 +254,28 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     list.classList.toggle('threat', Boolean(report?.threat));
     for (const line of report?.lines ?? []) {
       const item = document.createElement('li');
-      item.className = 'line';
+      item.className = 'engine-line';
       const score = document.createElement('b');
       score.className = 'line-score';
       score.textContent = formatScore(line.score);
       item.append(score);
       const moves = lineMoves(report.fen, line.pv);
+      const text = document.createElement('span');
+      text.className = 'line-moves';
       moves.forEach((m, i) => {
-        if (m.number) item.append(` ${m.number}`);
+        if (i > 0) text.append(' ');
+        if (m.number) text.append(`${m.number} `);
         if (report.threat) {
-          item.append(` ${m.san}`);
+          text.append(m.san);
           return;
         }
         const button = document.createElement('button');
         Object.assign(button, { type: 'button', className: 'line-move', textContent: m.san });
         button.title = `Play the line up to ${m.number}${m.san}`;
         button.addEventListener('click', () => playLine(moves.slice(0, i + 1)));
-        item.append(' ', button);
+        text.append(button);
       });
+      item.append(' ', text);
       list.append(item);
     }
   }

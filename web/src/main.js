@@ -92,7 +92,7 @@ async function onBoardMove(from, to) {
   const node = app.node();
   let move = app.userMayMove() ? findMove(node.fen, from, to) : null;
   if (move?.promotion) {
-    const piece = await board.choosePromotion(sideToMove(node.fen));
+    const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(node.fen));
     move = piece ? findMove(node.fen, from, to, piece) : null;
   }
   if (!move) {
@@ -296,6 +296,14 @@ $('show-eval-play').addEventListener('change', (e) => {
   app.state.settings.showEvalInPlay = e.target.checked;
   app.changed();
 });
+// The look of the board and the page, kept with the other settings.
+for (const [id, key, read] of [['auto-queen', 'autoQueen', (e) => e.checked], ['coordinates', 'coordinates', (e) => e.checked],
+  ['board-look', 'boardLook', (e) => e.value], ['page-theme', 'theme', (e) => e.value]]) {
+  $(id).addEventListener('change', (e) => {
+    app.state.settings[key] = read(e.target);
+    app.changed();
+  });
+}
 $('options-defaults').addEventListener('click', () =>
   resetOptions($('options'), app.state.settings.options, (l) => scheduler.post(l), () => app.save()));
 

@@ -144,3 +144,27 @@ export function lineMoves(fen, ucis) {
   }
   return moves;
 }
+
+// What each side has more of, as lichess shows it beside the players: the
+// pieces left over once each side's are set against the other's, and the
+// points ahead (pawn 1, knight and bishop 3, rook 5, queen 9).
+const POINTS = { q: 9, r: 5, b: 3, n: 3, p: 1 };
+export function materialDiff(fen) {
+  const count = { w: {}, b: {} };
+  for (const ch of fen.split(' ')[0]) {
+    const piece = ch.toLowerCase();
+    if (!(piece in POINTS)) continue;
+    const side = ch === piece ? 'b' : 'w';
+    count[side][piece] = (count[side][piece] ?? 0) + 1;
+  }
+  const diff = { w: { pieces: [], points: 0 }, b: { pieces: [], points: 0 } };
+  for (const piece of Object.keys(POINTS)) {
+    const d = (count.w[piece] ?? 0) - (count.b[piece] ?? 0);
+    const ahead = d > 0 ? 'w' : 'b';
+    for (let i = 0; i < Math.abs(d); i++) diff[ahead].pieces.push(piece);
+    diff.w.points += d * POINTS[piece];
+  }
+  diff.b.points = -diff.w.points;
+  for (const side of ['w', 'b']) diff[side].points = Math.max(0, diff[side].points);
+  return diff;
+}

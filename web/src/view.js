@@ -5,7 +5,7 @@ import { showEval } from './eval-bar.js';
 import { isLiveClockGame, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
-import { COLOR_NAME, destinations, inCheck, sideToMove } from './rules.js';
+import { COLOR_NAME, destinations, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
 
 // A number per tree, so a game imported in place of another of the same
@@ -16,6 +16,10 @@ const treeId = (tree) => {
   if (!treeIds.has(tree)) treeIds.set(tree, ++treeCount);
   return treeIds.get(tree);
 };
+
+// The pieces a side has more of, drawn as the other side's captures are on
+// a scoresheet: black figures read best small.
+const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
 export function createView(app, board) {
   const { $ } = app;
@@ -52,6 +56,7 @@ export function createView(app, board) {
     app.play.render();
     app.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
+    renderLooks(s.settings);
     const status = $('status');
     const said = app.message ?? { text: defaultStatus(), warn: false };
     status.textContent = said.text;
@@ -67,6 +72,23 @@ export function createView(app, board) {
     const engineArrows = s.mode === 'analyse' ? app.analysis.arrows() : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
+  }
+
+  // Coordinates, the board's colours and light or dark: the system's choice
+  // unless the player made one.
+  function renderLooks(settings) {
+    const coords = settings.coordinates !== false;
+    const look = settings.boardLook ?? 'brown';
+    const theme = settings.theme ?? 'system';
+    $('auto-queen').checked = Boolean(settings.autoQueen);
+    $('coordinates').checked = coords;
+    $('board-look').value = look;
+    $('page-theme').value = theme;
+    const boardEl = $('board');
+    boardEl.classList.toggle('no-coords', !coords);
+    for (const l of ['blue', 'green']) boardEl.classList.toggle(`look-${l}`, look === l);
+    if (theme === 'system') delete document.documentElement.dataset.theme;
+    else document.documentElement.dataset.theme = theme;
   }
 
   function defaultStatus() {
@@ -100,10 +122,15 @@ export function createView(app, board) {
     const game = s.game;
     const clockOn = s.mode === 'play' && game.clock;
     const t = now();
+    const material = materialDiff(app.node().fen);
     for (const [id, color] of [['player-top', s.orientation === 'w' ? 'b' : 'w'], ['player-bottom', s.orientation]]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];
       row.querySelector('.name').textContent = `${COLOR_NAME[color]}${name && name !== '?' ? `: ${name}` : ''}`;
+      const ahead = material[color];
+      const shown = row.querySelector('.material');
+      shown.textContent = `${ahead.pieces.map((p) => PIECE_SIGN[p]).join('')}${ahead.points > 0 ? ` +${ahead.points}` : ''}`;
+      shown.setAttribute('aria-label', ahead.points > 0 ? `${COLOR_NAME[color]} is ${ahead.points} ahead in material` : '');
       const clock = row.querySelector('.clock');
       clock.hidden = !clockOn;
       if (!clockOn) continue;

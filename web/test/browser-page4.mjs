@@ -13,7 +13,8 @@ import puppeteer from 'puppeteer-core';
 import { check, summary, tally } from './checks.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const [siteArg, chromium] = process.argv.slice(2);
+const [siteArg, chromium, shotsArg] = process.argv.slice(2);
+const shots = shotsArg ? resolve(shotsArg) : null;  // where the screenshots go, when given
 const site = resolve(siteArg);
 const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const origin = await new Promise((resolveOrigin, reject) => {
@@ -44,10 +45,34 @@ async function importPgn(page, pgn) {
 }
 
 
-const lines = (page) => page.$$eval('#an-lines .line', (l) => l.map((e) => e.textContent.trim()));
+const lines = (page) => page.$$eval('#an-lines .engine-line', (l) => l.map((e) => e.textContent.trim()));
 const arrowLooks = (page) => page.$$eval('svg.cg-shapes line', (l) => l.map((e) => `${e.getAttribute('stroke')} ${e.getAttribute('opacity')}`));
 const sanOf = (line) => line.split(/\s+/).slice(1).filter((w) => !/^\d+(\.|…)$/.test(w));
 const fenShown = (page) => page.$eval('#fen-input', (i) => i.value);
+
+async function clickSquare(page, sq) {
+  const { x, y } = await page.evaluate((s) => {
+    const board = document.getElementById('board');
+    const r = board.querySelector('cg-board').getBoundingClientRect();
+    const black = board.classList.contains('orientation-black');
+    const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
+    const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
+    return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
+  }, sq);
+  await page.mouse.click(x, y);
+}
+async function setFen(page, fen) {
+  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
+  await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
+  await page.click('#set-fen');
+  return waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
+}
+const setting = async (page, id, value) => {
+  if ((await page.$eval('#panel-settings', (p) => p.hidden))) await page.click('#mode-settings');
+  if (typeof value === 'boolean') {
+    if ((await page.$eval(`#${id}`, (c) => c.checked)) !== value) await page.click(`#${id}`);
+  } else await page.select(`#${id}`, value);
+};
 
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
 const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
@@ -63,7 +88,7 @@ try {
   // --- Several lines ---------------------------------------------------------------
   await importPgn(page, '1. e4 e5 2. Nf3 *');
   await page.select('#an-lines-count', '3');
-  const three = await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 3 &&
+  const three = await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 3 &&
     Number(document.getElementById('an-depth').textContent) >= 6, null, 15000);
   const shown = await lines(page);
   const firsts = shown.map((l) => sanOf(l)[0]);
@@ -78,7 +103,7 @@ try {
   // A click on the second move of the second line plays that line up to it.
   const movesBefore = await text(page, '#moves');
   // The line is read as it is clicked: a deeper iteration may have changed it since.
-  const second = sanOf(await page.$$eval('#an-lines .line', (l) => {
+  const second = sanOf(await page.$$eval('#an-lines .engine-line', (l) => {
     l[1].querySelectorAll('.line-move')[1].click();
     return l[1].textContent.trim();
   }));
@@ -89,7 +114,7 @@ try {
   check(await fenShown(page) === after.fen(), `a click on "${second[1]}" in line 2 plays ${second[0]} ${second[1]}`);
   check((await text(page, '#moves')).includes(second[1]) && (await text(page, '#moves')) !== movesBefore, 'the moves go into the move list');
   await page.select('#an-lines-count', '1');
-  await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 1, null, 10000);
+  await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 1, null, 10000);
   check((await lines(page)).length === 1 && (await arrowLooks(page)).length === 1, 'back to one line: one line, one arrow');
 
   // --- The threat -------------------------------------------------------------------
@@ -99,7 +124,7 @@ try {
   await waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
   await page.click('#threat');
   const threat = await waitFor(page, () => document.getElementById('an-lines').classList.contains('threat') &&
-    document.querySelectorAll('#an-lines .line').length === 1 && Number(document.getElementById('an-depth').textContent) >= 3, null, 15000);
+    document.querySelectorAll('#an-lines .engine-line').length === 1 && Number(document.getElementById('an-depth').textContent) >= 3, null, 15000);
   const threatLine = (await lines(page))[0] ?? '';
   check(threat && sanOf(threatLine)[0] === 'Qxf7#', `the threat in the Scholar's mate: ${threatLine}`);
   check((await text(page, '#an-pv')).startsWith('Threat: White'), `it is said to be White's (${await text(page, '#an-pv')})`);
@@ -110,7 +135,7 @@ try {
   await waitFor(page, () => document.getElementById('an-pv').textContent.includes('in check'));
   check((await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0, 'in check: no threat is searched');
   await page.click('#threat');
-  check(await waitFor(page, () => document.querySelectorAll('#an-lines .line').length === 1 &&
+  check(await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 1 &&
     !document.getElementById('an-lines').classList.contains('threat')), 'the threat off: the lines of the side to move again');
   // --- A link that holds the position or the game ---------------------------------
   await importPgn(page, '[White "Ann"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *');
@@ -168,6 +193,75 @@ try {
   check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '100', 'a figure out of range is brought to its maximum');
   await page.click('#options-defaults');
   check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '6', 'Back to the defaults reaches the folded figures too');
+  // --- Play comfort -------------------------------------------------------------------
+  // Resign asks once.
+  await page.click('#mode-play');
+  await page.select('#time-control', 'movetime 1000');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  await page.$eval('#move-input', (i) => (i.value = 'd4'));
+  await page.click('#move-form button');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000);
+  await page.click('#resign');
+  const asked = !(await page.$eval('#resign-ask', (e) => e.hidden)) && (await page.$eval('#result', (e) => e.hidden));
+  await page.click('#resign-cancel');
+  check(asked && (await page.$eval('#result', (e) => e.hidden)) && !(await page.$eval('#resign', (e) => e.hidden)),
+    'Resign asks first; No, play on keeps the game going');
+  await page.click('#resign');
+  await page.click('#resign-confirm');
+  check((await text(page, '#result-text')).includes('White resigned'), `Yes, resign ends it (${await text(page, '#result-text')})`);
+
+  // Auto-queen: no question, a queen; without it the question comes.
+  await setting(page, 'auto-queen', true);
+  await setFen(page, '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1');
+  await clickSquare(page, 'b7');
+  await clickSquare(page, 'b8');
+  const queened = await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1Q2k3/'));
+  check(queened && (await page.$eval('#promotion', (d) => d.hidden)), 'with auto-queen on, b7-b8 makes a queen without asking');
+  const material = await page.$$eval('.player .material', (l) => l.map((e) => e.textContent.trim()));
+  check(material.includes('♛ +9') && material.includes(''), `the material difference beside the players (${material.join(' | ')})`);
+  await setting(page, 'auto-queen', false);
+  await setFen(page, '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1');
+  await clickSquare(page, 'b7');
+  await clickSquare(page, 'b8');
+  check(await waitFor(page, () => !document.getElementById('promotion').hidden), 'with it off the page asks for the piece');
+  await page.click('#promotion button[data-piece="n"]');
+  check(await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1N2k3/')), 'and a knight can be chosen');
+
+  // Coordinates, board looks, dark mode.
+  const coordsShown = () => page.$eval('#board coords', (c) => getComputedStyle(c).display !== 'none');
+  const before = await coordsShown();
+  await setting(page, 'coordinates', false);
+  check(before && !(await coordsShown()), 'coordinates can be turned off');
+  await setting(page, 'coordinates', true);
+  await setting(page, 'board-look', 'blue');
+  const boardLook = await page.$eval('#board cg-board', (b) => getComputedStyle(b).backgroundImage);
+  check(boardLook.includes('conic-gradient') && boardLook.includes('140, 162, 173'), `the blue board (${boardLook.slice(0, 60)})`);
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+  check((await page.$eval('#board', (b) => b.classList.contains('look-blue'))) && (await coordsShown()), 'the look is kept across a reload');
+  const background = () => page.evaluate(() => getComputedStyle(document.body.parentElement).backgroundColor);
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
+  const darkBySystem = await background();
+  await setting(page, 'page-theme', 'light');
+  const lightChosen = await background();
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+  await setting(page, 'page-theme', 'dark');
+  const darkChosen = await background();
+  check(darkBySystem === 'rgb(29, 31, 33)' && lightChosen === 'rgb(244, 241, 234)' && darkChosen === darkBySystem,
+    `dark as the system says, Light and Dark as chosen (${darkBySystem}, ${lightChosen}, ${darkChosen})`);
+  if (shots) {
+    await importPgn(page, '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *');
+    await page.select('#an-lines-count', '3');
+    await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 3, null, 15000);
+    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+      await page.setViewport({ width: w, height: h });
+      await new Promise((r) => setTimeout(r, 400));
+      await page.screenshot({ path: join(shots, `page4-dark-lines-${w}x${h}.png`), fullPage: true });
+    }
+    await setting(page, 'page-theme', 'system');
+    await page.setViewport({ width: 1280, height: 800 });
+  }
   //@@NEXT@@
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);

@@ -57,3 +57,16 @@ test('three lines: asked of the engine, shown in White’s view, and MultiPV put
     `MultiPV goes back to 1 between the analysis and the move: ${sent.join(' | ')}`);
   analyser.want(null);
 });
+
+test('the material difference beside each player', async () => {
+  const { materialDiff } = await import('../../src/rules.js');
+  const table = [
+    [START_FEN, { w: { pieces: [], points: 0 }, b: { pieces: [], points: 0 } }],
+    // White has a rook for a knight and a pawn: a point up.
+    ['1n2k3/pp6/8/8/8/8/P7/R3K3 w - - 0 1', { w: { pieces: ['r'], points: 1 }, b: { pieces: ['n', 'p'], points: 0 } }],
+    ['4k3/p7/8/8/8/8/8/R3K3 w - - 0 1', { w: { pieces: ['r'], points: 4 }, b: { pieces: ['p'], points: 0 } }],
+    // A queen against two rooks: Black a point up, each side shown what it has more of.
+    ['r3k2r/8/8/8/8/8/8/3QK3 w - - 0 1', { w: { pieces: ['q'], points: 0 }, b: { pieces: ['r', 'r'], points: 1 } }],
+  ];
+  for (const [fen, diff] of table) assert.deepEqual(materialDiff(fen), diff, fen);
+});
