@@ -243,6 +243,13 @@ addEventListener('hashchange', () => {
   openLink();
 });
 
+// The skip link focuses the move box without touching the address (which
+// holds the position shown).
+$('skip-to-move').addEventListener('click', (e) => {
+  e.preventDefault();
+  $('move-input').focus();
+});
+
 $('copy-link').addEventListener('click', async () => {
   const fragment = fragmentShown();
   history.replaceState(null, '', `${location.pathname}${location.search}${fragment}`);

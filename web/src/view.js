@@ -7,6 +7,7 @@ import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
+import { announceMove } from './spoken.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -51,6 +52,7 @@ export function createView(app, board) {
     $('undo').hidden = s.mode !== 'analyse';
     $('nav-prev').disabled = $('nav-first').disabled = node.parent === null;
     $('nav-next').disabled = node.children.length === 0;
+    announce(record, node);
     renderPlayers();
     renderEngine();
     app.play.render();
@@ -89,6 +91,24 @@ export function createView(app, board) {
     for (const l of ['blue', 'green']) boardEl.classList.toggle(`look-${l}`, look === l);
     if (theme === 'system') delete document.documentElement.dataset.theme;
     else document.documentElement.dataset.theme = theme;
+  }
+
+  // The move that came onto the board, read out (aria-live): a move played
+  // by either side or stepped to; a jump elsewhere says the position.
+  let announced = null;
+  function announce(record, node) {
+    const key = `${treeId(record.tree)}:${node.id}`;
+    if (key === announced) return;
+    announced = key;
+    const region = $('announce');
+    if (!node.san) {
+      region.textContent = 'The starting position.';
+      return;
+    }
+    const color = node.ply % 2 === 1 ? 'w' : 'b';
+    const game = app.state.game;
+    const byName = record === game && app.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
+    region.textContent = announceMove({ number: Math.ceil(node.ply / 2), color, san: node.san, byName });
   }
 
   function defaultStatus() {

@@ -262,6 +262,39 @@ try {
     await setting(page, 'page-theme', 'system');
     await page.setViewport({ width: 1280, height: 800 });
   }
+  // --- Accessible play ---------------------------------------------------------------
+  await page.click('#mode-play');
+  await page.select('#time-control', 'movetime 1000');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  // A player who opens the page and presses Tab.
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 30000);
+  await page.keyboard.press('Tab');
+  const first = await page.evaluate(() => [document.activeElement.id, document.activeElement.textContent]);
+  await page.keyboard.press('Enter');
+  const inBox = await page.evaluate(() => document.activeElement.id);
+  const help = await page.$eval('#move-input', (i) => document.getElementById(i.getAttribute('aria-describedby'))?.textContent ?? '');
+  check(first[0] === 'skip-to-move' && inBox === 'move-input' && /press Enter/.test(help),
+    `the first Tab stop leads to the move box, which explains itself (${first[1]}; "${help.trim().slice(0, 50)}…")`);
+  await page.keyboard.type('Nf3');
+  await page.keyboard.press('Enter');
+  const said = await waitFor(page, () => document.getElementById('announce').textContent.includes('Ostrel:'), null, 15000);
+  const announced = await text(page, '#announce');
+  check(said && (await page.$eval('#announce', (a) => a.getAttribute('aria-live'))) === 'polite',
+    `the engine's reply is announced in words (${announced})`);
+  // The moves as text: one Tab stop on the move shown, the arrows step, and the words read out.
+  await page.focus('#moves [aria-current="step"]');
+  const labelNow = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+  await page.keyboard.press('ArrowLeft');
+  await waitFor(page, () => document.activeElement?.getAttribute('aria-current') === 'step' &&
+    document.activeElement.textContent.startsWith('Nf3'));
+  const focusedMove = await page.evaluate(() => [document.activeElement.textContent, document.activeElement.getAttribute('aria-label')]);
+  check(labelNow.startsWith('1…') && focusedMove[0].startsWith('Nf3') && focusedMove[1] === '1. knight f3',
+    `the focused move list steps back with ← and keeps the focus on the move shown (${labelNow} → ${focusedMove[1]})`);
+  check((await text(page, '#announce')) === '1. You: knight f3.', `and says the move stepped to (${await text(page, '#announce')})`);
+  const stops = await page.$$eval('#moves [data-node]', (l) => l.filter((e) => e.tabIndex === 0).length);
+  check(stops === 1, `the list is one Tab stop (${stops})`);
   //@@NEXT@@
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
