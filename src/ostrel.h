@@ -395,6 +395,7 @@ struct sSearcher {
   int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
+  int rootScore;     // the score of the root's latest best move, for the side to move
 
   // search
   void Think(sPosition* p, int* pv);
@@ -434,6 +435,44 @@ struct sParser {
   void PrintUciOptions();
 };
 
+// One level of play below full strength (search/strength.cpp).
+struct sLevel {
+  int elo;
+  int nodes;          // the node budget of the look at each move
+  int lines;          // how many of the best root moves compete for the choice
+  int temperature;    // centipawns: a move this much worse is chosen e times less often
+  int maxLoss;        // centipawns: no move worse than the best by more than this
+  int careless;       // per mille of the moves looked at with carelessNodes only
+  int carelessNodes;  // the budget of a hasty look
+};
+
+// A root move with its score for the side to move and the reply expected.
+struct sRootLine {
+  int move;
+  int score;
+  int reply;
+};
+
+// A small generator with a 64-bit state: the same seed, the same draws.
+struct sRng {
+  U64 state;
+
+  void Seed(U64 seed) { state = seed; }
+  U64 Next();
+  double Unit();  // in [0, 1)
+};
+
+// UCI_LimitStrength and UCI_Elo: the level's choice instead of the best move.
+struct sStrength {
+  int limit;  // 0: full strength, the search's own best move
+  int elo;
+  int games;  // "ucinewgame" commands so far: each game's seed derives from it
+  sRng rng;
+
+  void OnNewGame();
+  void Think(sPosition* p, int* pv);  // as Searcher.Think, with the level's choice in pv
+};
+
 struct sGenCache {
   U64 bbROcc[64];
   U64 bbRMob[64];
@@ -457,6 +496,7 @@ extern sTransTable TransTable;
 extern sHistory History;
 extern sParser Parser;
 extern sGenCache GenCache;
+extern sStrength Strength;
 
 extern int nodes;
 extern int rootDepth;
@@ -766,3 +806,14 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 
 // --- search/search.cpp, quiescence.cpp, selector.cpp, hist.cpp, trans.cpp --
 // (members of sSearcher, sSelector, sHistory, sTransTable)
+
+// --- search/strength.cpp ---------------------------------------------------
+// (and the members of sRng and sStrength)
+extern const int STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, STRENGTH_DEFAULT_ELO;
+sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
+// The index of the line a level plays among count lines (any order), drawn
+// with one value of rng whatever the rule that decides.
+int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng);
+// Up to wanted of the best root moves with budget nodes each, best first;
+// the clock of the running go command binds them all. Returns the count.
+int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines);

@@ -4,6 +4,7 @@
 // Lines and words have no fixed length: a long game's move list arrives as
 // one line and is read whole. Word buffers are sized from the text they are
 // cut from, so a word can never overrun its buffer.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -128,6 +129,31 @@ char* JoinWords(char* ptr, const char* stop, std::string* out, bool* stopped) {
   }
 }
 
+bool SameNoCase(const std::string& a, const char* b) {
+  size_t n = strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; i++)
+    if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+// The strength limit, named in any case as front ends write it; true when
+// name was one of its two options.
+bool SetStrengthOption(const std::string& name, const std::string& value) {
+  if (SameNoCase(name, "UCI_LimitStrength")) {
+    Strength.limit = SameNoCase(value, "true");
+    return true;
+  }
+  if (SameNoCase(name, "UCI_Elo")) {
+    int elo = ReadInt(value.c_str());
+    Strength.elo = elo < STRENGTH_MIN_ELO   ? STRENGTH_MIN_ELO
+                   : elo > STRENGTH_MAX_ELO ? STRENGTH_MAX_ELO
+                                            : elo;
+    return true;
+  }
+  return false;
+}
+
 // After a ponder search or "go infinite" that ended by itself, the best move
 // must wait for "stop" (or "ponderhit" when pondering); the front end would
 // take an early best move as the answer to a question it has not asked yet.
@@ -214,6 +240,7 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
     ParsePosition(p, ptr);
   } else if (strcmp(t, "ucinewgame") == 0) {
     History.OnNewGame();
+    Strength.OnNewGame();
   } else if (strcmp(t, "go") == 0 && IsGoPerft(ptr)) {
     ParsePerft(p, ParseToken(ptr, token.data()));  // "go perft N", as some tools send it
   } else if (strcmp(t, "go") == 0) {
@@ -356,7 +383,10 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);
   pv[0] = pv[1] = 0;
-  Searcher.Think(p, pv);
+  if (Strength.limit)
+    Strength.Think(p, pv);
+  else
+    Searcher.Think(p, pv);
   // Still pondering means no "ponderhit" came: the front end has not asked yet.
   if ((pondering || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
 
@@ -395,6 +425,7 @@ void sParser::SetOption(char* ptr) {
     return;
   }
   if (!hasValue) return;  // a setting without a value keeps what it has
+  if (SetStrengthOption(name, value)) return;
   int val = ReadInt(value.c_str());
 
   // Values outside the announced ranges are stored as given, but only up to a
@@ -412,4 +443,7 @@ void sParser::PrintUciOptions() {
     Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
   Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   Print("option name Clear Hash type button\n");
+  Print("option name UCI_LimitStrength type check default %s\n", Strength.limit ? "true" : "false");
+  Print("option name UCI_Elo type spin default %d min %d max %d\n", Strength.elo, STRENGTH_MIN_ELO,
+        STRENGTH_MAX_ELO);
 }

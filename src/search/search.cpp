@@ -324,7 +324,10 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
       if (score > alpha) {
         if (isPvNode) {
           BuildPv(pv, newPv, move);
-          if (ply == 0) DisplayPv(score, pv);
+          if (ply == 0) {
+            rootScore = score;
+            DisplayPv(score, pv);
+          }
         }
         alpha = score;
       }

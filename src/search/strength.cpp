@@ -1,0 +1,204 @@
+// Playing below full strength (UCI_LimitStrength, UCI_Elo).
+//
+// A level looks at each move with a small node budget, as a weaker player
+// sees less, scores its best few moves, and draws one of them with weight
+// exp((score - best) / temperature): close alternatives are chosen often, a
+// move that drops a piece rarely, and none that loses more than maxLoss. Now
+// and then it looks with a much smaller budget, as a player who moves too
+// fast. So its mistakes are those of a short look: a tactic beyond the budget
+// is missed because the search never saw it.
+//
+// Every draw comes from a generator seeded per game ("ucinewgame" counts the
+// games), so the same commands give the same game, move for move.
+#include <cmath>
+
+#include "ostrel.h"
+
+namespace {
+
+// Measured with tools/calibrate-elo.mjs against a rated opponent at 10 s +
+// 0.1 s (see the README). Between two rows the budgets grow geometrically
+// and the rest linearly.
+// clang-format off
+const sLevel levelTable[] = {
+  //  elo    nodes  lines  temp  maxLoss  careless  carelessNodes
+  {   400,       1,   256,  600,    5000,        0,       1 },
+  {   700,       1,   256,  250,    2000,        0,       1 },
+  {  1000,      60,    12,  100,     800,      100,       1 },
+  {  1400,     600,     6,   40,     300,       80,      60 },
+  {  1700,    2500,     4,   20,     180,       50,     300 },
+  {  2000,   10000,     3,   10,     100,       40,    1500 },
+  {  2300,   40000,     2,    5,      60,       25,    6000 },
+  {  2600,  200000,     2,    2,      30,       10,   30000 },
+};
+// clang-format on
+const int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
+
+// A mate outranks every material score, and a quicker mate a slower one by
+// more than any level's cap on the loss: a level never prefers a slow mate.
+const int MATE_VALUE = 100000;
+const int MATE_STEP = 1000;
+
+int Interpolate(int a, int b, int num, int den) { return a + (int)((long long)(b - a) * num / den); }
+
+int Geometric(int a, int b, int num, int den) {
+  return (int)std::lround(a * std::pow((double)b / a, (double)num / den));
+}
+
+// A score as one number to compare moves by.
+int ScoreValue(int score) {
+  if (score > MAX_EVAL) return MATE_VALUE - MATE_STEP * ((MATE + 1 - score) / 2);
+  if (score < -MAX_EVAL) return -MATE_VALUE + MATE_STEP * ((MATE + score) / 2);
+  return score;
+}
+
+U64 SeedOfGame(int game) { return 0x4f7374726c000000ULL + (U64)game; }
+
+}  // namespace
+
+const int STRENGTH_MIN_ELO = levelTable[0].elo;
+const int STRENGTH_MAX_ELO = levelTable[LEVEL_COUNT - 1].elo;
+const int STRENGTH_DEFAULT_ELO = (STRENGTH_MIN_ELO + STRENGTH_MAX_ELO) / 2 / 100 * 100;
+
+sStrength Strength = {0, STRENGTH_DEFAULT_ELO, 0, {SeedOfGame(0)}};
+
+// splitmix64: every seed, even 0, gives a well-mixed stream.
+U64 sRng::Next() {
+  U64 z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+double sRng::Unit() { return (double)(Next() >> 11) / 9007199254740992.0; }
+
+sLevel LevelForElo(int elo) {
+  if (elo <= levelTable[0].elo) return levelTable[0];
+  for (int i = 1; i < LEVEL_COUNT; i++) {
+    const sLevel& lo = levelTable[i - 1];
+    const sLevel& hi = levelTable[i];
+    if (elo > hi.elo) continue;
+    int num = elo - lo.elo, den = hi.elo - lo.elo;
+    sLevel l;
+    l.elo = elo;
+    l.nodes = Geometric(lo.nodes, hi.nodes, num, den);
+    l.lines = Interpolate(lo.lines, hi.lines, num, den);
+    l.temperature = Interpolate(lo.temperature, hi.temperature, num, den);
+    l.maxLoss = Interpolate(lo.maxLoss, hi.maxLoss, num, den);
+    l.careless = Interpolate(lo.careless, hi.careless, num, den);
+    l.carelessNodes = Geometric(lo.carelessNodes, hi.carelessNodes, num, den);
+    return l;
+  }
+  return levelTable[LEVEL_COUNT - 1];
+}
+
+int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng) {
+  double r = rng->Unit();
+  if (count <= 0) return -1;
+  int bestIndex = 0;
+  for (int i = 1; i < count; i++)
+    if (ScoreValue(lines[i].score) > ScoreValue(lines[bestIndex].score)) bestIndex = i;
+  if (level->temperature <= 0) return bestIndex;
+
+  int best = ScoreValue(lines[bestIndex].score);
+  double weight[MAX_MOVES], total = 0;
+  for (int i = 0; i < count; i++) {
+    int loss = best - ScoreValue(lines[i].score);
+    weight[i] = loss > level->maxLoss ? 0 : std::exp(-(double)loss / level->temperature);
+    total += weight[i];
+  }
+  double left = r * total;
+  for (int i = 0; i < count; i++) {
+    if (weight[i] == 0) continue;
+    left -= weight[i];
+    if (left < 0) return i;
+  }
+  return bestIndex;  // rounding left a sliver: the best move takes it
+}
+
+// The root moves that may be searched: the go command's "searchmoves" list,
+// or every legal move.
+static int AllowedRootMoves(sPosition* p, int* moves) {
+  if (Searcher.rootMoveCount > 0) {
+    for (int i = 0; i < Searcher.rootMoveCount; i++) moves[i] = Searcher.rootMoves[i];
+    return Searcher.rootMoveCount;
+  }
+  int list[2 * MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  int count = 0;
+  for (int* m = list; m < last && count < MAX_MOVES; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) moves[count++] = *m;
+    UndoMove(p, *m, &u);
+  }
+  return count;
+}
+
+// The first line is the ordinary search at the level's budget, with its
+// reports; each further one searches the moves not yet taken, silently, on
+// the same clock, so a timed move spends its budget once. A stop or the
+// clock ends the collection with the lines found so far.
+int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
+  int allowed[MAX_MOVES];
+  int left = AllowedRootMoves(p, allowed);
+  int askedNodes = Timer.nodeLimit;
+  int savedQuiet = Searcher.quiet;
+  if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
+
+  int savedRootMoves = Searcher.rootMoveCount;
+  if (left == 0) {  // still searched, as at full strength: it ages the tables
+    int pv[MAX_PLY + 1] = {0};
+    Searcher.Think(p, pv);
+  }
+
+  int count = 0;
+  while (count < wanted && left > 0) {
+    int pv[MAX_PLY + 1] = {0};
+    Searcher.rootMoveCount = left;
+    for (int i = 0; i < left; i++) Searcher.rootMoves[i] = allowed[i];
+    Searcher.rootScore = 0;
+    if (count == 0) {
+      Searcher.Think(p, pv);
+    } else {
+      Searcher.quiet = 1;
+      History.OnNewSearch();
+      nodes = 0;
+      Searcher.flagAbortSearch = 0;
+      Searcher.Iterate(p, pv);
+    }
+    // An interrupted runner-up may hold a half-searched score: only a
+    // finished search counts, except the first, which always has a line.
+    if (pv[0] == 0 || (count > 0 && Searcher.flagAbortSearch)) break;
+    lines[count++] = {pv[0], Searcher.rootScore, pv[1]};
+    for (int i = 0; i < left; i++)
+      if (allowed[i] == pv[0]) allowed[i--] = allowed[--left];
+    if (Searcher.stopReceived || Searcher.flagAbortSearch) break;
+    if (!Timer.HasNoTimeLimit() && Timer.FinishIteration()) break;
+  }
+
+  Searcher.quiet = savedQuiet;
+  Searcher.rootMoveCount = savedRootMoves;
+  Timer.nodeLimit = askedNodes;
+  return count;
+}
+
+void sStrength::OnNewGame() {
+  games++;
+  rng.Seed(SeedOfGame(games));
+}
+
+void sStrength::Think(sPosition* p, int* pv) {
+  sLevel level = LevelForElo(elo);
+  // Both draws are made on every move, so one move's rule never shifts the
+  // draws of the moves after it.
+  bool careless = rng.Unit() * 1000 < level.careless;
+  int budget = careless ? level.carelessNodes : level.nodes;
+  sRootLine lines[MAX_MOVES];
+  int count = CollectRootLines(p, budget < 1 ? 1 : budget, level.lines, lines);
+  int k = ChooseLine(lines, count, &level, &rng);
+  if (k < 0) return;  // no legal move: pv stays as it was
+  pv[0] = lines[k].move;
+  pv[1] = lines[k].reply;
+  pv[2] = 0;
+}
