@@ -15,5 +15,7 @@ static const char* const kUciAnswerAfterName[] = {
     "option name FutilityStep type spin default 20 min 0 max 100",
     "option name Hash type spin default 16 min 1 max 4096",
     "option name Clear Hash type button",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 400 max 2600",
     "uciok",
 };

@@ -16,14 +16,16 @@
 
 namespace {
 
-// Measured with tools/calibrate-elo.mjs against a rated opponent at 10 s +
+// A careless budget of 0 is a move played without looking at all, any legal
+// move alike: how a beginner misses a mate in one or leaves a piece to be
+// taken. Measured with tools/calibrate-elo.mjs against a rated opponent at 10 s +
 // 0.1 s (see the README). Between two rows the budgets grow geometrically
 // and the rest linearly.
 // clang-format off
 const sLevel levelTable[] = {
   //  elo    nodes  lines  temp  maxLoss  careless  carelessNodes
-  {   400,       1,   256,  600,    5000,        0,       1 },
-  {   700,       1,   256,  250,    2000,        0,       1 },
+  {   400,       1,   256,  600,    5000,      250,       0 },
+  {   700,       1,   256,  250,    2000,      100,       0 },
   {  1000,      60,    12,  100,     800,      100,       1 },
   {  1400,     600,     6,   40,     300,       80,      60 },
   {  1700,    2500,     4,   20,     180,       50,     300 },
@@ -42,6 +44,7 @@ const int MATE_STEP = 1000;
 int Interpolate(int a, int b, int num, int den) { return a + (int)((long long)(b - a) * num / den); }
 
 int Geometric(int a, int b, int num, int den) {
+  if (a <= 0 || b <= 0) return Interpolate(a, b, num, den);
   return (int)std::lround(a * std::pow((double)b / a, (double)num / den));
 }
 
@@ -135,6 +138,15 @@ static int AllowedRootMoves(sPosition* p, int* moves) {
   return count;
 }
 
+// Every allowed root move as a line of its own, all alike: a move chosen
+// without looking.
+static int BlindLines(sPosition* p, sRootLine* lines) {
+  int moves[MAX_MOVES];
+  int count = AllowedRootMoves(p, moves);
+  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, 0};
+  return count;
+}
+
 // The first line is the ordinary search at the level's budget, with its
 // reports; each further one searches the moves not yet taken, silently, on
 // the same clock, so a timed move spends its budget once. A stop or the
@@ -195,7 +207,7 @@ void sStrength::Think(sPosition* p, int* pv) {
   bool careless = rng.Unit() * 1000 < level.careless;
   int budget = careless ? level.carelessNodes : level.nodes;
   sRootLine lines[MAX_MOVES];
-  int count = CollectRootLines(p, budget < 1 ? 1 : budget, level.lines, lines);
+  int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
   int k = ChooseLine(lines, count, &level, &rng);
   if (k < 0) return;  // no legal move: pv stays as it was
   pv[0] = lines[k].move;

@@ -39,7 +39,7 @@ TEST(Uci, LeadingBlanksAndExtraWordsStillMakeTheCommand) {
   engine.Send("   uci extra words");
   std::vector<std::string> lines;
   ASSERT_TRUE(engine.WaitFor("uciok", TIMEOUT_MS, nullptr, &lines));
-  EXPECT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines.size(), 1 + std::size(kUciAnswerAfterName));
   engine.Send("  isready");
   std::string line;
   ASSERT_TRUE(engine.ReadLine(&line, TIMEOUT_MS));
