@@ -63,7 +63,8 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 512;  // pawn structures cached, one per slot
+const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
+const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -395,11 +396,20 @@ struct sSearcher {
   int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
-  int rootScore;     // the score of the root's latest best move, for the side to move
+  // MultiPV: line k is the best root move outside lines 1..k-1. After each
+  // iteration linePv and lineScore hold the lines, best first.
+  int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
+  int lineCount;      // lines in this search: multiPv, or fewer legal moves
+  int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
+  int lineScore[MAX_MULTI_PV];
+  int linePv[MAX_MULTI_PV][MAX_PLY + 1];
 
   // search
   void Think(sPosition* p, int* pv);
   void Iterate(sPosition* p, int* pv);
+  int SearchRoot(sPosition* p, int val, int marksFailLow, int* pv);
+  void SearchLines(sPosition* p);
+  void SortLines();
   int AdjustRootDepth(sPosition* p);
   int CountLegalMoves(sPosition* p, int cap);
   int Search(sPosition* p, int ply, int alpha, int beta, int depth, int isPvNode, int wasNull, int lastMove,
@@ -415,6 +425,8 @@ struct sSearcher {
   int Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv);
   // report
   void DisplayPv(int score, int* pv);
+  void DisplayLine(int score, int* pv, int multipv);  // multipv 0: the single-line format
+  void DisplayLines();
   void DisplaySavedIterationTime();
   void DisplayRootInfo();
   void DisplayDepth();
@@ -446,11 +458,12 @@ struct sLevel {
   int carelessNodes;  // the budget of a hasty look
 };
 
-// A root move with its score for the side to move and the reply expected.
+// A root move with its score for the side to move and its line (the move
+// first; null for a move chosen without looking).
 struct sRootLine {
   int move;
   int score;
-  int reply;
+  const int* pv;
 };
 
 // A small generator with a 64-bit state: the same seed, the same draws.
@@ -809,11 +822,15 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 
 // --- search/strength.cpp ---------------------------------------------------
 // (and the members of sRng and sStrength)
-extern const int STRENGTH_MIN_ELO, STRENGTH_MAX_ELO, STRENGTH_DEFAULT_ELO;
+// The range of UCI_Elo: the level table's first and last rows.
+const int STRENGTH_MIN_ELO = 400;
+const int STRENGTH_MAX_ELO = 2600;
+const int STRENGTH_DEFAULT_ELO = 1500;
 sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
 // The index of the line a level plays among count lines (any order), drawn
 // with one value of rng whatever the rule that decides.
 int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng);
-// Up to wanted of the best root moves with budget nodes each, best first;
-// the clock of the running go command binds them all. Returns the count.
+// Up to wanted of the best root moves, searched together with budget nodes
+// on the running go command's clock, without reports. Returns the count;
+// the lines' variations live until the next search.
 int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines);

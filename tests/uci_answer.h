@@ -1,5 +1,7 @@
 // The engine's answer to "uci" at start-up after its first line ("id name"
 // with the version): the protocol tests and the Windows driver both check it.
+// The eleven option lines come first and never change; the options the
+// engine adds follow them.
 #pragma once
 
 static const char* const kUciAnswerAfterName[] = {
@@ -15,6 +17,8 @@ static const char* const kUciAnswerAfterName[] = {
     "option name FutilityStep type spin default 20 min 0 max 100",
     "option name Hash type spin default 16 min 1 max 4096",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
+    "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 400 max 2600",
     "uciok",

@@ -95,8 +95,10 @@ int RunBench(int depth) {
   if (depth <= 0) depth = BENCH_DEPTH;
   int savedNoInput = Searcher.noInput;
   int savedQuiet = Searcher.quiet;
+  int savedLines = Searcher.multiPv;
   Searcher.noInput = 1;
   Searcher.quiet = 1;
+  Searcher.multiPv = 1;  // the fingerprint is the single-line search's
   int savedSlots = TransTable.tt_size;
   TransTable.Alloc(BENCH_HASH_MB);
   int benchSlots = TransTable.tt_size;
@@ -124,6 +126,7 @@ int RunBench(int depth) {
 
   Searcher.noInput = savedNoInput;
   Searcher.quiet = savedQuiet;
+  Searcher.multiPv = savedLines;
   int slotsPerMb = benchSlots / BENCH_HASH_MB > 0 ? benchSlots / BENCH_HASH_MB : 1;
   if (savedSlots > 0 && savedSlots != benchSlots) TransTable.Alloc(savedSlots / slotsPerMb);
   return (int)total;

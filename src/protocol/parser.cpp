@@ -105,6 +105,61 @@ const SpinOption spinOptions[] = {
     {"FutilityStep", &Data.futilityStep, 0, 100},
 };
 
+// The options this engine adds to the eleven: announced after them in the
+// order of this table, their names matched whatever their case (front ends
+// write "MultiPv"), a check set by "true" or "false", a spin clamped to its
+// range. Each starts at its default, and at its default nothing changes.
+// Adding one is one line here and a field that holds it.
+enum AddedType { CHECK, SPIN };
+
+struct AddedOption {
+  const char* name;
+  AddedType type;
+  int* field;
+  int def, min, max;
+};
+
+// "Ponder": the front end may send "go ponder". Pondering works without it;
+// the option only tells front ends that it does.
+int ponderAnnounced;
+
+const AddedOption addedOptions[] = {
+    {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
+    {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
+    {"UCI_LimitStrength", CHECK, &Strength.limit, 0, 0, 1},
+    {"UCI_Elo", SPIN, &Strength.elo, STRENGTH_DEFAULT_ELO, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO},
+};
+
+bool SameTextAnyCase(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (tolower((unsigned char)*a) != tolower((unsigned char)*b)) return false;
+  return *a == *b;
+}
+
+bool IsNumberText(const char* s) {
+  if (*s == '-' || *s == '+') s++;
+  return *s >= '0' && *s <= '9';
+}
+
+// A value that is neither "true"/"false" nor a number leaves the option as it was.
+void SetAddedOption(const AddedOption& o, const char* value) {
+  if (o.type == CHECK) {
+    if (SameTextAnyCase(value, "true")) *o.field = 1;
+    if (SameTextAnyCase(value, "false")) *o.field = 0;
+    return;
+  }
+  if (!IsNumberText(value)) return;
+  int val = ReadInt(value);
+  *o.field = val < o.min ? o.min : val > o.max ? o.max : val;
+}
+
+void PrintAddedOption(const AddedOption& o) {
+  if (o.type == CHECK)
+    Print("option name %s type check default %s\n", o.name, o.def ? "true" : "false");
+  else
+    Print("option name %s type spin default %d min %d max %d\n", o.name, o.def, o.min, o.max);
+}
+
 const int SPIN_SAFE_LIMIT = 10000;  // far beyond every announced range
 const int HASH_DEFAULT_MB = 16;
 const int HASH_MIN_MB = 1;
@@ -127,31 +182,6 @@ char* JoinWords(char* ptr, const char* stop, std::string* out, bool* stopped) {
     if (!out->empty()) *out += ' ';
     *out += word.data();
   }
-}
-
-bool SameNoCase(const std::string& a, const char* b) {
-  size_t n = strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; i++)
-    if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
-  return true;
-}
-
-// The strength limit, named in any case as front ends write it; true when
-// name was one of its two options.
-bool SetStrengthOption(const std::string& name, const std::string& value) {
-  if (SameNoCase(name, "UCI_LimitStrength")) {
-    Strength.limit = SameNoCase(value, "true");
-    return true;
-  }
-  if (SameNoCase(name, "UCI_Elo")) {
-    int elo = ReadInt(value.c_str());
-    Strength.elo = elo < STRENGTH_MIN_ELO   ? STRENGTH_MIN_ELO
-                   : elo > STRENGTH_MAX_ELO ? STRENGTH_MAX_ELO
-                                            : elo;
-    return true;
-  }
-  return false;
 }
 
 // After a ponder search or "go infinite" that ended by itself, the best move
@@ -206,6 +236,7 @@ void sParser::StartSession(sPosition* p) {
   SetUnbufferedIo();
   SetPosition(p, START_POS);
   TransTable.Alloc(HASH_DEFAULT_MB);
+  for (const AddedOption& o : addedOptions) *o.field = o.def;
 }
 
 void sParser::UciLoop() {
@@ -425,7 +456,8 @@ void sParser::SetOption(char* ptr) {
     return;
   }
   if (!hasValue) return;  // a setting without a value keeps what it has
-  if (SetStrengthOption(name, value)) return;
+  for (const AddedOption& o : addedOptions)
+    if (SameTextAnyCase(name.c_str(), o.name)) SetAddedOption(o, value.c_str());
   int val = ReadInt(value.c_str());
 
   // Values outside the announced ranges are stored as given, but only up to a
@@ -443,7 +475,5 @@ void sParser::PrintUciOptions() {
     Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
   Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   Print("option name Clear Hash type button\n");
-  Print("option name UCI_LimitStrength type check default %s\n", Strength.limit ? "true" : "false");
-  Print("option name UCI_Elo type spin default %d min %d max %d\n", Strength.elo, STRENGTH_MIN_ELO,
-        STRENGTH_MAX_ELO);
+  for (const AddedOption& o : addedOptions) PrintAddedOption(o);
 }

@@ -1,4 +1,5 @@
 // The search's "info" lines and the principal-variation helpers.
+#include <cstdio>
 #include <cstring>
 
 #include "ostrel.h"
@@ -44,9 +45,21 @@ static int Speed(unsigned nodeCount, int elapsed) {
   return (int)(uint32_t)(n * 10 / hundredths);
 }
 
-// A mate score counts moves: the winner's 31999 is mate 1, the loser's
-// -31998 is mate -1.
+// During the search only a single line is printed as it improves; several
+// lines are printed together once their iteration is complete.
 void sSearcher::DisplayPv(int score, int* pv) {
+  if (multiPv > 1) return;
+  DisplayLine(score, pv, 0);
+}
+
+void sSearcher::DisplayLines() {
+  for (int k = 0; k < lineCount; k++) DisplayLine(lineScore[k], linePv[k], k + 1);
+}
+
+// A mate score counts moves: the winner's 31999 is mate 1, the loser's
+// -31998 is mate -1. "multipv k" follows the depth when several lines are
+// shown; without it the line is the one every front end already reads.
+void sSearcher::DisplayLine(int score, int* pv, int multipv) {
   if (quiet) return;
   const char* type = "cp";
   int value = score;
@@ -57,10 +70,12 @@ void sSearcher::DisplayPv(int score, int* pv) {
     type = "mate";
     value = (-MATE - score) / 2;
   }
+  char lineText[24] = "";
+  if (multipv > 0) snprintf(lineText, sizeof(lineText), " multipv %d", multipv);
   char pvStr[512];
   PvToStr(pv, pvStr);
   int elapsed = Timer.GetElapsedTime();
-  Print("info depth %d time %d nodes %u nps %d score %s %d pv %s\n", rootDepth / ONE_PLY, elapsed,
+  Print("info depth %d%s time %d nodes %u nps %d score %s %d pv %s\n", rootDepth / ONE_PLY, lineText, elapsed,
         (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, pvStr);
 }
 

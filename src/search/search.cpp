@@ -2,6 +2,7 @@
 // input poll that runs inside the search.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "ostrel.h"
 
@@ -34,31 +35,33 @@ void sSearcher::Think(sPosition* p, int* pv) {
   Iterate(p, pv);
 }
 
-// One root search per ply with an aspiration window around the previous
-// score, widened to 3x and then to the full window when it fails.
+// One root search per ply, one root line after the other when several are
+// asked for; bestmove comes from the first line.
 void sSearcher::Iterate(sPosition* p, int* pv) {
+  excludedLines = 0;
   int localDepth = AdjustRootDepth(p);
   Timer.SetIterationTiming();
   Data.InitAsymmetric(p->side);
   Timer.SetData(FLAG_ROOT_FAIL_LOW, 0);
+  lineCount = multiPv > 1 ? CountLegalMoves(p, multiPv < MAX_MULTI_PV ? multiPv : MAX_MULTI_PV) : 1;
+  int multi = multiPv > 1 && lineCount > 0;
+  for (int k = 0; k < lineCount; k++) lineScore[k] = linePv[k][0] = 0;
 
   int val = 0;
   for (rootDepth = ONE_PLY; rootDepth <= localDepth; rootDepth += ONE_PLY) {
     DisplayRootInfo();
-    int aspiration = Data.aspiration;
-    int curVal = Search(p, 0, val - aspiration, val + aspiration, rootDepth, 1, 0, 0, pv);
-    if (flagAbortSearch) return;
-
-    if (curVal >= val + aspiration || curVal <= val - aspiration) {
-      // Only the first, narrow window of an iteration marks a failing root.
-      if (curVal <= val - aspiration) Timer.SetData(FLAG_ROOT_FAIL_LOW, 1);
-      int wide = 3 * aspiration;
-      curVal = Search(p, 0, val - wide, val + wide, rootDepth, 1, 0, 0, pv);
+    int curVal;
+    if (multi) {
+      SearchLines(p);
       if (flagAbortSearch) return;
-      if (curVal >= val + wide || curVal <= val - wide) {
-        curVal = Search(p, 0, -INF, INF, rootDepth, 1, 0, 0, pv);
-        if (flagAbortSearch) return;
-      }
+      DisplayLines();
+      curVal = lineScore[0];
+      int i = 0;
+      do pv[i] = linePv[0][i];
+      while (linePv[0][i++]);
+    } else {
+      curVal = SearchRoot(p, val, 1, pv);
+      if (flagAbortSearch) return;
     }
 
     if (Timer.FinishIteration()) {
@@ -71,6 +74,50 @@ void sSearcher::Iterate(sPosition* p, int* pv) {
     if (Timer.mateLimit > 0 && curVal > MAX_EVAL && (MATE + 1 - curVal) / 2 <= Timer.mateLimit) return;
     val = curVal;
   }
+}
+
+// One root search at rootDepth with an aspiration window around val, widened
+// to 3x and then to the full window when it fails. Only the line that decides
+// the move (marksFailLow) may mark the root as failing. Its result means
+// nothing once flagAbortSearch is set.
+int sSearcher::SearchRoot(sPosition* p, int val, int marksFailLow, int* pv) {
+  int aspiration = Data.aspiration;
+  int curVal = Search(p, 0, val - aspiration, val + aspiration, rootDepth, 1, 0, 0, pv);
+  if (flagAbortSearch) return 0;
+
+  if (curVal >= val + aspiration || curVal <= val - aspiration) {
+    // Only the first, narrow window of an iteration marks a failing root.
+    if (marksFailLow && curVal <= val - aspiration) Timer.SetData(FLAG_ROOT_FAIL_LOW, 1);
+    int wide = 3 * aspiration;
+    curVal = Search(p, 0, val - wide, val + wide, rootDepth, 1, 0, 0, pv);
+    if (flagAbortSearch) return 0;
+    if (curVal >= val + wide || curVal <= val - wide)
+      curVal = Search(p, 0, -INF, INF, rootDepth, 1, 0, 0, pv);
+  }
+  return curVal;
+}
+
+// The root lines of one iteration: line k is the best move outside lines
+// 1..k-1, each searched around its own score of the last iteration. A root
+// search always ends inside its window, so every completed line has written
+// its own variation. The lines end sorted best first.
+void sSearcher::SearchLines(sPosition* p) {
+  for (int k = 0; k < lineCount && !flagAbortSearch; k++) {
+    excludedLines = k;
+    int score = SearchRoot(p, lineScore[k], k == 0, linePv[k]);
+    if (!flagAbortSearch) lineScore[k] = score;
+  }
+  excludedLines = 0;
+  if (!flagAbortSearch) SortLines();
+}
+
+// Best first; lines of equal score keep the order they were found in.
+void sSearcher::SortLines() {
+  for (int i = 1; i < lineCount; i++)
+    for (int j = i; j > 0 && lineScore[j] > lineScore[j - 1]; j--) {
+      std::swap(lineScore[j], lineScore[j - 1]);
+      std::swap(linePv[j], linePv[j - 1]);
+    }
 }
 
 // The depth limit in quarter plies; a root with one legal move or none is
@@ -86,7 +133,10 @@ int sSearcher::AdjustRootDepth(sPosition* p) {
 }
 
 // A "searchmoves" list restricts the root; without one every move is in.
+// The moves of the lines already searched in this iteration are out.
 static int IsRootMove(const sSearcher* s, int move) {
+  for (int k = 0; k < s->excludedLines; k++)
+    if (s->linePv[k][0] == move) return 0;
   if (s->rootMoveCount <= 0) return 1;
   for (int i = 0; i < s->rootMoveCount; i++)
     if (s->rootMoves[i] == move) return 1;
@@ -128,8 +178,9 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   nullRefutation = 0;
   flagInCheck = InCheck(p);
 
-  // 2. The root's first move is still open: the clock allows extra time.
-  if (ply == 0 && isPvNode) Timer.SetData(FLAG_NO_FIRST_MOVE, 1);
+  // 2. The root's first move is still open: the clock allows extra time
+  // (not for a second line: the first already holds a move to play).
+  if (ply == 0 && isPvNode && excludedLines == 0) Timer.SetData(FLAG_NO_FIRST_MOVE, 1);
 
   // 3. Check extension
   if (flagInCheck) depth += ONE_PLY;
@@ -166,8 +217,12 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   if (beta > MATE - ply) beta = MATE - ply;
   if (alpha >= beta) return alpha;
 
-  // 10. Transposition table probe (also fetches the hash move)
-  if (TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, depth, ply)) return score;
+  // 10. Transposition table probe (also fetches the hash move). The root's
+  // entry belongs to its first line: a later line, without those moves, must
+  // neither take nor leave one.
+  if ((ply > 0 || excludedLines == 0) &&
+      TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, depth, ply))
+    return score;
 
   // 11. Internal iterative deepening: find a move to try first
   if (isPvNode && depth >= 4 * ONE_PLY && move == 0 && !flagInCheck) {
@@ -175,7 +230,10 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
     // move reaches the window there, it must find an empty one.
     newPv[0] = 0;
     Search(p, ply, alpha, beta, depth - 2 * ONE_PLY, 1, 0, lastMove, newPv);
-    TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, depth, ply);
+    if (ply == 0 && excludedLines)
+      move = newPv[0];
+    else
+      TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, depth, ply);
   }
 
   // 12. Too deep for another level
@@ -314,6 +372,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
     // 17.10 Beta cutoff
     if (score >= beta) {
+      if (ply == 0 && excludedLines) return score;
       History.OnGoodMove(p, move, depth / ONE_PLY, ply);
       TransTable.Store(p->hashKey, move, score, LOWER, depth, ply);
       return score;
@@ -324,10 +383,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
       if (score > alpha) {
         if (isPvNode) {
           BuildPv(pv, newPv, move);
-          if (ply == 0) {
-            rootScore = score;
-            DisplayPv(score, pv);
-          }
+          if (ply == 0) DisplayPv(score, pv);
         }
         alpha = score;
       }
@@ -337,6 +393,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
 
   // 18. No legal move: checkmate or stalemate
   if (best == -INF) return flagInCheck ? ply - MATE : 0;
+  if (ply == 0 && excludedLines) return best;
 
   // At the root pv[0] may still be the line of the previous iteration, so a
   // root that failed low is stored as exact with that move, on purpose.

@@ -22,7 +22,7 @@ namespace {
 // 0.1 s (see the README). Between two rows the budgets grow geometrically
 // and the rest linearly.
 // clang-format off
-const sLevel levelTable[] = {
+constexpr sLevel levelTable[] = {
   //  elo    nodes  lines  temp  maxLoss  careless  carelessNodes
   {   400,       1,   256,  600,    5000,      250,       0 },
   {   700,       1,   256,  250,    2000,      100,       0 },
@@ -34,7 +34,7 @@ const sLevel levelTable[] = {
   {  2600,  200000,     2,    2,      30,       10,   30000 },
 };
 // clang-format on
-const int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
+constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
 
 // A mate outranks every material score, and a quicker mate a slower one by
 // more than any level's cap on the loss: a level never prefers a slow mate.
@@ -59,9 +59,8 @@ U64 SeedOfGame(int game) { return 0x4f7374726c000000ULL + (U64)game; }
 
 }  // namespace
 
-const int STRENGTH_MIN_ELO = levelTable[0].elo;
-const int STRENGTH_MAX_ELO = levelTable[LEVEL_COUNT - 1].elo;
-const int STRENGTH_DEFAULT_ELO = (STRENGTH_MIN_ELO + STRENGTH_MAX_ELO) / 2 / 100 * 100;
+static_assert(levelTable[0].elo == STRENGTH_MIN_ELO, "the table starts the announced range");
+static_assert(levelTable[LEVEL_COUNT - 1].elo == STRENGTH_MAX_ELO, "the table ends the announced range");
 
 sStrength Strength = {0, STRENGTH_DEFAULT_ELO, 0, {SeedOfGame(0)}};
 
@@ -143,54 +142,39 @@ static int AllowedRootMoves(sPosition* p, int* moves) {
 static int BlindLines(sPosition* p, sRootLine* lines) {
   int moves[MAX_MOVES];
   int count = AllowedRootMoves(p, moves);
-  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, 0};
+  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, nullptr};
   return count;
 }
 
-// The first line is the ordinary search at the level's budget, with its
-// reports; each further one searches the moves not yet taken, silently, on
-// the same clock, so a timed move spends its budget once. A stop or the
-// clock ends the collection with the lines found so far.
+// The lines come from one search of several root lines (MultiPV) at the
+// level's budget; a stop or the clock may end it between two lines of an
+// iteration, which leaves lines of two depths: all still count, each move
+// once.
 int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
-  int allowed[MAX_MOVES];
-  int left = AllowedRootMoves(p, allowed);
+  static int singlePv[MAX_PLY + 1];
   int askedNodes = Timer.nodeLimit;
+  int askedLines = Searcher.multiPv;
   int savedQuiet = Searcher.quiet;
   if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
+  Searcher.multiPv = wanted < 1 ? 1 : wanted > MAX_MULTI_PV ? MAX_MULTI_PV : wanted;
+  Searcher.quiet = 1;
 
-  int savedRootMoves = Searcher.rootMoveCount;
-  if (left == 0) {  // still searched, as at full strength: it ages the tables
-    int pv[MAX_PLY + 1] = {0};
-    Searcher.Think(p, pv);
-  }
-
+  singlePv[0] = 0;
+  Searcher.Think(p, singlePv);
   int count = 0;
-  while (count < wanted && left > 0) {
-    int pv[MAX_PLY + 1] = {0};
-    Searcher.rootMoveCount = left;
-    for (int i = 0; i < left; i++) Searcher.rootMoves[i] = allowed[i];
-    Searcher.rootScore = 0;
-    if (count == 0) {
-      Searcher.Think(p, pv);
-    } else {
-      Searcher.quiet = 1;
-      History.OnNewSearch();
-      nodes = 0;
-      Searcher.flagAbortSearch = 0;
-      Searcher.Iterate(p, pv);
+  if (Searcher.multiPv == 1) {
+    if (singlePv[0]) lines[count++] = {singlePv[0], 0, singlePv};
+  } else {
+    for (int k = 0; k < Searcher.lineCount; k++) {
+      const int* pv = Searcher.linePv[k];
+      bool seen = pv[0] == 0;
+      for (int i = 0; i < count; i++) seen |= lines[i].move == pv[0];
+      if (!seen) lines[count++] = {pv[0], Searcher.lineScore[k], pv};
     }
-    // An interrupted runner-up may hold a half-searched score: only a
-    // finished search counts, except the first, which always has a line.
-    if (pv[0] == 0 || (count > 0 && Searcher.flagAbortSearch)) break;
-    lines[count++] = {pv[0], Searcher.rootScore, pv[1]};
-    for (int i = 0; i < left; i++)
-      if (allowed[i] == pv[0]) allowed[i--] = allowed[--left];
-    if (Searcher.stopReceived || Searcher.flagAbortSearch) break;
-    if (!Timer.HasNoTimeLimit() && Timer.FinishIteration()) break;
   }
 
   Searcher.quiet = savedQuiet;
-  Searcher.rootMoveCount = savedRootMoves;
+  Searcher.multiPv = askedLines;
   Timer.nodeLimit = askedNodes;
   return count;
 }
@@ -198,6 +182,18 @@ int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
 void sStrength::OnNewGame() {
   games++;
   rng.Seed(SeedOfGame(games));
+}
+
+// One report for the move played, as the single-line search gives it, so
+// that a front end shows the line of the move it gets.
+static void ReportChoice(const sRootLine* line) {
+  if (line->pv == nullptr) return;
+  int pv[MAX_PLY + 1];
+  int i = 0;
+  do pv[i] = line->pv[i];
+  while (line->pv[i++] && i < MAX_PLY);
+  pv[MAX_PLY] = 0;
+  Searcher.DisplayLine(line->score, pv, 0);
 }
 
 void sStrength::Think(sPosition* p, int* pv) {
@@ -210,7 +206,8 @@ void sStrength::Think(sPosition* p, int* pv) {
   int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
   int k = ChooseLine(lines, count, &level, &rng);
   if (k < 0) return;  // no legal move: pv stays as it was
+  ReportChoice(&lines[k]);
   pv[0] = lines[k].move;
-  pv[1] = lines[k].reply;
+  pv[1] = lines[k].pv ? lines[k].pv[1] : 0;
   pv[2] = 0;
 }

@@ -3,6 +3,7 @@
 // the bottom of the range makes a beginner's mistakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,18 +57,18 @@ std::string WithoutClock(const std::string& line) {
   return out;
 }
 
-// The eleven lines first, unchanged, then the two options at their defaults.
+// After the eleven lines, the two options at their defaults, one after the other.
 TEST(Strength, AnnouncedAfterTheElevenAtTheirDefaults) {
   EngineProcess engine;
   std::vector<std::string> lines;
   engine.Send("uci");
   ASSERT_TRUE(engine.WaitFor("uciok", TIMEOUT_MS, nullptr, &lines));
-  ASSERT_GE(lines.size(), 16u);
-  EXPECT_EQ(lines[12], "option name Clear Hash type button");
-  EXPECT_EQ(lines[13], "option name UCI_LimitStrength type check default false");
-  EXPECT_EQ(lines[14], "option name UCI_Elo type spin default " + std::to_string(STRENGTH_DEFAULT_ELO) +
-                           " min " + std::to_string(STRENGTH_MIN_ELO) + " max " +
-                           std::to_string(STRENGTH_MAX_ELO));
+  auto at = std::find(lines.begin(), lines.end(), "option name UCI_LimitStrength type check default false");
+  ASSERT_NE(at, lines.end());
+  EXPECT_GT(at - lines.begin(), 12);  // identity two lines, then the eleven
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(at[1], "option name UCI_Elo type spin default " + std::to_string(STRENGTH_DEFAULT_ELO) + " min " +
+                       std::to_string(STRENGTH_MIN_ELO) + " max " + std::to_string(STRENGTH_MAX_ELO));
 }
 
 // Set to their defaults explicitly, the options leave every line of a search
