@@ -184,9 +184,49 @@ function makeNamedPlayer(spec, seed) {
   throw new Error(`unknown player ${spec}`);
 }
 
+// A piece other than a pawn or the king that the opponent attacks and its
+// own side does not defend.
+function hasPieceEnPrise(chess, color) {
+  const enemy = color === 'w' ? 'b' : 'w';
+  for (const row of chess.board())
+    for (const sq of row)
+      if (sq && sq.color === color && 'nbrq'.includes(sq.type) && chess.isAttacked(sq.square, enemy) &&
+          !chess.isAttacked(sq.square, color))
+        return true;
+  return false;
+}
+
+// The mistakes a beginner makes, counted for white and black: moves, mates
+// in one it had, those it missed, moves after which one of its pieces stood
+// en prise although none did before.
+function newMistakes() {
+  return { moves: 0, mateChances: 0, matesMissed: 0, piecesLeft: 0 };
+}
+
+function countMistakes(m, chess, move) {
+  const side = chess.turn();
+  const legal = chess.moves({ verbose: true });
+  const mates = legal.filter((x) => x.san.endsWith('#')).map(uciOf);
+  const before = hasPieceEnPrise(chess, side);
+  m.moves++;
+  if (mates.length) {
+    m.mateChances++;
+    if (!mates.includes(move)) m.matesMissed++;
+  }
+  return () => {
+    if (!before && hasPieceEnPrise(chess, side)) m.piecesLeft++;
+  };
+}
+
 // One game; white and black are players. Returns { result: 1 | 0.5 | 0 for
 // white, why, plies }.
 async function playGame(white, black, opening, tc, maxPlies) {
+  const mistakes = { w: newMistakes(), b: newMistakes() };
+  const r = await playMoves(white, black, opening, tc, maxPlies, mistakes);
+  return { ...r, mistakes };
+}
+
+async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
   const chess = new Chess();
   const moves = [];
   for (const m of opening.split(' ')) {
@@ -211,6 +251,7 @@ async function playGame(white, black, opening, tc, maxPlies) {
       return { result: side === 'w' ? 0 : 1, why: `time (${player.name})`, plies: moves.length };
     }
     clock[side] += tc.inc - spent;
+    const after = countMistakes(mistakes[side], chess, move);
     let ok = null;
     try {
       ok = chess.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] });
@@ -218,6 +259,7 @@ async function playGame(white, black, opening, tc, maxPlies) {
       ok = null;
     }
     if (!ok) return { result: side === 'w' ? 0 : 1, why: `illegal ${move}`, plies: moves.length };
+    after();
     moves.push(move);
   }
 }
@@ -236,7 +278,7 @@ function eloOf(points, games, scores) {
 // job is a thread of its own with its own pair of processes, so that one
 // game's bookkeeping never delays the clock of another.
 async function match(a, b, { games, tc, jobs, maxPlies, log }) {
-  const tally = { w: 0, d: 0, l: 0, scores: [], why: {} };
+  const tally = { w: 0, d: 0, l: 0, scores: [], why: {}, mistakes: newMistakes() };
   const threads = Math.min(jobs, games);
   const runs = Array.from({ length: threads }, (_, id) => {
     const indices = [];
@@ -249,6 +291,7 @@ async function match(a, b, { games, tc, jobs, maxPlies, log }) {
         else if (r.forA === 0) tally.l++;
         else tally.d++;
         tally.why[r.why] = (tally.why[r.why] ?? 0) + 1;
+        for (const k of Object.keys(tally.mistakes)) tally.mistakes[k] += r.mistakesOfA[k];
         if (log)
           process.stderr.write(`  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
             `${r.plies} plies) +${tally.w} =${tally.d} -${tally.l}\n`);
@@ -273,7 +316,8 @@ async function runJob({ a, b, tc, maxPlies, id, indices }) {
     const aWhite = i % 2 === 0;
     const [white, black] = aWhite ? [pa, pb] : [pb, pa];
     const r = await playGame(white, black, opening, tc, maxPlies);
-    parentPort.postMessage({ forA: aWhite ? r.result : 1 - r.result, why: r.why, plies: r.plies });
+    const mistakesOfA = r.mistakes[aWhite ? 'w' : 'b'];
+    parentPort.postMessage({ forA: aWhite ? r.result : 1 - r.result, why: r.why, plies: r.plies, mistakesOfA });
   }
   pa.quit();
   pb.quit();
@@ -308,7 +352,7 @@ async function main() {
   const rows = [];
   const report = (r) => {
     rows.push(r);
-    console.log(formatRow(r), JSON.stringify(r.why));
+    console.log(formatRow(r), JSON.stringify(r.why), JSON.stringify(r.mistakes));
   };
   console.log(`clock ${args.tc ?? '10+0.1'}, ${opts.games} games a pairing, ${opts.jobs} at a time`);
   console.log('| Ostrel | opponent | games | +win =draw -loss | score | Elo difference ± 95 % |');

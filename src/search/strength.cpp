@@ -21,17 +21,18 @@ namespace {
 // taken. Measured with tools/calibrate-elo.mjs against a rated opponent at 10 s +
 // 0.1 s (see the README). Between two rows the budgets grow geometrically
 // and the rest linearly.
+// The top of the range is full strength: the clock alone limits the search.
+const int FULL_NODES = 1 << 30;
 // clang-format off
 constexpr sLevel levelTable[] = {
-  //  elo    nodes  lines  temp  maxLoss  careless  carelessNodes
-  {   400,       1,   256,  600,    5000,      250,       0 },
-  {   700,       1,   256,  250,    2000,      100,       0 },
-  {  1000,      60,    12,  100,     800,      100,       1 },
-  {  1400,     600,     6,   40,     300,       80,      60 },
-  {  1700,    2500,     4,   20,     180,       50,     300 },
-  {  2000,   10000,     3,   10,     100,       40,    1500 },
-  {  2300,   40000,     2,    5,      60,       25,    6000 },
-  {  2600,  200000,     2,    2,      30,       10,   30000 },
+  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes
+  {   400,          1,   256,  600,    5000,      250,            0 },
+  {   700,          1,   256,  250,    2000,      100,            0 },
+  {  1000,        300,     8,  100,     800,       80,            1 },
+  {  1400,       6000,     5,   35,     250,       60,          100 },
+  {  1700,      12000,     4,   20,     180,       50,          500 },
+  {  2000,     150000,     2,    8,      80,       30,         5000 },
+  {  2100, FULL_NODES,     1,    0,       0,        0,   FULL_NODES },
 };
 // clang-format on
 constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
