@@ -823,9 +823,9 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 // --- search/strength.cpp ---------------------------------------------------
 // (and the members of sRng and sStrength)
 // The range of UCI_Elo: the level table's first and last rows.
-const int STRENGTH_MIN_ELO = 400;
-const int STRENGTH_MAX_ELO = 2100;
-const int STRENGTH_DEFAULT_ELO = 1250;
+const int STRENGTH_MIN_ELO = 100;
+const int STRENGTH_MAX_ELO = 2000;
+const int STRENGTH_DEFAULT_ELO = 1050;
 sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
 // The index of the line a level plays among count lines (any order), drawn
 // with one value of rng whatever the rule that decides.

@@ -20,6 +20,6 @@ static const char* const kUciAnswerAfterName[] = {
     "option name Ponder type check default false",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1250 min 400 max 2100",
+    "option name UCI_Elo type spin default 1050 min 100 max 2000",
     "uciok",
 };

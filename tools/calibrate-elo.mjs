@@ -3,7 +3,7 @@
 // with a clock the driver keeps, chess.js for legality and the game's end.
 //
 //   node tools/calibrate-elo.mjs match A B [--games N] [--tc 10+0.1] [--jobs 6]
-//   node tools/calibrate-elo.mjs table [--games N] [--tc 10+0.1] [--jobs 6]
+//   node tools/calibrate-elo.mjs table [--games N] [--first K] [--tc 10+0.1] [--jobs 6]
 //       [--levels 1400,1700,2000,2300,2600] [--ladder 1350,1200,...]
 //
 // A player is one of
@@ -277,12 +277,12 @@ function eloOf(points, games, scores) {
 // Plays games between a and b (a's view of the result), jobs at a time. Each
 // job is a thread of its own with its own pair of processes, so that one
 // game's bookkeeping never delays the clock of another.
-async function match(a, b, { games, tc, jobs, maxPlies, log }) {
+async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
   const tally = { w: 0, d: 0, l: 0, scores: [], why: {}, mistakes: newMistakes() };
   const threads = Math.min(jobs, games);
   const runs = Array.from({ length: threads }, (_, id) => {
     const indices = [];
-    for (let i = id; i < games; i += threads) indices.push(i);
+    for (let i = id; i < games; i += threads) indices.push(first + i);
     const worker = new Worker(fileURLToPath(import.meta.url), { workerData: { a, b, tc, maxPlies, id, indices } });
     return new Promise((resolve, reject) => {
       worker.on('message', (r) => {
@@ -344,6 +344,7 @@ async function main() {
   const [base, inc] = (args.tc ?? '10+0.1').split('+').map(Number);
   const opts = {
     games: Number(args.games ?? 100),
+    first: Number(args.first ?? 0), // the first game's number: a later run adds games to an earlier one
     tc: { base: Math.round(base * 1000), inc: Math.round((inc ?? 0) * 1000) },
     jobs: Number(args.jobs ?? 6),
     maxPlies: Number(args['max-plies'] ?? 400),
@@ -360,7 +361,7 @@ async function main() {
   if (args._[0] === 'match') {
     report(await match(args._[1], args._[2], opts));
   } else if (args._[0] === 'table') {
-    const levels = (args.levels ?? '1400,1700,2000,2300,2600').split(',');
+    const levels = (args.levels ?? '1400,1700,2000,2300,2600').split(',').filter(Boolean);
     for (const x of levels) report(await match(`ostrel:${x}`, `stockfish:${x}`, opts));
     const ladder = (args.ladder ?? '').split(',').filter(Boolean);
     for (let i = 0; i + 1 < ladder.length; i++)
