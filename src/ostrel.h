@@ -831,6 +831,6 @@ sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped t
 // with one value of rng whatever the rule that decides.
 int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng);
 // Up to wanted of the best root moves, searched together with budget nodes
-// on the running go command's clock, without reports. Returns the count;
+// on the running go command's clock, reported only when wanted is 1. Returns the count;
 // the lines' variations live until the next search.
 int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines);

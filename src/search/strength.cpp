@@ -16,12 +16,12 @@
 
 namespace {
 
-// A careless budget of 0 is a move played without looking at all, any legal
-// move alike: how a beginner misses a mate in one or leaves a piece to be
-// taken. Measured with tools/calibrate-elo.mjs against a rated opponent at 10 s +
-// 0.1 s (see the README). Between two rows the budgets grow geometrically
-// and the rest linearly.
-// The top of the range is full strength: the clock alone limits the search.
+// One row per level. nodes is the budget of all its root lines together;
+// a careless budget of 0 is a move played without looking, any legal move
+// alike: how a beginner misses a mate in one or leaves a piece to be
+// taken. Measured with tools/calibrate-elo.mjs (the README has the table).
+// Between two rows the budgets grow geometrically and the rest linearly.
+// The top of the range is full strength: the clock alone limits it.
 const int FULL_NODES = 1 << 30;
 // clang-format off
 constexpr sLevel levelTable[] = {
@@ -153,9 +153,8 @@ static int BlindLines(sPosition* p, sRootLine* lines) {
 }
 
 // The lines come from one search of several root lines (MultiPV) at the
-// level's budget; a stop or the clock may end it between two lines of an
-// iteration, which leaves lines of two depths: all still count, each move
-// once.
+// level's budget, silent unless there is only one line; a stop or the clock may end it between two lines of
+// an iteration, which leaves lines of two depths: all still count, each move once.
 int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
   static int singlePv[MAX_PLY + 1];
   int askedNodes = Timer.nodeLimit;
@@ -163,7 +162,7 @@ int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
   int savedQuiet = Searcher.quiet;
   if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
   Searcher.multiPv = wanted < 1 ? 1 : wanted > MAX_MULTI_PV ? MAX_MULTI_PV : wanted;
-  Searcher.quiet = 1;
+  if (Searcher.multiPv > 1) Searcher.quiet = 1;  // one line reports itself, as at full strength
 
   singlePv[0] = 0;
   Searcher.Think(p, singlePv);
@@ -212,7 +211,7 @@ void sStrength::Think(sPosition* p, int* pv) {
   int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
   int k = ChooseLine(lines, count, &level, &rng);
   if (k < 0) return;  // no legal move: pv stays as it was
-  ReportChoice(&lines[k]);
+  if (level.lines > 1) ReportChoice(&lines[k]);
   pv[0] = lines[k].move;
   pv[1] = lines[k].pv ? lines[k].pv[1] : 0;
   pv[2] = 0;
