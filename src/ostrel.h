@@ -65,6 +65,9 @@ const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
 const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
 const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
+// Milliseconds kept back from every clock decision for the pipes and the
+// front end, unless the "Move Overhead" option says otherwise.
+const int DEFAULT_MOVE_OVERHEAD = 10;
 
 const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -321,6 +324,9 @@ struct sTimer {
   int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
   int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
   int infinite;   // "infinite": hold the best move until "stop"
+  // "Move Overhead": every clock decision comes this much earlier, less the
+  // DEFAULT_MOVE_OVERHEAD the budgets already keep back.
+  int moveOverhead = DEFAULT_MOVE_OVERHEAD;
 
   void Clear();
   void SetData(int slot, int val);
@@ -397,12 +403,15 @@ struct sSearcher {
   int stopReceived;  // "stop" arrived during this search
   int quiet;         // 1 while the bench runs: no "info" lines
   // MultiPV: line k is the best root move outside lines 1..k-1. After each
-  // iteration linePv and lineScore hold the lines, best first.
+  // iteration linePv and lineScore hold the lines, best first (a single
+  // line keeps its variation in the caller's pv; lineScore[0] has its score).
   int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
   int lineCount;      // lines in this search: multiPv, or fewer legal moves
   int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
   int lineScore[MAX_MULTI_PV];
   int linePv[MAX_MULTI_PV][MAX_PLY + 1];
+  int showWdl;       // "UCI_ShowWDL": info lines carry win/draw/loss odds
+  int rootMaterial;  // both sides' material at the root, for those odds
 
   // search
   void Think(sPosition* p, int* pv);
@@ -618,6 +627,10 @@ int FindLegalMove(sPosition* p, const char* word);
 // --- protocol/report.cpp ---------------------------------------------------
 void BuildPv(int* dst, int* src, int move);
 void PvToStr(int* pv, char* pv_str);
+// Per mille odds for the side to move from a score (centipawns or mate) and
+// both sides' material; the three always sum to 1000.
+void WinDrawLoss(int score, int material, int* win, int* draw, int* loss);
+int MaterialCount(const sPosition* p);  // both sides, in pawns: 1, 3, 3, 5, 9
 
 // --- protocol/util.cpp -----------------------------------------------------
 // Writes one formatted line (or part of one) to standard output in one write.

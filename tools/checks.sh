@@ -81,23 +81,33 @@ package_present() {
 
 # need_packages PKG...: installs the Debian packages that are missing. As
 # root: "apt-get update" once per run (OSTREL_APT_UPDATED=1 says it was
-# done), then one "apt-get install". Otherwise it prints the exact command
-# and returns 1.
+# done), then one "apt-get install". Otherwise it prints one command line
+# that does it all, each architecture and package named once, to be run
+# with sudo or as root (sh -c, so every step runs as root), and returns 1.
 need_packages() {
-  local missing=() p foreign=()
+  local missing=() foreign=() p arch
   command -v dpkg-query >/dev/null 2>&1 || {
     echo "needs the Debian packages $* (no dpkg here to check for them)"
     return 1
   }
   for p in "$@"; do
-    package_present "$p" || missing+=("$p")
-    case $p in *:*) dpkg --print-foreign-architectures | grep -qx "${p#*:}" || foreign+=("${p#*:}") ;; esac
+    case " ${missing[*]} " in *" $p "*) continue ;; esac
+    package_present "$p" && continue
+    missing+=("$p")
+    case $p in *:*) ;; *) continue ;; esac
+    arch=${p#*:}
+    case " ${foreign[*]} " in *" $arch "*) continue ;; esac
+    [ "$arch" = "$(dpkg --print-architecture)" ] || dpkg --print-foreign-architectures | grep -qx "$arch" ||
+      foreign+=("$arch")
   done
   [ "${#missing[@]}" = 0 ] && return 0
-  local line="apt-get install -y ${missing[*]}"
-  for p in "${foreign[@]}"; do line="dpkg --add-architecture $p && apt-get update && $line"; done
+  local line=
+  for arch in "${foreign[@]}"; do line+="dpkg --add-architecture $arch && "; done
+  line+="apt-get update && apt-get install -y ${missing[*]}"
   if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-    echo "missing Debian packages; as root run: $line"
+    echo "missing Debian packages: ${missing[*]}"
+    echo "install them with this line (as root, the same without \"sudo\"), then run again:"
+    echo "  sudo sh -c '$line'"
     return 1
   fi
   local t log
@@ -105,8 +115,8 @@ need_packages() {
   log=$(mktemp /tmp/ostrel-apt.XXXXXX)
   echo "== installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  for p in "${foreign[@]}"; do
-    dpkg --add-architecture "$p"
+  for arch in "${foreign[@]}"; do
+    dpkg --add-architecture "$arch"
     OSTREL_APT_UPDATED=
   done
   # Other work on the machine may hold the package lock for a while.

@@ -77,8 +77,11 @@ for (const mode of ['shared', 'messages']) {
   });
   engine.send('uci');
   const uciok = await waitFor(/^uciok$/);
+  // The eleven options first, Clear Hash last of them; the engine's additions follow.
+  const options = lines.filter((l) => l.startsWith('option name '));
   check(uciok && lines[0] === 'id name Ostrel ' + lines[0].split(' ').pop() &&
-    lines.filter((l) => l.startsWith('option name ')).length === 11, `${mode}: uci gives its name, 11 options and uciok`);
+    options.length >= 11 && options[10] === 'option name Clear Hash type button',
+    `${mode}: uci gives its name, the 11 options first and uciok`);
   engine.send('setoption name Hash value 32');
   engine.send('isready');
   check(await waitFor(/^readyok$/), `${mode}: setoption, then isready gives readyok`);

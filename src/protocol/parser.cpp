@@ -119,6 +119,8 @@ struct AddedOption {
   int def, min, max;
 };
 
+const int MOVE_OVERHEAD_MAX = 5000;
+
 // "Ponder": the front end may send "go ponder". Pondering works without it;
 // the option only tells front ends that it does.
 int ponderAnnounced;
@@ -128,6 +130,8 @@ const AddedOption addedOptions[] = {
     {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
     {"UCI_LimitStrength", CHECK, &Strength.limit, 0, 0, 1},
     {"UCI_Elo", SPIN, &Strength.elo, STRENGTH_DEFAULT_ELO, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO},
+    {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
+    {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
 };
 
 bool SameTextAnyCase(const char* a, const char* b) {

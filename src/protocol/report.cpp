@@ -1,4 +1,5 @@
 // The search's "info" lines and the principal-variation helpers.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,17 @@
 // Above this many nodes the speed is computed as nodes * 10 / (ms / 100),
 // so that the product stays well inside 64 bits.
 static const U64 NPS_EXACT_NODES = 100000000ULL;
+
+// The win/draw/loss model (see WinDrawLoss), fitted by tools/fit-wdl.py on
+// 10000 games of the engine against itself at 10000 nodes a move (1246276
+// positions; mean log-loss 0.767, against 0.805 for curves that ignore the
+// material). The centre and the spread of the curves are straight lines in
+// the material on the board, as a fraction of the full set.
+static const double WDL_CENTRE = 187.5;
+static const double WDL_CENTRE_PER_MATERIAL = -132.1;
+static const double WDL_SPREAD = 98.3;
+static const double WDL_SPREAD_PER_MATERIAL = 27.8;
+static const double WDL_FULL_MATERIAL = 78.0;  // pawn units of both full sets
 
 // dst becomes move followed by the line src (ended by 0). A line never
 // holds more than MAX_PLY - 1 moves, so dst always keeps its ending 0.
@@ -58,7 +70,8 @@ void sSearcher::DisplayLines() {
 
 // A mate score counts moves: the winner's 31999 is mate 1, the loser's
 // -31998 is mate -1. "multipv k" follows the depth when several lines are
-// shown; without it the line is the one every front end already reads.
+// shown, "wdl" the score when asked for; without them the line is the one
+// every front end already reads.
 void sSearcher::DisplayLine(int score, int* pv, int multipv) {
   if (quiet) return;
   const char* type = "cp";
@@ -72,11 +85,17 @@ void sSearcher::DisplayLine(int score, int* pv, int multipv) {
   }
   char lineText[24] = "";
   if (multipv > 0) snprintf(lineText, sizeof(lineText), " multipv %d", multipv);
+  char wdlText[40] = "";
+  if (showWdl) {
+    int w, d, l;
+    WinDrawLoss(score, rootMaterial, &w, &d, &l);
+    snprintf(wdlText, sizeof(wdlText), " wdl %d %d %d", w, d, l);
+  }
   char pvStr[512];
   PvToStr(pv, pvStr);
   int elapsed = Timer.GetElapsedTime();
-  Print("info depth %d%s time %d nodes %u nps %d score %s %d pv %s\n", rootDepth / ONE_PLY, lineText, elapsed,
-        (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, pvStr);
+  Print("info depth %d%s time %d nodes %u nps %d score %s %d%s pv %s\n", rootDepth / ONE_PLY, lineText,
+        elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, wdlText, pvStr);
 }
 
 void sSearcher::DisplaySavedIterationTime() {
@@ -99,4 +118,36 @@ void sSearcher::DisplaySpeed() {
   if (quiet) return;
   int elapsed = Timer.GetElapsedTime();
   Print("info time %d nodes %u nps %d \n", elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed));
+}
+
+int MaterialCount(const sPosition* p) {
+  static const int pawnUnits[6] = {1, 3, 3, 5, 9, 0};
+  int count = 0;
+  for (int t = P; t < K; t++) count += pawnUnits[t] * (p->pcCount[WHITE][t] + p->pcCount[BLACK][t]);
+  return count;
+}
+
+// Win, draw and loss odds in per mille for the side to move, from a model
+// fitted on the engine's own games (tools/fit-wdl.py): the chance to win
+// rises with the score along a logistic curve centred above zero, the
+// chance to lose falls along its mirror image, and the draw takes the rest.
+// With less material the centre moves further from even and the curve
+// steepens: an ending is drawn more often at the same score, and its odds
+// turn faster once the advantage passes the centre.
+void WinDrawLoss(int score, int material, int* win, int* draw, int* loss) {
+  if (score > MAX_EVAL || score < -MAX_EVAL) {
+    *win = score > 0 ? 1000 : 0;
+    *loss = score > 0 ? 0 : 1000;
+    *draw = 0;
+    return;
+  }
+  double t = material / WDL_FULL_MATERIAL;
+  double centre = WDL_CENTRE + WDL_CENTRE_PER_MATERIAL * t;
+  double spread = WDL_SPREAD + WDL_SPREAD_PER_MATERIAL * t;
+  double w = 1000.0 / (1.0 + std::exp(-(score - centre) / spread));
+  double l = 1000.0 / (1.0 + std::exp((score + centre) / spread));
+  *win = (int)std::lround(w);
+  *loss = (int)std::lround(l);
+  if (*win + *loss > 1000) *loss = 1000 - *win;  // two roundings up, far from even
+  *draw = 1000 - *win - *loss;
 }

@@ -7,8 +7,9 @@
 static const int NO_ITERATION_LIMIT = 999999000;
 static const int DEFAULT_MOVES_TO_GO = 40;
 static const int DEFAULT_MAX_DEPTH = 64;
-// Kept back for the time the front end and the pipes take.
-static const int SAFETY_MARGIN = 10;
+// Kept back for the time the front end and the pipes take; the "Move
+// Overhead" option moves every decision by its difference to this.
+static const int SAFETY_MARGIN = DEFAULT_MOVE_OVERHEAD;
 // On the last move before the time control a tenth of the clock stays on
 // it, but never more than this.
 static const int LAST_MOVE_RESERVE_MAX = 1000;
@@ -110,10 +111,14 @@ void sTimer::SetIterationTiming() {
 // The clock wraps around; the unsigned difference stays right across a wrap.
 int sTimer::GetElapsedTime() { return (int)((unsigned)GetMS() - (unsigned)startTime); }
 
+// The elapsed time as the budgets see it: a front end that needs more than
+// the usual margin for its latency gets every decision that much earlier.
+static int DecisionTime(sTimer* t) { return t->GetElapsedTime() + t->moveOverhead - SAFETY_MARGIN; }
+
 // An iteration that ends past the deadline starts no other.
 int sTimer::FinishIteration() {
   if (pondering) return 0;
-  int elapsed = GetElapsedTime();
+  int elapsed = DecisionTime(this);
   return elapsed >= iterationTime || (deadline >= 0 && elapsed >= deadline);
 }
 
@@ -123,9 +128,9 @@ int sTimer::TimeHasElapsed() {
   long long limit = moveTime;
   if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) limit = (3LL * moveTime) / 2;
   if (deadline >= 0 && limit > deadline) limit = deadline;
-  return GetElapsedTime() >= limit;
+  return DecisionTime(this) >= limit;
 }
 
 int sTimer::HasNoTimeLimit() { return moveTime < 0; }
 
-int sTimer::GetSavedIterationTime() { return moveTime - GetElapsedTime(); }
+int sTimer::GetSavedIterationTime() { return moveTime - DecisionTime(this); }

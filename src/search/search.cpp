@@ -31,6 +31,7 @@ void sSearcher::Think(sPosition* p, int* pv) {
   nodes = 0;
   flagAbortSearch = 0;
   stopReceived = 0;
+  rootMaterial = MaterialCount(p);
   Timer.SetStartTime();
   Iterate(p, pv);
 }
@@ -62,6 +63,7 @@ void sSearcher::Iterate(sPosition* p, int* pv) {
     } else {
       curVal = SearchRoot(p, val, 1, pv);
       if (flagAbortSearch) return;
+      lineScore[0] = curVal;
     }
 
     if (Timer.FinishIteration()) {

@@ -45,6 +45,11 @@ const ClockPosition kPositions[] = {
     {"endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"},
 };
 
+// "Move Overhead": the default, none at all, and a front end across a
+// network that needs a second.
+const int kOverheads[] = {10, 0, 1000};
+const int DEFAULT_OVERHEAD = 10;
+
 // Shown by name in the test's name and in failures.
 void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const ClockPosition& p, std::ostream* os) { *os << p.name; }
@@ -52,6 +57,14 @@ void PrintTo(const ClockPosition& p, std::ostream* os) { *os << p.name; }
 // What must stay on the clock: a tenth of it (a second once it holds more
 // than ten), never less than a few milliseconds.
 int Reserve(int time) { return std::max(std::min(time / 10, 1000), MIN_RESERVE_MS); }
+
+// When the best move must have arrived: the overhead moves the limit by its
+// difference to the default, but a first iteration always completes, which
+// takes no longer than the tightest clock of the table allows.
+int Limit(int time, int overhead) {
+  int free = time - Reserve(time);
+  return std::max(free - (overhead - DEFAULT_OVERHEAD), std::min(free, 10));
+}
 
 std::string GoCommand(const ClockCase& c) {
   std::string go = "go wtime " + std::to_string(c.time) + " btime " + std::to_string(c.time);
@@ -61,12 +74,15 @@ std::string GoCommand(const ClockCase& c) {
 }
 
 // One engine per position and clock, so that the cases can run side by side.
-class TightClock : public ::testing::TestWithParam<std::tuple<ClockPosition, ClockCase>> {};
+class TightClock : public ::testing::TestWithParam<std::tuple<ClockPosition, ClockCase, int>> {};
 
 TEST_P(TightClock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
   const char* fen = std::get<0>(GetParam()).fen;
   const ClockCase& c = std::get<1>(GetParam());
+  int overhead = std::get<2>(GetParam());
   EngineProcess engine;
+  if (overhead != DEFAULT_OVERHEAD)
+    engine.Send("setoption name Move Overhead value " + std::to_string(overhead));
   engine.Send(std::string("position fen ") + fen);
   engine.Send("isready");
   ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
@@ -76,7 +92,7 @@ TEST_P(TightClock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
   std::string line;
   ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, &line));
   long long ms = NowMs() - start;
-  EXPECT_LT(ms, c.time - Reserve(c.time));
+  EXPECT_LT(ms, Limit(c.time, overhead));
 
   sPosition p = FromFen(fen);
   std::vector<std::string> legal = LegalMoveTexts(&p);
@@ -86,10 +102,15 @@ TEST_P(TightClock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, TightClock,
-                         ::testing::Combine(::testing::ValuesIn(kPositions), ::testing::ValuesIn(kClocks)),
+                         ::testing::Combine(::testing::ValuesIn(kPositions), ::testing::ValuesIn(kClocks),
+                                            ::testing::ValuesIn(kOverheads)),
                          [](const ::testing::TestParamInfo<TightClock::ParamType>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
+                           int overhead = std::get<2>(info.param);
+                           std::string name =
+                               std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           // The default keeps the names the cases always had.
+                           if (overhead != DEFAULT_OVERHEAD) name += "_overhead_" + std::to_string(overhead);
+                           return name;
                          });
 
 }  // namespace

@@ -163,6 +163,63 @@ TEST_F(Report, RootInfoOnlyWhenVerbose) {
       << out;
 }
 
+// "multipv k" after the depth and "wdl W D L" after the score, each only
+// when asked for.
+TEST_F(Report, LineAndOddsWordsAreAddedInTheirPlaces) {
+  int line[MAX_PLY] = {Mv(G1, F3), 0};
+  rootDepth = 20;
+  nodes = 100;
+  Searcher.rootMaterial = 78;
+  Searcher.showWdl = 1;
+  std::string out = Printed([&] { Searcher.DisplayLine(0, line, 2); });
+  Searcher.showWdl = 0;
+  EXPECT_TRUE(std::regex_match(
+      out,
+      std::regex(
+          "info depth 5 multipv 2 time \\d+ nodes 100 nps \\d+ score cp 0 wdl (\\d+) \\d+ \\1 pv g1f3 \n")))
+      << out;
+  out = Printed([&] { Searcher.DisplayLine(0, line, 0); });
+  EXPECT_TRUE(
+      std::regex_match(out, std::regex("info depth 5 time \\d+ nodes 100 nps \\d+ score cp 0 pv g1f3 \n")))
+      << out;
+}
+
+// The odds of a score sum to 1000, rise with it, mirror for the other side,
+// and are certain for a mate; an even score is a likelier draw with less
+// material.
+TEST(WinDrawLoss, OddsSumToAThousandRiseWithTheScoreAndMirror) {
+  for (int material : {0, 8, 40, 78}) {
+    int lastWin = -1, lastLoss = 1001;
+    for (int score = -2000; score <= 2000; score += 25) {
+      int w, d, l, mw, md, ml;
+      WinDrawLoss(score, material, &w, &d, &l);
+      WinDrawLoss(-score, material, &mw, &md, &ml);
+      EXPECT_EQ(w + d + l, 1000) << score << " " << material;
+      EXPECT_TRUE(w >= 0 && d >= 0 && l >= 0) << score << " " << material;
+      EXPECT_GE(w, lastWin) << score << " " << material;
+      EXPECT_LE(l, lastLoss) << score << " " << material;
+      EXPECT_EQ(w, ml) << score << " " << material;
+      EXPECT_EQ(d, md) << score << " " << material;
+      lastWin = w;
+      lastLoss = l;
+    }
+  }
+  const struct {
+    int score, w, d, l;
+  } mates[] = {{31999, 1000, 0, 0}, {29999 + 2, 1000, 0, 0}, {-31998, 0, 0, 1000}};
+  for (const auto& m : mates) {
+    int w, d, l;
+    WinDrawLoss(m.score, 40, &w, &d, &l);
+    EXPECT_EQ(w, m.w) << m.score;
+    EXPECT_EQ(d, m.d) << m.score;
+    EXPECT_EQ(l, m.l) << m.score;
+  }
+  int w, drawEnding, drawOpening, l;
+  WinDrawLoss(0, 10, &w, &drawEnding, &l);
+  WinDrawLoss(0, 78, &w, &drawOpening, &l);
+  EXPECT_GT(drawEnding, drawOpening);
+}
+
 TEST_F(Report, QuietPrintsNothing) {
   int line[MAX_PLY] = {Mv(E2, E4), 0};
   Searcher.quiet = 1;

@@ -197,6 +197,42 @@ TEST(Timer, FinishIterationAtThreeQuartersUnlessPondering) {
   pondering = 0;
 }
 
+// "Move Overhead" moves every decision (the stop, its extension, the end of
+// iterations, the clock's deadline) earlier by its difference to the 10 ms
+// the budgets keep back; at 10 nothing moves.
+TEST(Timer, MoveOverheadMovesEveryDecisionByItsDifference) {
+  const int EARLY = 50;  // clear of clock ticks
+  for (int overhead : {0, 10, 1000}) {
+    Timer.moveOverhead = overhead;
+    int shift = overhead - DEFAULT_MOVE_OVERHEAD;
+    SetUpTimer(kBudgets[0]);  // moveTime 1490, iterationTime 1117
+    ClearFlags();
+    StartedAgo(1490 - shift - EARLY);
+    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
+    StartedAgo(1490 - shift);
+    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
+    StartedAgo(1117 - shift - EARLY);
+    EXPECT_FALSE(Timer.FinishIteration()) << overhead;
+    StartedAgo(1117 - shift);
+    EXPECT_TRUE(Timer.FinishIteration()) << overhead;
+    Timer.SetData(FLAG_ROOT_FAIL_LOW, 1);
+    StartedAgo(2235 - shift - EARLY);
+    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
+    StartedAgo(2235 - shift);
+    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
+
+    BudgetCase c = kBudgets[1];
+    c.wtime = 3000;  // the last move before the control: deadline 2690
+    SetUpTimer(c);
+    StartedAgo(2690 - shift - EARLY);
+    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
+    StartedAgo(2690 - shift);
+    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
+    ClearFlags();
+  }
+  Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
+}
+
 TEST(Timer, SavedTimeIsTheUnusedBudget) {
   SetUpTimer(kBudgets[0]);  // moveTime 1490
   StartedAgo(1000);

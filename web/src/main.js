@@ -16,7 +16,7 @@ import { createLevelPicker, FULL_STRENGTH } from './level-picker.js';
 import { createPlay } from './play.js';
 import { createReview } from './review-view.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
-import { buildOptions, parseOption, resetOptions } from './settings.js';
+import { buildOptions, pageOption, parseOption, resetOptions } from './settings.js';
 import { createSounds, soundFor } from './sounds.js';
 import * as storage from './storage.js';
 import { now } from './time.js';
@@ -326,7 +326,7 @@ function startEngine(engine) {
   const options = [];
   engine.onLine((line) => {
     const option = parseOption(line);
-    if (option) options.push(option);
+    if (pageOption(option)) options.push(option);
     if (line !== 'uciok') return;
     buildOptions($('options'), options, app.state.settings.options, (l) => engine.post(l), () => app.save());
     engine.post('ucinewgame');

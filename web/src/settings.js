@@ -6,6 +6,13 @@ export function parseOption(line) {
   return m ? { name: m[1], type: m[2], def: m[3], min: m[4], max: m[5] } : null;
 }
 
+// Options the engine offers other front ends that the page has no use for:
+// it ponders, keeps time and shows its analysis its own way.
+const NOT_ON_THE_PAGE = new Set(['Ponder', 'MultiPV', 'Move Overhead', 'UCI_ShowWDL']);
+export function pageOption(option) {
+  return option !== null && !NOT_ON_THE_PAGE.has(option.name);
+}
+
 // Builds the form; values maps option names to the values chosen before.
 // send(line) gives a "setoption" line to the engine; changed(values) stores.
 export function buildOptions(form, options, values, send, changed) {

@@ -73,7 +73,9 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   const first = e.mark();
   const ok = await e.waitFor(/^uciok$/, 10000);
   const options = e.linesSince(first).filter((l) => l.startsWith('option name '));
-  check(ok !== null && options.length === 11, `uci: uciok after ${options.length} option lines`);
+  // The eleven first, Clear Hash last of them; the options the engine adds follow.
+  check(ok !== null && options.length >= 11 && options[10] === 'option name Clear Hash type button',
+    `uci: uciok after ${options.length} option lines, the eleven first`);
   e.send('isready');
   check((await e.waitFor(/^readyok$/, 5000)) !== null, 'isready: readyok');
   e.send('quit');
