@@ -27,6 +27,7 @@ const files = [
   [join(root, 'web', 'ostrel-worker.js'), 'ostrel-worker.js'],
   [join(root, 'web', 'src', 'transport.js'), 'transport.js'],
   [join(root, 'web', 'src', 'input-queue.js'), 'input-queue.js'],
+  [join(root, 'web', 'src', 'scheduler.js'), 'scheduler.js'],
   [join(here, 'ostrel.mjs'), 'ostrel.mjs'],
   [join(here, 'ostrel.d.ts'), 'ostrel.d.ts'],
   [join(here, 'README.md'), 'README.md'],

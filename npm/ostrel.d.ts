@@ -12,6 +12,8 @@ export interface EngineOptions {
   /** The folder that holds ostrel.js, ostrel.wasm and ostrel-worker.js: a
    * URL, or in node a path. Default: beside the package's own module. */
   base?: string | URL;
+  /** How long the engine may take to start, in ms (default 30000), before createEngine() is rejected. */
+  startMs?: number;
 }
 
 export interface AnalyseLimits {

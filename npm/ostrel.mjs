@@ -9,6 +9,7 @@
 // Worker). With shared memory (node; a cross-origin isolated page) it reads
 // its commands as a front end's pipe would, a running search included; without
 // it (any other page) it runs in message mode: see transport.js.
+import { createScheduler, PRIORITY } from './scheduler.js';
 import { bestMode, startTransport } from './transport.js';
 
 const isNode = typeof process === 'object' && typeof process.versions?.node === 'string' &&
@@ -28,11 +29,12 @@ async function nodeSetup(base) {
     const worker = new Worker(workerSource, { eval: true });
     const face = {
       onmessage: null,
+      onerror: null,
       postMessage: (m) => worker.postMessage(m),
       terminate: () => worker.terminate(),
     };
     worker.on('message', (data) => face.onmessage?.(data));
-    worker.on('error', (e) => console.warn(`engine worker: ${e.message}`));
+    worker.on('error', (e) => face.onerror?.(`engine worker: ${e.message}`));
     return face;
   };
   return { wasm, spawn, loader: file('ostrel.js') };
@@ -53,11 +55,12 @@ async function browserSetup(base) {
     const worker = new Worker(url('ostrel-worker.js'));
     const face = {
       onmessage: null,
+      onerror: null,
       postMessage: (m) => worker.postMessage(m),
       terminate: () => worker.terminate(),
     };
     worker.onmessage = (event) => face.onmessage?.(event.data);
-    worker.onerror = (event) => console.warn(`engine worker: ${event.message}`);
+    worker.onerror = (event) => face.onerror?.(`engine worker: ${event.message || 'failed'}`);
     return face;
   };
   return { wasm, spawn, loader: url('ostrel.js') };
@@ -76,15 +79,25 @@ function scoreOf(line) {
 class Engine {
   constructor(setup, mode) {
     this.listeners = new Set();
-    this.transport = startTransport({ mode, ...setup, onLine: (line) => this.receive(line) });
+    this.ended = null;  // why the engine is gone, once it is
+    let sink = null;
+    this.transport = startTransport({
+      mode, ...setup,
+      onLine: (line) => {
+        for (const listener of this.listeners) listener(line);
+        sink?.(line);
+      },
+      onFail: (e) => this.end(e),
+    });
     this.mode = this.transport.mode;
-    this.analyses = Promise.resolve();  // analyse() calls, one after another
-    this.onSearchLine = null;
+    // One search at a time, each waiting for the one before; a search that
+    // waits when the engine ends is rejected with the reason.
+    this.scheduler = createScheduler({ send: (line) => this.transport.send(line), onLine: (fn) => (sink = fn) });
   }
 
-  receive(line) {
-    for (const listener of this.listeners) listener(line);
-    this.onSearchLine?.(line);
+  end(error) {
+    this.ended ??= error;
+    this.scheduler.fail(error);
   }
 
   // Calls listener with every line the engine prints; returns a function
@@ -94,48 +107,50 @@ class Engine {
     return () => this.listeners.delete(listener);
   }
 
-  // One UCI command line.
+  // One UCI command line. After "quit" the engine is gone: what waits is
+  // rejected.
   send(line) {
+    if (this.ended) return;
     this.transport.send(line);
+    if (line.trim() === 'quit') this.end(new Error('the engine was told to quit'));
   }
 
   // Searches the position (a FEN, or 'startpos', with optional moves after
   // " moves ") to the given limits and resolves with the engine's answer:
   // { bestmove, ponder, score, pv, depth, nodes, info }. Calls wait for the
-  // ones before them; stop() ends the running one early.
-  analyse(fen, limits = {}) {
-    const run = this.analyses.then(() => this.search(fen, limits));
-    this.analyses = run.catch(() => {});
-    return run;
-  }
-
-  search(fen, { depth, nodes, movetime, infinite } = {}) {
-    const go = ['go'];
+  // ones before them; stop() ends the running one early. The promise is
+  // rejected when the engine ends first (quit, terminate(), a crash).
+  analyse(fen, { depth, nodes, movetime, infinite } = {}) {
+    const go = [];
     if (depth !== undefined) go.push('depth', Math.floor(depth));
     if (nodes !== undefined) go.push('nodes', Math.floor(nodes));
     if (movetime !== undefined) go.push('movetime', Math.floor(movetime));
-    if (infinite || go.length === 1) go.push('infinite');
+    if (infinite || go.length === 0) go.push('infinite');
     const [board, moves] = String(fen).split(' moves ');
     const where = board.trim() === 'startpos' ? 'position startpos' : `position fen ${board.trim()}`;
-    return new Promise((resolve) => {
-      let last = null;
-      this.onSearchLine = (line) => {
-        if (line.startsWith('info ') && / pv /.test(line)) last = line;
-        if (!line.startsWith('bestmove')) return;
-        this.onSearchLine = null;
-        const [, bestmove, , ponder] = line.split(' ');
-        const num = (key) => {
-          const m = new RegExp(` ${key} (\\d+)`).exec(last ?? '');
-          return m ? Number(m[1]) : undefined;
-        };
-        resolve({
-          bestmove, ponder: ponder ?? null, score: last ? scoreOf(last) : null,
-          pv: last ? / pv (.+)$/.exec(last)[1].trim().split(/ +/) : [bestmove],
-          depth: num('depth'), nodes: num('nodes'), info: last,
-        });
+    const position = moves ? `${where} moves ${moves.trim()}` : where;
+    let last = null;
+    let bestLine = null;
+    const unlisten = this.onLine((line) => {
+      if (line.startsWith('bestmove')) bestLine = line;
+    });
+    const search = this.scheduler.search({
+      priority: PRIORITY.move, position, go: go.join(' '),
+      onInfo: (line) => {
+        if (/ pv /.test(line)) last = line;
+      },
+    });
+    return search.done.finally(unlisten).then((best) => {
+      const [, bestmove, , ponder] = (bestLine ?? `bestmove ${best}`).split(' ');
+      const num = (key) => {
+        const m = new RegExp(` ${key} (\\d+)`).exec(last ?? '');
+        return m ? Number(m[1]) : undefined;
       };
-      this.send(moves ? `${where} moves ${moves.trim()}` : where);
-      this.send(go.join(' '));
+      return {
+        bestmove, ponder: ponder ?? null, score: last ? scoreOf(last) : null,
+        pv: last ? / pv (.+)$/.exec(last)[1].trim().split(/ +/) : [bestmove],
+        depth: num('depth'), nodes: num('nodes'), info: last,
+      };
     });
   }
 
@@ -144,16 +159,19 @@ class Engine {
     this.send('stop');
   }
 
-  // Ends the engine and its worker at once.
+  // Ends the engine and its worker at once; a search waiting is rejected.
   terminate() {
     this.transport.terminate();
+    this.end(new Error('the engine was terminated'));
   }
 }
 
 // Starts an engine. options.mode: 'auto' (the default: shared memory where
 // it can be had), 'shared' or 'messages'; options.base: the address of the
 // folder that holds ostrel.js, ostrel.wasm and ostrel-worker.js (default:
-// beside this file; with a bundler, where you serve them).
+// beside this file; with a bundler, where you serve them); options.startMs:
+// how long the engine may take to start (default 30000) before the promise
+// is rejected. A worker that fails to start rejects it too.
 export async function createEngine(options = {}) {
   let base = options.base ?? new URL('./', import.meta.url);
   if (typeof base === 'string' && isNode && !/^[a-z]+:/.test(base)) {
@@ -165,7 +183,19 @@ export async function createEngine(options = {}) {
   const mode = !options.mode || options.mode === 'auto' ? bestMode() : options.mode;
   const setup = isNode ? await nodeSetup(base) : await browserSetup(base);
   const engine = new Engine(setup, mode);
-  await engine.transport.started;
+  const startMs = options.startMs ?? 30000;
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`the engine did not start within ${startMs / 1000} s`)), startMs);
+  });
+  try {
+    await Promise.race([engine.transport.started, late]);
+  } catch (e) {
+    engine.terminate();
+    throw e;
+  } finally {
+    clearTimeout(timer);
+  }
   return engine;
 }
 

@@ -193,6 +193,7 @@ browser_tests() {
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
+  timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
   lowest_node_tests "$chromium"
   uci_match
 }
@@ -296,5 +297,8 @@ for t in review levels; do
   add_summary "$web_build/$t.log" "$t"
 done
 timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -E -A8 '^not ok|^pgn:' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
+
+# node:test: the scheduler, the play, analysis and review logic with a scripted engine, the game model, the server, the npm package's promises.
+OSTREL_WEB_BUILD="$web_build" timeout 180 node --test "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs" >"$web_build/node-test.log" 2>&1; grep -E '^not ok|^# (pass|fail)' "$web_build/node-test.log"; awk '/^# pass/ { p = $3 } /^# fail/ { f = $3 } END { printf "node-test: %d passed, %d failed\n", p, f }' "$web_build/node-test.log" >>"$web_build/node-test.log"; add_summary "$web_build/node-test.log" node-test
 
 finish web

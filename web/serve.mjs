@@ -60,10 +60,21 @@ const server = createServer((req, res) => {
     const headers = { 'Content-Type': types[extname(file)] ?? 'application/octet-stream', Vary: 'Accept-Encoding' };
     const send = precompressed(file, req.headers['accept-encoding'] ?? '');
     if (send.encoding) headers['Content-Encoding'] = send.encoding;
-    headers['Content-Length'] = statSync(send.file).size;
-    res.writeHead(200, headers);
-    if (req.method === 'HEAD') res.end();
-    else createReadStream(send.file).pipe(res);
+    const stat = statSync(send.file);
+    if (!stat.isFile()) throw new Error('not a file');  // a folder named index.html, say
+    headers['Content-Length'] = stat.size;
+    if (req.method === 'HEAD') {
+      res.writeHead(200, headers).end();
+      return;
+    }
+    // The head goes out only once the file is open: a file that cannot be
+    // read gets its answer, and the server goes on serving.
+    const stream = createReadStream(send.file);
+    stream.on('open', () => stream.pipe(res.writeHead(200, headers)));
+    stream.on('error', (e) => {
+      if (res.headersSent) res.destroy();
+      else res.writeHead(e.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' }).end(`${e.code ?? 'error'}\n`);
+    });
   } catch {
     res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
   }

@@ -6,80 +6,78 @@ import { Chess } from 'chess.js';
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import { showGames } from './game-picker.js';
-import { fullFen, positionKey, sideToMove, START_FEN, uciLineToSan } from './rules.js';
-import { formatScore, parseInfo, whiteScore } from './uci-info.js';
+import { fullFen, positionKey, START_FEN, uciLineToSan } from './rules.js';
+import { createAnalyser } from './analysis-core.js';
+import { PRIORITY } from './scheduler.js';
+import { styleOptionLines } from './settings.js';
+import { formatScore } from './uci-info.js';
 
-export function createAnalysis(app) {
-  const { $ } = app;
-  let search = null;  // { search, key } of the running analysis
-  let shown = null;   // { key, nodeId, fen, depth, nodes, score, pv } of the last report
+// What it is given: $ (the page's elements), the scheduler, the game model
+// (state, shown(), node()), a view (changed(), render(), renderEngine(),
+// say(text, warn)), setMode(mode) and engineReady().
+export function createAnalysis({ $, scheduler, model, view, setMode, engineReady }) {
   let fenShown = null;  // the position last written in the FEN box
+  const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
 
-  const keyOf = (record) => `${record === app.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
-  // Not while the engine chooses its move in the game or reviews it: their
-  // searches come one after another, and an endless one between them would
-  // hold them up.
-  const wanted = () => app.state.mode === 'analyse' && app.state.analysing && app.engineReady && !app.review.busy() &&
-    !app.play.thinking();
+  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
+  const hasMoves = (fen) => new Chess(fen).moves().length > 0;
 
-  // Brings the search in line with the position shown: a new position gets
-  // a new search, and leaving Analyse stops it.
-  function refresh() {
-    const record = app.shown();
-    const key = wanted() ? keyOf(record) : null;
-    if (search && search.key === key) return;
-    pause();
-    if (!key || app.busy) return;
+  // The position the analysis is for, or null when none is wanted.
+  function target() {
+    const s = model.state;
+    if (s.mode !== 'analyse' || !s.analysing || !engineReady()) return null;
+    const record = model.shown();
     const node = record.tree.get(record.view);
-    if (new Chess(node.fen).moves().length === 0) return;
-    const fen = node.fen;
-    const running = app.engine.analyse(record.tree.root.fen, record.tree.uciMoves(record.view), (line) => {
-      const info = parseInfo(line);
-      if (!info?.pv || !info.score || search?.search !== running) return;
-      shown = { key, fen, depth: info.depth, nodes: info.nodes, score: whiteScore(info.score, sideToMove(fen)), pv: info.pv };
-      app.renderEngine();
-    });
-    search = { search: running, key };
+    if (!hasMoves(node.fen)) return null;
+    return { key: keyOf(record), rootFen: record.tree.root.fen, moves: record.tree.uciMoves(record.view), fen: node.fen,
+      before: styleOptionLines(s.settings.options) };
+  }
+
+  // Brings the engine in line with the position shown: the scheduler runs
+  // the analysis whenever nothing more urgent needs the engine.
+  function refresh() {
+    analyser.want(target());
   }
 
   function pause() {
-    if (search) app.engine.cancel(search.search);
-    search = null;
+    analyser.want(null);
   }
 
+  // The engine's report for the position shown, and only for it.
   function current() {
-    return shown && search && shown.key === search.key ? shown : null;
+    const t = target();
+    return t ? analyser.reportFor(t.key) : null;
   }
 
   function userMove(record, node, move) {
     const added = record.tree.add(node.id, { san: move.san, uci: move.lan, fen: move.after });
     record.view = added.id;
-    app.changed();
+    view.changed();
   }
 
   function undo() {
-    if (app.state.mode !== 'analyse') return;
-    const record = app.shown();
+    if (model.state.mode !== 'analyse') return;
+    const record = model.shown();
     const node = record.tree.get(record.view);
     if (node.parent === null) return;
     if (node.game) {
-      app.say('That is a move of the game: Take back in Play takes game moves back.', true);
-      app.render();
+      view.say('That is a move of the game: Take back in Play takes game moves back.', true);
+      view.render();
       return;
     }
     record.view = record.tree.remove(node.id).id;
-    app.say(null);
-    app.changed();
+    view.say(null);
+    view.changed();
   }
 
   function toggle() {
-    if (app.state.mode !== 'analyse') {
-      app.state.analysing = true;
-      app.setMode('analyse');
+    if (model.state.mode !== 'analyse') {
+      model.state.analysing = true;
+      setMode('analyse');
       return;
     }
-    app.state.analysing = !app.state.analysing;
-    app.changed();
+    model.state.analysing = !model.state.analysing;
+    view.changed();
   }
 
   // A set-up: the engine judges the FEN, and the page takes the position the
@@ -88,13 +86,18 @@ export function createAnalysis(app) {
     const typed = text.trim().replace(/\s+/g, ' ');
     const message = $('fen-message');
     message.className = 'message';
-    if (!app.engineReady) {
+    if (!engineReady()) {
       message.textContent = 'The engine is not running, so it cannot check the position.';
       return;
     }
     message.textContent = 'checking…';
-    pause();
-    const held = await app.engine.position(typed);
+    let held;
+    try {
+      held = await scheduler.position(typed);
+    } catch (e) {
+      message.textContent = `The engine is not running (${e.message}), so it cannot check the position.`;
+      return;
+    }
     const refusal = held.notes.find((n) => n.startsWith('fen refused'));
     if (refusal || !held.fen) {
       message.textContent = `The engine refused this FEN: ${refusal ?? 'it gave no position back'}`;
@@ -107,12 +110,12 @@ export function createAnalysis(app) {
       message.textContent = `The board cannot show this position: ${e.message}`;
       return;
     }
-    app.state.board = { tree: new GameTree(fen), view: 0, headers: { Event: 'Analysis', Result: '*' } };
-    app.state.source = 'board';
+    model.state.board = { tree: new GameTree(fen), view: 0, headers: { Event: 'Analysis', Result: '*' } };
+    model.state.source = 'board';
     message.className = 'message ok';
     message.textContent = held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.';
-    app.say(null);
-    app.changed();
+    view.say(null);
+    view.changed();
   }
 
   async function importText(text, index = 0) {
@@ -129,21 +132,21 @@ export function createAnalysis(app) {
       showGames($('pgn-games'), read?.games ?? listGames(text), index, (i) => importText(text, i));
     }
     const root = read.tree.root.fen;
-    if (root !== START_FEN && app.engineReady) {
-      const held = await app.engine.position(root);
+    if (root !== START_FEN && engineReady()) {
+      const held = await scheduler.position(root).catch((e) => ({ fen: null, notes: [e.message] }));
       if (!held.fen || positionKey(held.fen) !== positionKey(root)) {
         message.textContent = `The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`;
         return;
       }
     }
-    app.state.board = { tree: read.tree, view: read.last.id, headers: read.headers };
-    app.state.source = 'board';
+    model.state.board = { tree: read.tree, view: read.last.id, headers: read.headers };
+    model.state.source = 'board';
     message.className = 'message ok';
     const plies = read.tree.line().length - 1;
     message.textContent = `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
       `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
-    app.say(null);
-    app.changed();
+    view.say(null);
+    view.changed();
   }
 
   $('analyse').addEventListener('click', toggle);
@@ -154,16 +157,11 @@ export function createAnalysis(app) {
   });
   $('fen-start').addEventListener('click', () => setup(START_FEN));
   $('fen-game').addEventListener('click', () => {
-    const game = app.state.game;
-    app.state.source = 'game';
+    const game = model.state.game;
+    model.state.source = 'game';
     game.view = game.tip;
     $('fen-message').textContent = '';
-    app.changed();
-  });
-  $('play-here').addEventListener('click', () => {
-    app.state.startFrom = 'analysis';
-    app.play.fillForm();
-    app.play.newGame();
+    view.changed();
   });
   $('import-pgn').addEventListener('click', () => importText($('pgn-in').value));
   $('pgn-file').addEventListener('change', async (e) => {
@@ -176,11 +174,11 @@ export function createAnalysis(app) {
   });
 
   function render() {
-    const on = app.state.analysing;
+    const on = model.state.analysing;
     $('analyse').textContent = on ? 'Stop analysis' : 'Start analysis';
     $('analyse').setAttribute('aria-pressed', String(on));
-    if (app.state.mode !== 'analyse') return;
-    const node = app.node();
+    if (model.state.mode !== 'analyse') return;
+    const node = model.node();
     // The FEN box follows the position shown, but text being typed there stays.
     if (node.fen !== fenShown && document.activeElement !== $('fen-input')) {
       $('fen-input').value = node.fen;
@@ -192,9 +190,9 @@ export function createAnalysis(app) {
     $('an-nodes').textContent = report?.nodes ?? '–';
     let pv = '';
     if (report) pv = uciLineToSan(report.fen, report.pv);
-    else if (on && app.review.busy()) pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
-    else if (on && app.play.thinking()) pv = "Waiting for Ostrel's move in the game…";
-    else if (on && new Chess(node.fen).moves().length === 0) pv = 'No move to analyse: the game is over here.';
+    else if (on && !hasMoves(node.fen)) pv = 'No move to analyse: the game is over here.';
+    else if (on && scheduler.running?.priority === PRIORITY.review) pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
+    else if (on && scheduler.running?.priority === PRIORITY.move) pv = "Waiting for Ostrel's move in the game…";
     else if (on) pv = 'Thinking…';
     $('an-pv').textContent = pv;
   }

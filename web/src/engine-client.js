@@ -1,17 +1,18 @@
 // The page's engine as a plain UCI client (send(line), onLine(callback)) for
 // the review and the levels, whose searchers speak raw UCI. Every search
-// still goes through the Engine's own queue, so a review, the level's move
-// and the page's other searches take turns instead of talking over each
+// still goes through the scheduler, at the client's priority, so a review,
+// the level's move and the analysis take turns instead of talking over each
 // other.
 //
-//   const client = engineClient(engine, { before: ['setoption name OwnAttack value 100', ...], after: () => [...] });
+//   const client = engineClient(scheduler, { priority: PRIORITY.review, before: [...], key });
 //   client.cancel();   // the running search ends; later ones answer at once with no move
 //
-// before: lines posted ahead of every search, so a search keeps the options
-// it was meant for when another user of the engine changed them meanwhile;
-// after(): lines posted behind it, to give the options back (the player's
-// own settings for the analysis).
-export function engineClient(engine, { before = [], after = () => [] } = {}) {
+// before: lines sent ahead of every search, in the same turn of the engine,
+// so a search keeps the options it was meant for (a level's style, the
+// review's neutral view) whatever another user of the engine set meanwhile.
+// When the engine is gone, a search answers "bestmove 0000": the searchers
+// settle, and the page says what happened.
+export function engineClient(scheduler, { priority, before = [], key = null } = {}) {
   const listeners = new Set();
   let position = null;
   let running = null;
@@ -23,11 +24,9 @@ export function engineClient(engine, { before = [], after = () => [] } = {}) {
       queueMicrotask(() => emit('bestmove 0000'));
       return;
     }
-    for (const line of before) engine.post(line);
-    const search = engine.search(position, args, emit);
-    for (const line of after()) engine.post(line);
+    const search = scheduler.search({ priority, key, position, go: args, before, onInfo: emit });
     running = search;
-    search.done.then((best) => {
+    search.done.catch(() => null).then((best) => {
       if (running === search) running = null;
       emit(`bestmove ${best ?? '0000'}`);
     });
@@ -37,8 +36,8 @@ export function engineClient(engine, { before = [], after = () => [] } = {}) {
     send(line) {
       if (line.startsWith('position ')) position = line;
       else if (line.startsWith('go ')) go(line.slice(3));
-      else if (line === 'stop') engine.cancel(running);
-      else if (!cancelled) engine.post(line);
+      else if (line === 'stop') running?.cancel();
+      else if (!cancelled) scheduler.post(line, priority);
     },
     onLine(listener) {
       listeners.add(listener);
@@ -46,7 +45,7 @@ export function engineClient(engine, { before = [], after = () => [] } = {}) {
     },
     cancel() {
       cancelled = true;
-      engine.cancel(running);
+      running?.cancel();
     },
   };
 }

@@ -5,6 +5,7 @@ import { GameClock } from './clock.js';
 import { GameTree } from './game-tree.js';
 import { canMate, COLOR_NAME, gameEnd, other, sideToMove, START_FEN } from './rules.js';
 
+// 'movetime 2000', 'clock 180000 2000' (base and increment in ms).
 export function readTimeControl(text) {
   const [kind, a, b] = text.split(' ');
   return kind === 'clock' ? { kind, baseMs: Number(a), incMs: Number(b), text } : { kind, ms: Number(a), text };
@@ -26,13 +27,18 @@ export const engineColor = (game) => other(game.userColor);
 export const tipNode = (game) => game.tree.get(game.tip);
 export const toMove = (game) => sideToMove(tipNode(game).fen);
 export const isLive = (game) => !game.result;
+// A clock game going on: no engine help (analysis, review, the eval) until it ends.
+export const isLiveClockGame = (game) => Boolean(game.clock) && isLive(game);
 
 // Plays a game move at the tip; the mover's clock stops now. The view
 // follows the game when it was on the tip. Returns the new node.
 export function playGameMove(game, move, now, extra = {}) {
+  // Both clocks as the move's turn began, for a take back to give back.
+  const clockLeft = game.clock ? { ...game.clock.left } : undefined;
   game.clock?.press(now);
   const follow = game.view === game.tip;
-  const node = game.tree.add(game.tip, { san: move.san, uci: move.lan, fen: move.after, game: true, ...extra }, true);
+  const node = game.tree.add(game.tip, { san: move.san, uci: move.lan, fen: move.after, game: true, clockLeft, ...extra }, true);
+  Object.assign(node, { game: true, clockLeft });  // a side line played as a game move
   game.tip = node.id;
   if (follow) game.view = node.id;
   const end = gameEnd(game.tree.path(node.id).map((n) => n.fen));
@@ -73,10 +79,14 @@ export function takeBack(game, now) {
   back--;
   if (sideToMove(path[back].fen) !== game.userColor && back > 0) back--;
   if (sideToMove(path[back].fen) !== game.userColor) return false;  // the engine opened: nothing of the user's to take back
-  game.tree.remove(path[back + 1].id);
+  const undone = path[back + 1];
+  game.tree.remove(undone.id);
   game.tip = game.view = path[back].id;
   game.result = null;
   game.headers.Result = '*';
+  // Both clocks go back to what they showed before the move taken back: no
+  // increment is kept, no time lost.
+  if (game.clock && undone.clockLeft) game.clock.left = { ...undone.clockLeft };
   game.clock?.start(game.userColor, now);
   return true;
 }

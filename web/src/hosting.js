@@ -103,37 +103,54 @@ export async function startHosting({ swUrl = 'sw.js', onStatus = () => {} } = {}
 }
 
 // The engine's line channel for the page in the given mode: send(line),
-// listen(fn) for its lines, started (a promise), terminate(). The files are
-// the site's own: ostrel-worker.js, ostrel.js and ostrel.wasm beside the page.
-export function openEngine(mode, base = new URL('./', location.href)) {
+// listen(fn) for its lines, started (a promise, rejected when the engine
+// does not start within startMs), onFail(fn) for an engine that ends after
+// its start, terminate(). The files are the site's own: ostrel-worker.js,
+// ostrel.js and ostrel.wasm beside the page.
+export function openEngine(mode, base = new URL('./', location.href), { startMs = 30000 } = {}) {
   const url = (name) => new URL(name, base).href;
   let sink = null;
+  let failSink = null;
   const early = [];
   const wasm = WebAssembly.compileStreaming(fetch(url('ostrel.wasm')))
-    .catch(() => fetch(url('ostrel.wasm')).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+    .catch(() => fetch(url('ostrel.wasm')).then((r) => {
+      if (!r.ok) throw new Error(`ostrel.wasm could not be loaded (HTTP ${r.status})`);
+      return r.arrayBuffer();
+    }).then((b) => WebAssembly.compile(b)));
   const spawn = () => {
     const worker = new Worker(url('ostrel-worker.js'));
-    const face = { onmessage: null, postMessage: (m) => worker.postMessage(m), terminate: () => worker.terminate() };
+    const face = { onmessage: null, onerror: null, postMessage: (m) => worker.postMessage(m), terminate: () => worker.terminate() };
     worker.onmessage = (event) => face.onmessage?.(event.data);
-    worker.onerror = (event) => console.error(`engine worker: ${event.message}`);
+    worker.onerror = (event) => {
+      console.error(`engine worker: ${event.message}`);
+      face.onerror?.(event.message || 'the engine worker failed');
+    };
     return face;
   };
   const onLine = (line) => (sink ? sink(line) : early.push(line));
   const pending = [];
   let transport = null;
+  const onFail = (error) => failSink?.(error);
   const started = wasm.then((module) => {
-    transport = startTransport({ mode, spawn, wasm: module, loader: url('ostrel.js'), onLine });
+    transport = startTransport({ mode, spawn, wasm: module, loader: url('ostrel.js'), onLine, onFail });
     for (const line of pending.splice(0)) transport.send(line);
     return transport.started;
   });
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`it did not start within ${startMs / 1000} s`)), startMs);
+  });
+  const settled = Promise.race([started, late]).finally(() => clearTimeout(timer));
+  settled.catch(() => transport?.terminate());
   return {
     mode,
-    started,
+    started: settled,
     send: (line) => (transport ? transport.send(line) : pending.push(line)),
     listen(fn) {
       sink = fn;
       for (const line of early.splice(0)) fn(line);
     },
+    onFail: (fn) => (failSink = fn),
     terminate: () => transport?.terminate(),
   };
 }

@@ -7,14 +7,14 @@ import '@lichess-org/chessground/assets/chessground.cburnett.css';
 import '../style.css';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board-view.js';
-import { Engine } from './engine.js';
-import { isLive, restoreGame, storeGame, toMove } from './game.js';
+import { isLive, isLiveClockGame, restoreGame, storeGame, toMove } from './game.js';
 import { GameTree } from './game-tree.js';
 import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
 import { createLevelPicker, FULL_STRENGTH } from './level-picker.js';
 import { createPlay } from './play.js';
 import { createReview } from './review-view.js';
+import { createScheduler } from './scheduler.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
 import { buildOptions, pageOption, parseOption, resetOptions } from './settings.js';
 import { createSounds, soundFor } from './sounds.js';
@@ -24,15 +24,21 @@ import { createView } from './view.js';
 
 const $ = (id) => document.getElementById(id);
 
+// The engine's line channel comes once the hosting mode is settled; the
+// scheduler is there from the start, and what it sends waits till then.
+const link = { transport: null, early: [], sink: null };
+const scheduler = createScheduler({
+  send: (line) => (link.transport ? link.transport.send(line) : link.early.push(line)),
+  onLine: (fn) => (link.sink = fn),
+}, { onFail: engineFailed });
+
 const app = {
   $,
-  engine: null,
   engineReady: false,
   hosting: null,    // { mode, note } from hosting.js
-  noEngine: false,  // the engine could not start at all
-  busy: false,      // a move is being checked with the engine
+  noEngine: false,  // the engine could not start, or has stopped
+  checking: false,  // a move is being checked with the engine
   message: null,    // { text, warn }: said until the next action
-  playEval: null,   // the engine's own score of the game, White's view
   state: {
     mode: 'play', game: null, board: null, source: 'game', orientation: 'w', analysing: true,
     settings: { showEvalInPlay: false, options: {} }, side: 'w', timeControl: 'movetime 2000', startFrom: 'start',
@@ -75,7 +81,7 @@ function restore() {
 
 app.userMayMove = () => {
   const { mode, game } = app.state;
-  if (!app.engineReady || app.busy) return false;
+  if (!app.engineReady || app.checking) return false;
   if (mode === 'analyse') return true;
   return mode === 'play' && isLive(game) && game.view === game.tip && toMove(game) === game.userColor && !play.thinking();
 };
@@ -99,10 +105,10 @@ async function onBoardMove(from, to) {
 async function playMove(move) {
   const record = app.shown();
   const node = app.node();
-  app.busy = true;
-  analysis.pause();
-  const held = await app.engine.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan]);
-  app.busy = false;
+  app.checking = true;
+  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan])
+    .catch((e) => ({ fen: null, notes: [e.message] }));
+  app.checking = false;
   if (!held.fen || positionKey(held.fen) !== positionKey(move.after)) {
     const said = held.notes.length > 0 ? ` It says: ${held.notes.join('; ')}.` : '';
     app.say(`The engine does not accept ${move.san} in this position, so it was not played.${said}`, true);
@@ -173,6 +179,11 @@ $('flip').addEventListener('click', flip);
 app.setMode = (mode) => {
   const s = app.state;
   if (mode === s.mode) return;
+  if (mode === 'analyse' && isLiveClockGame(s.game)) {
+    app.say('Analyse opens when this clock game has ended: finish it or resign first.', true);
+    render();
+    return;
+  }
   if (mode === 'analyse' && s.mode === 'play') s.source = 'game';  // Analyse starts from the game as shown
   const game = s.game;
   if (mode === 'play' && !game.tree.path(game.tip).some((n) => n.id === game.view)) game.view = game.tip;  // off a side line
@@ -236,7 +247,7 @@ $('show-eval-play').addEventListener('change', (e) => {
   app.changed();
 });
 $('options-defaults').addEventListener('click', () =>
-  resetOptions($('options'), app.state.settings.options, (l) => app.engine.post(l), () => app.save()));
+  resetOptions($('options'), app.state.settings.options, (l) => scheduler.post(l), () => app.save()));
 
 $('copy-pgn').addEventListener('click', async () => {
   $('pgn').select();
@@ -275,11 +286,26 @@ document.addEventListener('visibilitychange', () => document.hidden && app.save(
 
 // --- Start ------------------------------------------------------------------------
 
-const play = createPlay(app);
-const analysis = createAnalysis(app);
+// Each controller gets what it uses: the scheduler, the game model and the
+// view's callbacks; none reaches another.
+const model = { state: app.state, shown: app.shown, node: app.node };
+const engineReady = () => app.engineReady;
+const viewFns = {
+  changed: () => app.changed(), render: () => render(), renderEngine: () => app.renderEngine(),
+  renderPlayers: () => app.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
+  go: (id) => app.go(id),
+};
+const setMode = (mode) => app.setMode(mode);
+const play = createPlay({ $, scheduler, model, view: viewFns, setMode, engineReady });
+const analysis = createAnalysis({ $, scheduler, model, view: viewFns, setMode, engineReady });
 app.play = play;
 app.analysis = analysis;
-app.review = createReview(app);
+app.review = createReview({ $, scheduler, model, view: viewFns, engineReady });
+$('play-here').addEventListener('click', () => {
+  app.state.startFrom = 'analysis';
+  play.fillForm();
+  play.newGame();
+});
 const picker = createLevelPicker(app);
 
 const restored = restore();
@@ -300,7 +326,7 @@ startHosting({ onStatus: (text) => ($('engine-state').textContent = text) }).the
   label.hidden = false;
   if (hosting.mode === 'messages') showNotice(hosting.note, 'info');
   render();
-  startEngine(new Engine({ transport: openEngine(hosting.mode) }));
+  startEngine(openEngine(hosting.mode));
 }).catch(noEngine);
 
 function showNotice(text, kind) {
@@ -314,28 +340,44 @@ function showNotice(text, kind) {
 // for looking at games, and the page says why nothing answers.
 function noEngine(e) {
   console.info(`the engine cannot start: ${e.message}`);
+  scheduler.fail(e);
+  showNotice(`The engine cannot start (${e.message}). Reload the page to try again; if it still fails, try another ` +
+    'browser. The board still shows and walks through games.');
+}
+
+// An engine that stops after its start: what waited for it is dropped, and
+// the page says so and what to do.
+function engineFailed(e) {
+  console.info(`the engine stopped: ${e.message}`);
   app.noEngine = true;
-  showNotice(`The engine cannot start in this browser (${e.message}). The board still shows and walks through games.`);
+  app.engineReady = false;
+  if ($('notice').hidden || $('notice').classList.contains('info')) {
+    showNotice(`The engine stopped (${e.message}). Reload the page to start it again: the game is kept.`);
+  }
   $('engine-state').textContent = 'no engine';
   render();
 }
 
-function startEngine(engine) {
-  app.engine = engine;
-  engine.transport.started.catch(noEngine);
+function startEngine(transport) {
+  link.transport = transport;
+  transport.listen((line) => link.sink?.(line));
+  transport.onFail((e) => scheduler.fail(e));
+  for (const line of link.early.splice(0)) transport.send(line);
+  transport.started.catch(noEngine);
   const options = [];
-  engine.onLine((line) => {
+  const unlisten = scheduler.onLine((line) => {
     const option = parseOption(line);
     if (pageOption(option)) options.push(option);
     if (line !== 'uciok') return;
-    buildOptions($('options'), options, app.state.settings.options, (l) => engine.post(l), () => app.save());
-    engine.post('ucinewgame');
-    engine.ready().then(() => {
+    unlisten();
+    buildOptions($('options'), options, app.state.settings.options, (l) => scheduler.post(l), () => app.save());
+    scheduler.post('ucinewgame');
+    scheduler.ready().then(() => {
       app.engineReady = true;
       $('engine-state').textContent = 'engine ready';
       app.changed();
       play.resume();
-    });
+    }, () => {});
   });
-  engine.send('uci');
+  scheduler.send('uci');
 }

@@ -35,7 +35,8 @@ export function renderMoves(list, tree, current, result, onPick, marks = new Map
     if (target) onPick(Number(target.dataset.node));
   };
   const shown = list.querySelector('.current');
-  if (shown) shown.scrollIntoView({ block: 'nearest' });
+  // Only the list's own box scrolls to the move: the window stays where it is.
+  if (shown) scrollWithin(list, shown);
   else if (current === root.id) list.scrollTop = 0;
 }
 
@@ -79,4 +80,11 @@ function el(tag, className, text) {
   e.className = className;
   if (text !== undefined) e.textContent = text;
   return e;
+}
+
+function scrollWithin(box, item) {
+  const top = item.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+  const height = item.getBoundingClientRect().height;
+  if (top < box.scrollTop) box.scrollTop = top;
+  else if (top + height > box.scrollTop + box.clientHeight) box.scrollTop = top + height - box.clientHeight;
 }

@@ -10,47 +10,50 @@ import { engineClient } from './engine-client.js';
 import { FULL_STRENGTH, timeLimit } from './level-picker.js';
 import { createLevelPlayer } from './levels/player.js';
 import { personalityCommands } from './levels/personality.js';
-import { styleOptionLines } from './settings.js';
+import { PRIORITY } from './scheduler.js';
 import { whiteScore } from './uci-info.js';
 
-export function createPlay(app) {
-  const { $ } = app;
+// What it is given: $ (the page's elements), the scheduler, the game model
+// (state, shown()), a view (changed(), render(), renderPlayers(), save(), say(text,
+// warn), reveal()), setMode(mode) and engineReady().
+export function createPlay({ $, scheduler, model, view, setMode, engineReady }) {
   let thinking = null;  // { search, game } while the engine thinks on its move
+  let playEval = null;  // the engine's own score of the game, White's view
 
   function startGame(fen, userColor) {
     cancelThinking();
-    const s = app.state;
+    const s = model.state;
     s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now() });
     // The level and style are the game's own: a change in the form counts from the next game.
     Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
     if (s.level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
     s.orientation = userColor;
     s.source = 'game';
-    app.playEval = null;
-    app.engine?.post('ucinewgame');
-    app.say(null);
+    playEval = null;
+    scheduler.post('ucinewgame', PRIORITY.move);
+    view.say(null);
     $('result').hidden = true;
-    if (s.mode !== 'play') app.setMode('play');
-    app.changed();
-    app.board.reveal();
+    if (s.mode !== 'play') setMode('play');
+    view.changed();
+    view.reveal();
     resume();
   }
 
   function pickSide() {
-    const side = app.state.side;
+    const side = model.state.side;
     return side === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : side;
   }
 
   // "New game" with the form's choices; a FEN is set up by the engine first.
   async function startFromForm() {
-    const from = app.state.startFrom;
+    const from = model.state.startFrom;
     let fen = START_FEN;
     if (from === 'analysis') {
-      const shown = app.state.source === 'board' && app.state.board ? app.state.board : app.state.game;
+      const shown = model.state.source === 'board' && model.state.board ? model.state.board : model.state.game;
       fen = shown.tree.get(shown.view).fen;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
-      const held = app.engine ? await app.engine.position(typed) : { fen: null, notes: ['no engine'] };
+      const held = await scheduler.position(typed).catch((e) => ({ fen: null, notes: [e.message] }));
       const refusal = held.notes.find((n) => n.startsWith('fen refused'));
       if (refusal || !held.fen) {
         $('play-message').textContent = `The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`;
@@ -68,7 +71,7 @@ export function createPlay(app) {
   }
 
   function cancelThinking() {
-    if (thinking) thinking.search.client.cancel();
+    if (thinking) thinking.search.cancel();
     thinking = null;
   }
 
@@ -76,13 +79,11 @@ export function createPlay(app) {
   // move comes from the game's level (full strength plays on the clock or
   // the time a move, as chosen).
   function resume() {
-    const game = app.state.game;
-    if (!app.engineReady || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
+    const game = model.state.game;
+    if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
-    const client = engineClient(app.engine, {
-      before: personalityCommands(game.personality ?? 'balanced'),
-      after: () => styleOptionLines(app.state.settings.options),
-    });
+    const client = engineClient(scheduler, { priority: PRIORITY.move, before: personalityCommands(game.personality ?? 'balanced') });
+    const release = scheduler.claim();  // the level's searches follow each other without the analysis between
     const ply = game.tree.path(game.tip).length - 1;
     const player = createLevelPlayer(client, {
       level: game.level ?? FULL_STRENGTH, seed: (game.seed ?? 1) + ply, personality: game.personality ?? 'balanced',
@@ -91,97 +92,128 @@ export function createPlay(app) {
     const root = game.tree.root.fen;
     const moves = game.tree.uciMoves(game.tip);
     const started = performance.now();
-    const search = { client };
+    const search = {
+      cancel: () => {
+        client.cancel();
+        release();
+      },
+    };
     thinking = { search, game };
-    app.render();
+    view.render();
     player.chooseMove({ startFen: root === START_FEN ? undefined : root, moves }).then((choice) => {
       player.close();
+      release();
       if (thinking?.search !== search) return;
       thinking = null;
-      if (!choice.move || game !== app.state.game || !isLive(game)) {
-        app.analysis.refresh();  // it waited for the engine's move
+      if (scheduler.failed) {
+        view.render();
         return;
       }
+      if (!choice.move || game !== model.state.game || !isLive(game)) return;
       // The engine's turn ends now, whatever the page is showing.
       const at = now();
       const move = uciMove(tip.fen, choice.move);
       if (!move) {
-        app.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
-        app.render();
-        app.analysis.refresh();
+        view.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
+        view.render();
         return;
       }
       const scored = choice.candidates.find((c) => c.move === choice.move);
-      if (scored) app.playEval = whiteScore(scored.score, sideToMove(tip.fen));
+      if (scored) playEval = whiteScore(scored.score, sideToMove(tip.fen));
       playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
-      app.changed();
+      view.changed();
     });
   }
 
   function userMove(move) {
-    const game = app.state.game;
+    const game = model.state.game;
     playGameMove(game, move, now());
-    app.changed();
+    view.changed();
     resume();
   }
 
   function doTakeBack() {
-    const game = app.state.game;
-    if (app.state.mode !== 'play') return;
+    const game = model.state.game;
+    if (model.state.mode !== 'play') return;
     const wasThinking = thinking;
     cancelThinking();
     if (!takeBack(game, now())) {
       if (wasThinking) resume();
       return;
     }
-    app.say(null);
-    app.changed();
+    view.say(null);
+    view.changed();
   }
 
   // The clock: shown ten times a second; a flag that falls ends the game.
   setInterval(() => {
-    const game = app.state.game;
+    const game = model.state.game;
     if (!game?.clock || !isLive(game)) return;
     if (checkFlag(game, now())) {
       cancelThinking();
-      app.changed();
-    } else if (app.state.mode === 'play') app.renderPlayers();
+      view.changed();
+    } else if (model.state.mode === 'play') view.renderPlayers();
   }, 100);
 
   $('new-game').addEventListener('click', startFromForm);
   $('take-back').addEventListener('click', doTakeBack);
   $('resign').addEventListener('click', () => {
-    const game = app.state.game;
+    const game = model.state.game;
     if (!isLive(game)) return;
     cancelThinking();
     resign(game, now());
-    app.changed();
+    view.changed();
   });
   $('rematch').addEventListener('click', () => {
-    const game = app.state.game;
-    app.state.timeControl = game.timeControl.text;
+    const game = model.state.game;
+    model.state.timeControl = game.timeControl.text;
     fillForm();
     startGame(game.tree.root.fen, other(game.userColor));
   });
-  $('result-analyse').addEventListener('click', () => app.setMode('analyse'));
-  for (const [id, key] of [['side', 'side'], ['time-control', 'timeControl'], ['start-from', 'startFrom']]) {
+  $('result-analyse').addEventListener('click', () => setMode('analyse'));
+  // A clock of the player's own: base in minutes, increment in seconds.
+  const customClock = () => {
+    const base = Math.max(0.25, Math.min(180, Number($('tc-base').value) || 3));
+    const inc = Math.max(0, Math.min(60, Math.round(Number($('tc-inc').value) || 0)));
+    return `clock ${Math.round(base * 60000)} ${inc * 1000}`;
+  };
+  const isListed = (tc) => [...$('time-control').options].some((o) => o.value === tc);
+  $('time-control').addEventListener('change', (e) => {
+    model.state.timeControl = e.target.value === 'custom' ? customClock() : e.target.value;
+    fillForm();
+    view.save();
+  });
+  for (const id of ['tc-base', 'tc-inc']) {
+    $(id).addEventListener('change', () => {
+      model.state.timeControl = customClock();
+      view.save();
+    });
+  }
+  for (const [id, key] of [['side', 'side'], ['start-from', 'startFrom']]) {
     $(id).addEventListener('change', (e) => {
-      app.state[key] = e.target.value;
+      model.state[key] = e.target.value;
       fillForm();
-      app.save();
+      view.save();
     });
   }
 
   function fillForm() {
-    const s = app.state;
+    const s = model.state;
     $('side').value = s.side;
-    $('time-control').value = s.timeControl;
+    const custom = !isListed(s.timeControl);
+    $('time-control').value = custom ? 'custom' : s.timeControl;
+    $('custom-clock').hidden = !custom;
+    if (custom) {
+      const tc = readTimeControl(s.timeControl);
+      $('tc-base').value = String(tc.baseMs / 60000);
+      $('tc-inc').value = String(tc.incMs / 1000);
+    }
     $('start-from').value = s.startFrom;
     $('start-fen').hidden = s.startFrom !== 'fen';
   }
 
   function render() {
-    const s = app.state;
+    const s = model.state;
     const game = s.game;
     const inPlay = s.mode === 'play';
     $('result').hidden = !(inPlay && game.result);
@@ -191,11 +223,11 @@ export function createPlay(app) {
   }
 
   return {
-    thinking: () => thinking !== null, resume, userMove, render, fillForm,
+    thinking: () => thinking !== null, resume, score: () => playEval, userMove, render, fillForm,
     takeBack: doTakeBack,
     newGame: startFromForm,
     freshGame: () => {
-      app.state.game = newGame({ userColor: 'w', timeControl: readTimeControl(app.state.timeControl), now: now() });
+      model.state.game = newGame({ userColor: 'w', timeControl: readTimeControl(model.state.timeControl), now: now() });
     },
   };
 }

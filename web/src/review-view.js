@@ -4,13 +4,15 @@
 // marks in the move list, the better move as an arrow with a short line, a
 // summary per side and the annotated PGN.
 //
-//   createReview(app) -> { start(), render(), marks(), arrows(), busy() }
+//   createReview({ $, scheduler, model, view, engineReady }) -> { start(), render(), marks(), arrows(), busy() }
+// model: state, shown(); view: changed(), render(), go(id).
 import { engineClient } from './engine-client.js';
+import { isLiveClockGame } from './game.js';
 import { drawGraph } from './eval-graph.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
 import { COLOR_NAME, START_FEN } from './rules.js';
-import { styleOptionLines } from './settings.js';
+import { PRIORITY } from './scheduler.js';
 
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
 const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'].map((n) => `setoption name ${n} value 100`);
@@ -22,30 +24,34 @@ function gameOf(record) {
   return { game: { startFen: root === START_FEN ? undefined : root, moves: line.slice(1).map((n) => n.uci) }, ids: line.map((n) => n.id) };
 }
 
-export function createReview(app) {
-  const { $ } = app;
+export function createReview({ $, scheduler, model, view, engineReady }) {
   let running = null;  // { run, client, record, done, total }
   let done = null;     // { record, game, ids, review, budget }
   let graphKey = null;
 
   // The finished review of the record shown, while its moves are still the game's.
   function current() {
-    const record = app.shown();
+    const record = model.shown();
     if (!done || done.record !== record) return null;
     const { ids } = gameOf(record);
     return ids.length >= done.ids.length && done.ids.every((id, i) => ids[i] === id) ? done : null;
   }
 
   async function start() {
-    if (running || !app.engineReady) return;
-    const record = app.shown();
+    if (running || !engineReady()) return;
+    const record = model.shown();
+    if (record === model.state.game && isLiveClockGame(record)) {
+      $('review-message').textContent = 'The review opens when this clock game has ended.';
+      return;
+    }
     const { game, ids } = gameOf(record);
     if (game.moves.length === 0) {
       $('review-message').textContent = 'There are no moves to review yet.';
       return;
     }
     const budget = $('review-budget').value;
-    const client = engineClient(app.engine, { before: NEUTRAL, after: () => styleOptionLines(app.state.settings.options) });
+    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL });
+    const release = scheduler.claim();  // one search after another, the analysis waits
     const run = startReview(client, game, {
       budget,
       onProgress: (n, total) => {
@@ -57,12 +63,13 @@ export function createReview(app) {
     });
     running = { run, client, record, done: 0, total: game.moves.length + 1 };
     $('review-message').textContent = '';
-    app.analysis.pause();  // the review has the engine; the analysis goes on afterwards
-    app.render();
+    view.render();
     const started = performance.now();
     const result = await run.promise;
+    release();
     running = null;
-    if (result.cancelled) $('review-message').textContent = 'Review cancelled.';
+    if (scheduler.failed) $('review-message').textContent = 'The engine stopped, so the review could not finish.';
+    else if (result.cancelled) $('review-message').textContent = 'Review cancelled.';
     else {
       done = { record, game, ids, review: result.review, budget };
       const seconds = ((performance.now() - started) / 1000).toFixed(1);
@@ -70,7 +77,7 @@ export function createReview(app) {
       console.info(`review: ${game.moves.length} half-moves at ${budget} in ${seconds} s`);
     }
     graphKey = null;
-    app.changed();
+    view.changed();
   }
 
   function cancel() {
@@ -92,7 +99,7 @@ export function createReview(app) {
   function judgedHere() {
     const r = current();
     if (!r) return null;
-    const i = r.ids.indexOf(app.shown().view);
+    const i = r.ids.indexOf(model.shown().view);
     if (i < 0) return null;
     const played = i > 0 ? r.review.moves[i - 1] : null;
     if (played?.judgement) return { move: played, next: false };
@@ -107,7 +114,7 @@ export function createReview(app) {
 
   function summaryRows(review, headers) {
     const head = document.createElement('tr');
-    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Mean accuracy']]) {
+    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Accuracy over the game: a weighted and a harmonic mean of the moves']]) {
       const th = document.createElement('th');
       th.textContent = t;
       th.title = title;
@@ -137,12 +144,12 @@ export function createReview(app) {
   }
 
   function render() {
-    const s = app.state;
-    const record = app.shown();
+    const s = model.state;
+    const record = model.shown();
     $('review-box').hidden = s.mode === 'settings' || (record.tree.root.children.length === 0 && !running);
     const live = record === s.game && !s.game.result;
     $('review-start').textContent = live ? 'Review the game so far' : 'Review the game';
-    $('review-start').disabled = Boolean(running) || !app.engineReady;
+    $('review-start').disabled = Boolean(running) || !engineReady() || (record === s.game && isLiveClockGame(s.game));
     $('review-progress').hidden = !running;
     if (running) {
       $('review-bar').max = running.total;
@@ -157,7 +164,7 @@ export function createReview(app) {
     if (key !== graphKey) {
       graphKey = key;
       drawGraph($('eval-graph'), { evals: r.review.evals, moves: r.review.moves, current: at >= 0 ? at : null,
-        onPick: (i) => app.go(r.ids[i]) });
+        onPick: (i) => view.go(r.ids[i]) });
       $('review-summary').replaceChildren(...summaryRows(r.review, record.headers));
     }
     const here = judgedHere();

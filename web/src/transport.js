@@ -16,6 +16,10 @@
 //           first iteration is reported is stopped just after it.
 import { InputQueue } from './input-queue.js';
 
+// What the worker says when the engine cannot run at all (its other error
+// lines are the engine's own warnings).
+const FATAL = /did not start|^Aborted/;
+
 // The first words of a principal variation in an "info" line, or null.
 function pvOf(line) {
   const m = / pv (.+)$/.exec(line);
@@ -23,15 +27,21 @@ function pvOf(line) {
 }
 
 class SharedTransport {
-  constructor(spawn, wasm, loader, onLine) {
+  constructor(spawn, wasm, loader, onLine, onFail) {
     this.mode = 'shared';
     this.queue = new InputQueue();
     this.worker = spawn();
-    this.started = new Promise((resolve) => {
+    this.started = new Promise((resolve, reject) => {
+      let up = false;
+      const fail = watchFailure(this, reject, onFail, () => up);
+      this.worker.onerror = fail;
       this.worker.onmessage = (data) => {
-        if (data.started) resolve();
-        else if (data.line !== undefined) onLine(data.line);
-        else if (data.exit !== undefined) this.onExit?.(data.exit);
+        if (data.started) {
+          up = true;
+          resolve();
+        } else if (data.line !== undefined) onLine(data.line);
+        else if (data.exit !== undefined) fail(`the engine ended (exit status ${data.exit})`);
+        else if (data.error !== undefined && !up && FATAL.test(data.error)) fail(data.error);
         else if (data.error !== undefined) console.warn(`engine: ${data.error}`);
       };
     });
@@ -43,13 +53,15 @@ class SharedTransport {
   }
 
   terminate() {
+    this.ended = true;
     this.worker.terminate();
   }
 }
 
 class MessageTransport {
-  constructor(spawn, wasm, loader, onLine) {
+  constructor(spawn, wasm, loader, onLine, onFail) {
     this.mode = 'messages';
+    this.onFail = onFail;
     this.spawn = spawn;
     this.wasm = wasm;
     this.loader = loader;
@@ -60,7 +72,6 @@ class MessageTransport {
     this.held = [];          // lines that wait for the running search
     this.options = new Map(); // the last "setoption" line per option, replayed on a restart
     this.position = null;     // the last "position" line, replayed too
-    this.restarts = 0;
     this.boot();
   }
 
@@ -69,7 +80,9 @@ class MessageTransport {
     this.ready = false;
     const worker = this.spawn();
     this.worker = worker;
-    this.started = new Promise((resolve) => {
+    this.started = new Promise((resolve, reject) => {
+      const fail = watchFailure(this, reject, this.onFail, () => this.ready, worker);
+      worker.onerror = fail;
       worker.onmessage = (data) => {
         if (worker !== this.worker) return;  // a worker already ended
         if (data.started) {
@@ -79,7 +92,9 @@ class MessageTransport {
         } else if (data.line !== undefined) {
           this.receive(data.line);
         } else if (data.exit !== undefined) {
-          this.onExit?.(data.exit);
+          fail(`the engine ended (exit status ${data.exit})`);
+        } else if (data.error !== undefined && !this.ready && FATAL.test(data.error)) {
+          fail(data.error);
         } else if (data.error !== undefined) {
           console.warn(`engine: ${data.error}`);
         }
@@ -154,7 +169,6 @@ class MessageTransport {
     this.worker.terminate();
     this.searching = false;
     this.stopWanted = false;
-    this.restarts++;
     this.boot();
     // The fresh engine has the options and the position; its table and
     // history start empty.
@@ -165,20 +179,38 @@ class MessageTransport {
   }
 
   terminate() {
+    this.ended = true;
     this.worker.terminate();
     this.searching = false;
     this.held = [];
   }
 }
 
+// The end of an engine: a worker that fails to start, dies or exits. Before
+// the start it rejects started; after it, onFail hears it, once. A worker
+// ended on purpose (a stop in message mode, terminate()) says nothing.
+function watchFailure(transport, reject, onFail, isUp, worker = transport.worker) {
+  let told = false;
+  return (what) => {
+    if (told || worker !== transport.worker || transport.ended) return;
+    told = true;
+    const error = new Error(String(what?.message ?? what));
+    if (isUp()) onFail?.(error);
+    else reject(error);
+  };
+}
+
 // Starts the engine's worker. spawn() makes a worker-like object (onmessage
 // given the message's data, postMessage, terminate); wasm is the compiled
 // ostrel.wasm (a WebAssembly.Module); loader the address of ostrel.js as
 // the worker will load it; mode 'shared' or 'messages'. onLine gets every
-// line the engine prints. Wait for transport.started before timing anything.
-export function startTransport({ mode, spawn, wasm, loader, onLine }) {
+// line the engine prints; onFail(error) hears an engine that died or ended
+// after its start (started rejects when it never starts). spawn()'s object
+// may call its onerror(message) when the worker fails. Wait for
+// transport.started before timing anything.
+export function startTransport({ mode, spawn, wasm, loader, onLine, onFail }) {
   const Kind = mode === 'shared' ? SharedTransport : MessageTransport;
-  return new Kind(spawn, wasm, loader, onLine);
+  return new Kind(spawn, wasm, loader, onLine, onFail);
 }
 
 // 'shared' where this context may have shared memory, otherwise 'messages'.

@@ -2,11 +2,20 @@
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
 import { showEval } from './eval-bar.js';
-import { toMove } from './game.js';
+import { isLiveClockGame, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, inCheck, sideToMove } from './rules.js';
 import { now } from './time.js';
+
+// A number per tree, so a game imported in place of another of the same
+// length still redraws the move list.
+const treeIds = new WeakMap();
+let treeCount = 0;
+const treeId = (tree) => {
+  if (!treeIds.has(tree)) treeIds.set(tree, ++treeCount);
+  return treeIds.get(tree);
+};
 
 export function createView(app, board) {
   const { $ } = app;
@@ -28,7 +37,7 @@ export function createView(app, board) {
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
     const marks = app.review.marks();
-    const listKey = [record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
+    const listKey = [treeId(record.tree), record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
       [...marks.keys()]];
     if (JSON.stringify(listKey) !== lastList) {
       lastList = JSON.stringify(listKey);
@@ -53,8 +62,8 @@ export function createView(app, board) {
   function renderEngine() {
     const s = app.state;
     const inPlay = s.mode === 'play';
-    showEval($('eval-bar'), inPlay ? app.playEval : app.analysis.score(), s.orientation,
-      s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay));
+    showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
+      s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game)));
     const engineArrows = s.mode === 'analyse' ? app.analysis.arrows().map(([from, to]) => ({ from, to })) : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
@@ -77,7 +86,7 @@ export function createView(app, board) {
   }
 
   function startingText() {
-    if (app.noEngine) return 'The engine cannot run here (see above).';
+    if (app.noEngine) return 'The engine is not running (see above).';
     if (app.hosting?.mode === 'messages') return 'Starting the engine in message mode…';
     return 'Starting the engine…';
   }

@@ -123,7 +123,7 @@ try {
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, analyseDuringEngineTurn, setupEngineDecides,
+  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, setupEngineDecides,
     castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
     reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones, reviewShortGame, reviewBlunder, levelsKept];
   // The review's time for a 40-move game at each budget: a measurement, run by name only.

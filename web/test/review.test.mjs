@@ -18,7 +18,7 @@ for (const [ev, wc] of [[{ cp: 1500 }, 97.5447], [{ cp: -4000 }, 2.4553], [{ mat
 for (const [drop, acc] of [[0, 99.9999], [5, 79.817], [10, 63.5826], [20, 40.0204], [30, 24.7756], [50, 8.5303], [100, 0]])
   check(near(moveAccuracy(drop), acc), `accuracy after a drop of ${drop}: ${acc}`);
 check(near(moveAccuracy(-5), 100), 'accuracy never goes above 100');
-for (const [drop, j] of [[9.99, null], [10, 'inaccuracy'], [19.9, 'inaccuracy'], [20, 'mistake'], [30, 'blunder'], [80, 'blunder']])
+for (const [drop, j] of [[4.99, null], [5, 'inaccuracy'], [9.9, 'inaccuracy'], [10, 'mistake'], [15, 'blunder'], [80, 'blunder']])
   check(classify(drop) === j, `a drop of ${drop} is ${j ?? 'no error'}`);
 
 // A short game with the engine's scores fixed (side to move's view):
@@ -36,17 +36,18 @@ const analyses = [
 ];
 const review = buildReview(game, analyses);
 const marks = review.moves.map((m) => m.san + m.mark).join(' ');
-check(marks === 'e4 e5 Bc4?! Nc6 Qh5? Nf6?? Qxf7#', `the fixed game's marks: ${marks}`);
+check(marks === 'e4 e5 Bc4? Nc6 Qh5?? Nf6?? Qxf7#', `the fixed game's marks: ${marks}`);
 const qh5 = review.moves[4];
 check(near(qh5.drop, 22.2462) && near(qh5.accuracy, 35.9968), `3.Qh5 drops 22.25 points, accuracy 36.0 (${qh5.drop.toFixed(4)}, ${qh5.accuracy.toFixed(4)})`);
 const nf6 = review.moves[5];
 check(nf6.bestSan === 'g6' && nf6.line.join(' ') === 'g6 Qf3 Nf6', `3...Nf6?? has the better move g6 and the line g6 Qf3 Nf6 (${nf6.line})`);
 check(review.moves[6].judgement === null && review.evals[7].mate === 0, 'the mating move is no error and the last position is mate');
 const s = review.summary;
-check(s.w.inaccuracy === 1 && s.w.mistake === 1 && s.w.blunder === 0 && s.b.blunder === 1 && s.b.mistake === 0,
-  `summary counts: White 1 ?! 1 ?, Black 1 ?? (${JSON.stringify([s.w.inaccuracy, s.w.mistake, s.b.blunder])})`);
-check(near(s.w.accuracy, (99.9999 + 58.3864 + 35.9968 + 100) / 4, 1e-2) && near(s.b.accuracy, (99.9999 * 2) / 3, 1e-2),
-  `summary accuracy: White ${s.w.accuracy.toFixed(1)}, Black ${s.b.accuracy.toFixed(1)}`);
+check(s.w.inaccuracy === 0 && s.w.mistake === 1 && s.w.blunder === 1 && s.b.blunder === 1 && s.b.mistake === 0,
+  `summary counts: White 1 ? 1 ??, Black 1 ?? (${JSON.stringify([s.w.mistake, s.w.blunder, s.b.blunder])})`);
+// One blunder in three moves: the plain mean would give Black 66.7 %.
+check(s.b.accuracy < 50, `summary accuracy: a game-level figure, Black's blunder costs it half (${s.b.accuracy.toFixed(1)})`);
+check(s.w.accuracy < (99.9999 + 58.3864 + 35.9968 + 100) / 4, `summary accuracy: White's two errors count more than in a mean (${s.w.accuracy.toFixed(1)})`);
 check(summarise([]).w.accuracy === null, 'a side without moves has no accuracy');
 
 // The export, read back by chess.js.
@@ -64,7 +65,7 @@ check(summarise([]).w.accuracy === null, 'a side without moves has no accuracy')
   check(c.getHeaders().White === 'Ann' && c.getHeaders().Result === '1-0', 'its tags read back');
   const evals = c.getComments().map((x) => (/\[%eval ([^\]]+)\]/.exec(x.comment) ?? [])[1]);
   check(evals.join(' ') === '0.30 0.30 -1.00 -1.00 -4.00 #1', `its [%eval] comments from White's side: ${evals.join(' ')}`);
-  check(/Qh5 \$2\s/.test(pgn) && /Nf6 \$4\s/.test(pgn) && /Bc4 \$6\s/.test(pgn), 'the NAGs $6, $2 and $4 follow their moves');
+  check(/Qh5 \$4\s/.test(pgn) && /Nf6 \$4\s/.test(pgn) && /Bc4 \$2\s/.test(pgn), 'the NAGs $2, $4 and $4 follow their moves');
   check(pgn.includes('(3... g6 4. Qf3 Nf6)'), 'the better line is a side line in the export');
 }
 // A game from a set-up position keeps its FEN, Black to move first.

@@ -9,11 +9,8 @@ import { parseMoveText } from '../src/move-text.js';
 import { exportPgn, importPgn, PgnError } from '../src/pgn.js';
 import { destinations, findMove, fullFen, gameEnd, START_FEN, uciLineToSan, uciMove } from '../src/rules.js';
 import { formatScore, parseInfo, whiteScore, whiteShare } from '../src/uci-info.js';
-import { engineClient } from '../src/engine-client.js';
-import { Engine } from '../src/engine.js';
 import { timeLimit } from '../src/level-picker.js';
 import { now } from '../src/time.js';
-import { createSearcher } from '../src/uci-search.js';
 import { check, summary, tally } from './checks.mjs';
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
@@ -199,45 +196,7 @@ function play(tree, id, sans, main = true) {
   check(bar.every(([cp, text]) => pawns(cp) === text), `info: the bar's figure is signed as the score (${bar.map(([cp]) => pawns(cp)).join(', ')})`);
 }
 
-// --- The engine as a plain UCI client (levels, review) -------------------------------
-{
-  // An engine that answers each "go" a moment later, as the worker does.
-  const sent = [];
-  let listen = null;
-  const transport = {
-    listen: (f) => (listen = f),
-    send(line) {
-      sent.push(line);
-      if (line.startsWith('go')) {
-        setTimeout(() => {
-          listen('info depth 3 score cp 25 nodes 900 pv e2e4 e7e5');
-          listen('bestmove e2e4 ponder e7e5');
-        }, 5);
-      } else if (line === 'stop') listen('bestmove d2d4');
-    },
-  };
-  const engine = new Engine({ transport });
-  const client = engineClient(engine, { before: ['setoption name OwnAttack value 170'], after: () => ['setoption name OwnAttack value 100'] });
-  const searcher = createSearcher(client);
-  const r = await searcher.search('position startpos', 'nodes 1000');
-  const order = sent.join(' | ');
-  check(r.best === 'e2e4' && r.score.cp === 25 && same(r.pv, ['e2e4', 'e7e5']) &&
-    order === 'setoption name OwnAttack value 170 | position startpos | go nodes 1000 | setoption name OwnAttack value 100',
-    `engine client: a search through the page's engine queue, its options set before and given back after (${order})`);
-  // A search of the page's own waits its turn behind a client's search.
-  sent.length = 0;
-  const first = searcher.search('position startpos moves e2e4', 'nodes 1000');
-  const own = engine.search('position startpos', 'movetime 50');
-  await first;
-  await own.done;
-  check(sent.filter((l) => l.startsWith('go')).length === 2 && sent.indexOf('go movetime 50') > sent.indexOf('go nodes 1000'),
-    "engine client: the page's other searches wait for the client's");
-  const running = searcher.search('position startpos', 'infinite');
-  client.cancel();
-  const cancelled = await running;
-  const later = await searcher.search('position startpos', 'nodes 1000');
-  check(cancelled.best === null && later.best === null, 'engine client: cancelled, the running search ends and later ones answer at once with no move');
-}
+// The engine as a plain UCI client (levels, review): see unit/scheduler.test.mjs.
 
 // --- Full strength on the clock -------------------------------------------------------
 {

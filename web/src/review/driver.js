@@ -1,6 +1,6 @@
 // Runs the engine over every position of a game for the review.
 //
-//   const run = startReview(client, game, { budget: 'quick' | 'normal' | 'deep' | <nodes>,
+//   const run = startReview(client, game, { budget: 'quick' | 'normal' | 'deep' | <nodes> | 'depth 18',
 //                                           onProgress: (done, total, analyses) => {} });
 //   run.cancel();                       // stops at once; the promise resolves with cancelled: true
 //   const { analyses, cancelled, review } = await run.promise;
@@ -19,19 +19,25 @@ export const BUDGETS = { quick: 25000, normal: 100000, deep: 400000 };
 const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
 
 export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
+  // A budget of nodes or depth, never time: the same marks on every run.
+  const depth = /^depth (\d+)$/.exec(String(budget));
   const nodes = typeof budget === 'number' ? budget : BUDGETS[budget];
-  if (!(nodes > 0)) throw new Error(`unknown review budget ${budget}`);
+  if (!depth && !(nodes > 0)) throw new Error(`unknown review budget ${budget}`);
+  const go = depth ? `depth ${depth[1]}` : `nodes ${nodes}`;
   const positions = gamePositions(game);
   const searcher = createSearcher(client);
   let cancelled = false;
 
   async function run() {
     const analyses = positions.map(() => null);
+    // A cleared table and a node budget: the same game gives the same marks every run.
+    searcher.command('ucinewgame');
+    searcher.command('setoption name Clear Hash');
     for (const name of NEUTRAL) searcher.command(`setoption name ${name} value 100`);
     let done = 0;
     for (let i = 0; i < positions.length && !cancelled; i++) {
       if (!positions[i].end) {
-        const r = await searcher.search(positions[i].command, `nodes ${nodes}`);
+        const r = await searcher.search(positions[i].command, go);
         if (cancelled) break;
         analyses[i] = { score: r.score, best: r.best, pv: r.pv, depth: r.depth };
       }

@@ -12,11 +12,13 @@
 //   moveAccuracy(drop)          0..100
 //   classify(drop)              null | 'inaccuracy' | 'mistake' | 'blunder'
 //   judgeGame(evals, turns)     one judgement per move, see below
-//   summarise(judgements)       { w: {...}, b: {...} } counts and mean accuracy
+//   summarise(judgements)       { w: {...}, b: {...} } counts and the game's accuracy (gameAccuracy)
 //   evalText(ev)                '0.31', '-1.20', '#3', '#-3' (White's view); null at mate
 
 export const CP_CLIP = 1000;
-export const THRESHOLDS = { inaccuracy: 10, mistake: 20, blunder: 30 };
+// A drop of 5 / 10 / 15 points of winning chances on the 0..100 scale (0.1 /
+// 0.2 / 0.3 on the -1..1 scale the big sites use).
+export const THRESHOLDS = { inaccuracy: 5, mistake: 10, blunder: 15 };
 export const MARKS = { inaccuracy: '?!', mistake: '?', blunder: '??' };
 export const NAGS = { inaccuracy: 6, mistake: 2, blunder: 4 };
 
@@ -76,17 +78,50 @@ export function judgeGame(evals, turns) {
   return out;
 }
 
+// A side's accuracy over the game: the mean of a volatility-weighted mean
+// and a harmonic mean of its moves' accuracies. The weight of a move is the
+// spread (standard deviation, kept within 0.5..12) of White's chances over
+// a window of positions around it, so a slip in a sharp game counts more
+// than one in a dead position; the harmonic mean is pulled down hard by a
+// few very poor moves, so a rout is not 90 % for the side routed.
+export function gameAccuracy(judgements, color) {
+  const n = judgements.length;
+  if (n === 0) return null;
+  const chances = [whiteChances(judgements[0].before), ...judgements.map((j) => whiteChances(j.after))];
+  const size = Math.max(2, Math.min(8, Math.floor(chances.length / 10)));
+  const windows = [];
+  for (let k = 0; k < size - 2; k++) windows.push(chances.slice(0, size));
+  for (let k = 0; k + size <= chances.length; k++) windows.push(chances.slice(k, k + size));
+  const weights = windows.slice(0, n).map((w) => Math.max(0.5, Math.min(12, spread(w))));
+  let weighted = 0;
+  let weightSum = 0;
+  let inverse = 0;
+  let count = 0;
+  judgements.forEach((j, i) => {
+    if (j.mover !== color) return;
+    weighted += j.accuracy * weights[i];
+    weightSum += weights[i];
+    inverse += 1 / Math.max(1, j.accuracy);  // a move of 0 % counts as 1 %
+    count++;
+  });
+  if (count === 0) return null;
+  return (weighted / weightSum + count / inverse) / 2;
+}
+
+function spread(values) {
+  const mean = values.reduce((a, b) => a + b, 0) / values.length;
+  return Math.sqrt(values.reduce((a, b) => a + (b - mean) ** 2, 0) / values.length);
+}
+
 export function summarise(judgements) {
   const side = () => ({ moves: 0, inaccuracy: 0, mistake: 0, blunder: 0, accuracy: null });
-  const sums = { w: 0, b: 0 };
   const s = { w: side(), b: side() };
   for (const j of judgements) {
     const x = s[j.mover];
     x.moves++;
-    sums[j.mover] += j.accuracy;
     if (j.judgement) x[j.judgement]++;
   }
-  for (const c of ['w', 'b']) if (s[c].moves > 0) s[c].accuracy = sums[c] / s[c].moves;
+  for (const c of ['w', 'b']) s[c].accuracy = gameAccuracy(judgements, c);
   return s;
 }
 
