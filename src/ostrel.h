@@ -467,6 +467,45 @@ struct sParser {
   void PrintUciOptions();
 };
 
+// One level of play below full strength (search/strength.cpp).
+struct sLevel {
+  int elo;
+  int nodes;          // the node budget of the look at each move
+  int lines;          // how many of the best root moves compete for the choice
+  int temperature;    // centipawns: a move this much worse is chosen e times less often
+  int maxLoss;        // centipawns: no move worse than the best by more than this
+  int careless;       // per mille of the moves looked at with carelessNodes only
+  int carelessNodes;  // the budget of a hasty look
+};
+
+// A root move with its score for the side to move and its line (the move
+// first; null for a move chosen without looking).
+struct sRootLine {
+  int move;
+  int score;
+  const int* pv;
+};
+
+// A small generator with a 64-bit state: the same seed, the same draws.
+struct sRng {
+  U64 state;
+
+  void Seed(U64 seed) { state = seed; }
+  U64 Next();
+  double Unit();  // in [0, 1)
+};
+
+// UCI_LimitStrength and UCI_Elo: the level's choice instead of the best move.
+struct sStrength {
+  int limit;  // 0: full strength, the search's own best move
+  int elo;
+  int games;  // "ucinewgame" commands so far: each game's seed derives from it
+  sRng rng;
+
+  void OnNewGame();
+  void Think(sPosition* p, int* pv);  // as Searcher.Think, with the level's choice in pv
+};
+
 // ---------------------------------------------------------------------------
 // Singletons and process-wide tables
 // ---------------------------------------------------------------------------
@@ -478,6 +517,7 @@ extern sTimer Timer;
 extern sTransTable TransTable;
 extern sHistory History;
 extern sParser Parser;
+extern sStrength Strength;
 
 extern int nodes;
 extern int rootDepth;
@@ -815,3 +855,18 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 
 // --- search/search.cpp, quiescence.cpp, selector.cpp, hist.cpp, trans.cpp --
 // (members of sSearcher, sSelector, sHistory, sTransTable)
+
+// --- search/strength.cpp ---------------------------------------------------
+// (and the members of sRng and sStrength)
+// The range of UCI_Elo: the level table's first and last rows.
+const int STRENGTH_MIN_ELO = 100;
+const int STRENGTH_MAX_ELO = 2000;
+const int STRENGTH_DEFAULT_ELO = 1050;
+sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
+// The index of the line a level plays among count lines (any order), drawn
+// with one value of rng whatever the rule that decides.
+int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng);
+// Up to wanted of the best root moves, searched together with budget nodes
+// on the running go command's clock, reported only when wanted is 1. Returns the count;
+// the lines' variations live until the next search.
+int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines);

@@ -20,6 +20,8 @@ static const char* const kUciAnswerAfterName[] = {
     "option name Ponder type check default false",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1050 min 100 max 2000",
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name UCI_ShowWDL type check default false",
     "uciok",

@@ -129,6 +129,8 @@ const AddedOption addedOptions[] = {
     {"Ponder", CHECK, &ponderAnnounced, 0, 0, 1},
     {"MultiPV", SPIN, &Searcher.multiPv, 1, 1, MAX_MULTI_PV},
     {"UCI_Chess960", CHECK, &chess960, 0, 0, 1},  // set before "position": it decides how the FEN reads
+    {"UCI_LimitStrength", CHECK, &Strength.limit, 0, 0, 1},
+    {"UCI_Elo", SPIN, &Strength.elo, STRENGTH_DEFAULT_ELO, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO},
     {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
     {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
 };
@@ -274,6 +276,7 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
     ParsePosition(p, ptr);
   } else if (strcmp(t, "ucinewgame") == 0) {
     History.OnNewGame();
+    Strength.OnNewGame();
   } else if (strcmp(t, "go") == 0 && IsGoPerft(ptr)) {
     ParsePerft(p, ParseToken(ptr, token.data()));  // "go perft N", as some tools send it
   } else if (strcmp(t, "go") == 0) {
@@ -416,7 +419,10 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);
   pv[0] = pv[1] = 0;
-  Searcher.Think(p, pv);
+  if (Strength.limit)
+    Strength.Think(p, pv);
+  else
+    Searcher.Think(p, pv);
   // Still pondering means no "ponderhit" came: the front end has not asked yet.
   if ((pondering || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
 

@@ -7,8 +7,17 @@ export function parseOption(line) {
 }
 
 // Options the engine offers other front ends that the page has no use for:
-// it ponders, keeps time and shows its analysis its own way.
-const NOT_ON_THE_PAGE = new Set(['Ponder', 'MultiPV', 'Move Overhead', 'UCI_ShowWDL']);
+// it ponders, keeps time, shows its analysis and sets its levels its own way,
+// and plays standard chess only.
+const NOT_ON_THE_PAGE = new Set([
+  'Ponder',
+  'MultiPV',
+  'UCI_Chess960',
+  'UCI_LimitStrength',
+  'UCI_Elo',
+  'Move Overhead',
+  'UCI_ShowWDL',
+]);
 export function pageOption(option) {
   return option !== null && !NOT_ON_THE_PAGE.has(option.name);
 }

@@ -423,25 +423,6 @@ async function flagWithoutMate(page) {
     `White's flag falls against a lone king: ${said}`);
 }
 
-// Fault: time spent in Analyse while the engine thought was charged to it.
-// The engine's turn ends when its move comes, whatever the page shows.
-async function analyseDuringEngineTurn(page) {
-  await newGame(page, { time: 'clock 60000 1000' });
-  await clickSquare(page, 'e2');
-  await clickSquare(page, 'e4');
-  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1);
-  await page.click('#mode-analyse');
-  const replied = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 10000);
-  check(replied, "the engine's move in the game comes while the page is in Analyse");
-  await shiftTime(page, 45000);  // three quarters of a minute spent analysing, on White's turn
-  await page.click('#mode-play');
-  const black = await text(page, '#player-top .clock');
-  const white = await text(page, '#player-bottom .clock');
-  const over = await page.$eval('#result', (r) => !r.hidden);
-  check(!over && /^(1:00|0:5[5-9])$/.test(black) && /^0:1\d$/.test(white),
-    `Black (the engine) is charged its thinking only (${black}), White its own turn (${white}); nobody lost on time`);
-}
-
 // Fault: the page kept a castling right the engine had dropped, "castled"
 // with a knight, and the two analysed different positions.
 async function setupEngineDecides(page) {

@@ -1,0 +1,218 @@
+// Playing below full strength (UCI_LimitStrength, UCI_Elo).
+//
+// A level looks at each move with a small node budget, as a weaker player
+// sees less, scores its best few moves, and draws one of them with weight
+// exp((score - best) / temperature): close alternatives are chosen often, a
+// move that drops a piece rarely, and none that loses more than maxLoss. Now
+// and then it looks with a much smaller budget, as a player who moves too
+// fast. So its mistakes are those of a short look: a tactic beyond the budget
+// is missed because the search never saw it.
+//
+// Every draw comes from a generator seeded per game ("ucinewgame" counts the
+// games), so the same commands give the same game, move for move.
+#include <cmath>
+
+#include "ostrel.h"
+
+namespace {
+
+// One row per level. nodes is the budget of all its root lines together;
+// a careless budget of 0 is a move played without looking, any legal move
+// alike: how a beginner misses a mate in one or leaves a piece to be
+// taken. Measured with tools/calibrate-elo.mjs (the README has the table).
+// Between two rows the budgets grow geometrically and the rest linearly.
+// The top of the range is full strength: the clock alone limits it.
+const int FULL_NODES = 1 << 30;
+// clang-format off
+constexpr sLevel levelTable[] = {
+  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes
+  {   100,          1,   256,  600,    5000,      250,            0 },
+  {   200,          1,   128,  400,    3000,      200,            0 },
+  {   350,         20,    40,  220,    1500,      150,            0 },
+  {   500,        100,    16,  140,     900,      100,            0 },
+  {   650,        300,    10,   95,     600,       80,            1 },
+  {   800,        800,     8,   70,     450,       70,            3 },
+  {   950,       1500,     6,   58,     380,       65,           10 },
+  {  1100,       2500,     6,   48,     320,       60,           30 },
+  {  1250,       4000,     5,   40,     280,       60,           60 },
+  {  1400,       6000,     5,   35,     250,       60,          100 },
+  {  1700,      20000,     4,   16,     150,       50,          500 },
+  {  2000, FULL_NODES,     1,    0,       0,        0,   FULL_NODES },
+};
+// clang-format on
+constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
+
+// A mate outranks every material score, and a quicker mate a slower one by
+// more than any level's cap on the loss: a level never prefers a slow mate.
+const int MATE_VALUE = 100000;
+const int MATE_STEP = 1000;
+
+int Interpolate(int a, int b, int num, int den) { return a + (int)((long long)(b - a) * num / den); }
+
+int Geometric(int a, int b, int num, int den) {
+  if (a <= 0 || b <= 0) return Interpolate(a, b, num, den);
+  return (int)std::lround(a * std::pow((double)b / a, (double)num / den));
+}
+
+// A score as one number to compare moves by.
+int ScoreValue(int score) {
+  if (score > MAX_EVAL) return MATE_VALUE - MATE_STEP * ((MATE + 1 - score) / 2);
+  if (score < -MAX_EVAL) return -MATE_VALUE + MATE_STEP * ((MATE + score) / 2);
+  return score;
+}
+
+U64 SeedOfGame(int game) { return 0x4f7374726c000000ULL + (U64)game; }
+
+}  // namespace
+
+static_assert(levelTable[0].elo == STRENGTH_MIN_ELO, "the table starts the announced range");
+static_assert(levelTable[LEVEL_COUNT - 1].elo == STRENGTH_MAX_ELO, "the table ends the announced range");
+
+sStrength Strength = {0, STRENGTH_DEFAULT_ELO, 0, {SeedOfGame(0)}};
+
+// splitmix64: every seed, even 0, gives a well-mixed stream.
+U64 sRng::Next() {
+  U64 z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+double sRng::Unit() { return (double)(Next() >> 11) / 9007199254740992.0; }
+
+sLevel LevelForElo(int elo) {
+  if (elo <= levelTable[0].elo) return levelTable[0];
+  for (int i = 1; i < LEVEL_COUNT; i++) {
+    const sLevel& lo = levelTable[i - 1];
+    const sLevel& hi = levelTable[i];
+    if (elo > hi.elo) continue;
+    int num = elo - lo.elo, den = hi.elo - lo.elo;
+    sLevel l;
+    l.elo = elo;
+    l.nodes = Geometric(lo.nodes, hi.nodes, num, den);
+    l.lines = Interpolate(lo.lines, hi.lines, num, den);
+    l.temperature = Interpolate(lo.temperature, hi.temperature, num, den);
+    l.maxLoss = Interpolate(lo.maxLoss, hi.maxLoss, num, den);
+    l.careless = Interpolate(lo.careless, hi.careless, num, den);
+    l.carelessNodes = Geometric(lo.carelessNodes, hi.carelessNodes, num, den);
+    return l;
+  }
+  return levelTable[LEVEL_COUNT - 1];
+}
+
+int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng) {
+  double r = rng->Unit();
+  if (count <= 0) return -1;
+  int bestIndex = 0;
+  for (int i = 1; i < count; i++)
+    if (ScoreValue(lines[i].score) > ScoreValue(lines[bestIndex].score)) bestIndex = i;
+  if (level->temperature <= 0) return bestIndex;
+
+  int best = ScoreValue(lines[bestIndex].score);
+  double weight[MAX_MOVES], total = 0;
+  for (int i = 0; i < count; i++) {
+    int loss = best - ScoreValue(lines[i].score);
+    weight[i] = loss > level->maxLoss ? 0 : std::exp(-(double)loss / level->temperature);
+    total += weight[i];
+  }
+  double left = r * total;
+  for (int i = 0; i < count; i++) {
+    if (weight[i] == 0) continue;
+    left -= weight[i];
+    if (left < 0) return i;
+  }
+  return bestIndex;  // rounding left a sliver: the best move takes it
+}
+
+// The root moves that may be searched: the go command's "searchmoves" list,
+// or every legal move.
+static int AllowedRootMoves(sPosition* p, int* moves) {
+  if (Searcher.rootMoveCount > 0) {
+    for (int i = 0; i < Searcher.rootMoveCount; i++) moves[i] = Searcher.rootMoves[i];
+    return Searcher.rootMoveCount;
+  }
+  int list[2 * MAX_MOVES];
+  int* last = GenerateQuiet(p, GenerateCaptures(p, list));
+  int count = 0;
+  for (int* m = list; m < last && count < MAX_MOVES; m++) {
+    UNDO u;
+    DoMove(p, *m, &u);
+    if (!IllegalPosition(p)) moves[count++] = *m;
+    UndoMove(p, *m, &u);
+  }
+  return count;
+}
+
+// Every allowed root move as a line of its own, all alike: a move chosen
+// without looking.
+static int BlindLines(sPosition* p, sRootLine* lines) {
+  int moves[MAX_MOVES];
+  int count = AllowedRootMoves(p, moves);
+  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, nullptr};
+  return count;
+}
+
+// The lines come from one search of several root lines (MultiPV) at the
+// level's budget, silent unless there is only one line; a stop or the clock may end it between two lines of
+// an iteration, which leaves lines of two depths: all still count, each move once.
+int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
+  static int singlePv[MAX_PLY + 1];
+  int askedNodes = Timer.nodeLimit;
+  int askedLines = Searcher.multiPv;
+  int savedQuiet = Searcher.quiet;
+  if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
+  Searcher.multiPv = wanted < 1 ? 1 : wanted > MAX_MULTI_PV ? MAX_MULTI_PV : wanted;
+  if (Searcher.multiPv > 1) Searcher.quiet = 1;  // one line reports itself, as at full strength
+
+  singlePv[0] = 0;
+  Searcher.Think(p, singlePv);
+  int count = 0;
+  if (Searcher.multiPv == 1) {
+    if (singlePv[0]) lines[count++] = {singlePv[0], 0, singlePv};
+  } else {
+    for (int k = 0; k < Searcher.lineCount; k++) {
+      const int* pv = Searcher.linePv[k];
+      bool seen = pv[0] == 0;
+      for (int i = 0; i < count; i++) seen |= lines[i].move == pv[0];
+      if (!seen) lines[count++] = {pv[0], Searcher.lineScore[k], pv};
+    }
+  }
+
+  Searcher.quiet = savedQuiet;
+  Searcher.multiPv = askedLines;
+  Timer.nodeLimit = askedNodes;
+  return count;
+}
+
+void sStrength::OnNewGame() {
+  games++;
+  rng.Seed(SeedOfGame(games));
+}
+
+// One report for the move played, as the single-line search gives it, so
+// that a front end shows the line of the move it gets.
+static void ReportChoice(const sRootLine* line) {
+  if (line->pv == nullptr) return;
+  int pv[MAX_PLY + 1];
+  int i = 0;
+  do pv[i] = line->pv[i];
+  while (line->pv[i++] && i < MAX_PLY);
+  pv[MAX_PLY] = 0;
+  Searcher.DisplayLine(line->score, pv, 0);
+}
+
+void sStrength::Think(sPosition* p, int* pv) {
+  sLevel level = LevelForElo(elo);
+  // Both draws are made on every move, so one move's rule never shifts the
+  // draws of the moves after it.
+  bool careless = rng.Unit() * 1000 < level.careless;
+  int budget = careless ? level.carelessNodes : level.nodes;
+  sRootLine lines[MAX_MOVES];
+  int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
+  int k = ChooseLine(lines, count, &level, &rng);
+  if (k < 0) return;  // no legal move: pv stays as it was
+  if (level.lines > 1) ReportChoice(&lines[k]);
+  pv[0] = lines[k].move;
+  pv[1] = lines[k].pv ? lines[k].pv[1] : 0;
+  pv[2] = 0;
+}
