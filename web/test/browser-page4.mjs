@@ -81,9 +81,11 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
+  const started = Date.now();
   await page.goto(`${origin}/`, { waitUntil: 'load' });
   check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
     'the engine starts');
+  console.log(`      the engine ready ${Date.now() - started} ms after the page was asked for (a first visit)`);
 
   // --- Several lines ---------------------------------------------------------------
   await importPgn(page, '1. e4 e5 2. Nf3 *');
@@ -295,7 +297,6 @@ try {
   check((await text(page, '#announce')) === '1. You: knight f3.', `and says the move stepped to (${await text(page, '#announce')})`);
   const stops = await page.$$eval('#moves [data-node]', (l) => l.filter((e) => e.tabIndex === 0).length);
   check(stops === 1, `the list is one Tab stop (${stops})`);
-  //@@NEXT@@
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
 } finally {
