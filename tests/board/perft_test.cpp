@@ -121,10 +121,12 @@ void CheckWalk(sPosition* p, int depth, U64* leaves) {
   }
 }
 
-TEST(Perft, CheckingWalkOverTheSuite) {
-  std::vector<PerftCase> suite = LoadPerftSuite();
-  ASSERT_GE(suite.size(), 100u);
-  for (const PerftCase& c : suite) {
+// The checking walk over every position of a table of tests/data (at least
+// least of them), to the deepest depth under 20000 leaves, at least depth 2.
+void WalkOverTable(const char* table, size_t least) {
+  std::vector<PerftCase> cases = LoadPerftSuite(table);
+  ASSERT_GE(cases.size(), least);
+  for (const PerftCase& c : cases) {
     sPosition p;
     SetPosition(&p, c.fen.c_str());
     int depth = DepthWithin(c, 20000, 2);
@@ -134,6 +136,8 @@ TEST(Perft, CheckingWalkOverTheSuite) {
     ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
   }
 }
+
+TEST(Perft, CheckingWalkOverTheSuite) { WalkOverTable("perft_suite.epd", 100); }
 
 std::string CapturePerft(sPosition* p, int depth) {
   testing::internal::CaptureStdout();
@@ -195,17 +199,7 @@ TEST_F(Chess960Perft, TableToModestDepth) { CountsToModestDepth("perft960.epd", 
 
 // Castling where king and rook swap squares, or one of them stays, keeps
 // every field and both keys true, and its unmake gives the record back.
-TEST_F(Chess960Perft, CheckingWalkOverTheTable) {
-  for (const PerftCase& c : LoadPerftSuite("perft960.epd")) {
-    sPosition p;
-    SetPosition(&p, c.fen.c_str());
-    int depth = DepthWithin(c, 20000, 2);
-    U64 leaves = 0;
-    CheckWalk(&p, depth, &leaves);
-    ASSERT_FALSE(testing::Test::HasFatalFailure()) << c.fen;
-    ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
-  }
-}
+TEST_F(Chess960Perft, CheckingWalkOverTheTable) { WalkOverTable("perft960.epd", 50); }
 
 // A standard position is the same position with the option on: the same
 // key (so the search's table sees the same tree) and the same counts.
