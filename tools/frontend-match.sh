@@ -35,16 +35,8 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 export PATH=$PATH:/usr/games
 
 name="front-end match"
-need_stage frontend || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
-for tool in xboard polyglot xvfb-run; do
-  command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
-done
-
-if [ ! -x "$engine" ]; then
-  fail "no engine at $engine (build it first)"
-  finish "$name"
-fi
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+need_xboard "$name"
+need_engine "$name"
 if [ -n "$opponent" ]; then
   opponent=$(command -v "$opponent") || skip_stage "$name" "the opponent $FRONTEND_MATCH_OPPONENT is not there"
 fi

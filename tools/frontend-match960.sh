@@ -25,15 +25,8 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 export PATH=$PATH:/usr/games
 
 name="Chess960 front-end match"
-need_stage frontend || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
-for tool in xboard polyglot xvfb-run; do
-  command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
-done
-if [ ! -x "$engine" ]; then
-  fail "no engine at $engine (build it first)"
-  finish "$name"
-fi
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+need_xboard "$name"
+need_engine "$name"
 match_work "${FRONTEND_MATCH_OUT:-}"
 
 # Chess960 starts with the king on g, b, f, e and c, most with a rook beside

@@ -1,11 +1,12 @@
 # shellcheck shell=bash
-# Shared by the xboard match stages (tools/frontend-match.sh and
-# tools/wine-match.sh; sourced after tools/checks.sh, not run): the openings,
-# the work folder, starting xboard instances side by side, and reading the
-# games back from each instance's PGN and debug log, and judging the games
-# of the self-play stages. each_game calls fault_of RESULT COMMENT ("" for a
-# game that ended as it should) and a handler such as judge_game; a stage
-# whose games end otherwise defines its own after sourcing this. Each stage
+# Shared by the xboard match stages (tools/frontend-match.sh,
+# tools/frontend-match960.sh and tools/wine-match.sh; sourced after
+# tools/checks.sh, not run): the stage's tools and engine, the openings, the
+# work folder, starting xboard instances side by side, reading the games
+# back from each instance's PGN and debug log, and judging the games of the
+# self-play stages. each_game calls fault_of RESULT COMMENT ("" for a game
+# that ended as it should) and a handler such as judge_game; a stage whose
+# games end otherwise defines its own after sourcing this. Each stage
 # sets $limit, the seconds an xboard instance may run.
 
 # Openings of a few moves, so that the games differ; each is played twice,
@@ -40,6 +41,26 @@ write_round() {
 # Writes the openings for one instance, from the given one on, round the list.
 write_openings() {
   write_round "$1" "$2" "$3" '%s *\n\n' "${openings[@]}"
+}
+
+# need_xboard NAME: stage NAME skips unless xboard, polyglot and xvfb are
+# installed (as root it installs them) and on the PATH.
+need_xboard() {
+  local tool
+  need_stage frontend || skip_stage "$1" "xboard, polyglot or xvfb cannot be installed here"
+  for tool in xboard polyglot xvfb-run; do
+    command -v $tool >/dev/null 2>&1 || skip_stage "$1" "the packages are installed, but $tool is not on the PATH"
+  done
+}
+
+# need_engine NAME: stage NAME fails at once unless $engine is a program;
+# $engine becomes its absolute path.
+need_engine() {
+  if [ ! -x "$engine" ]; then
+    fail "no engine at $engine (build it first)"
+    finish "$1"
+  fi
+  engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 }
 
 # match_work FOLDER: the games and logs go to $work, FOLDER if given (kept),
