@@ -611,6 +611,8 @@ static inline U64 BishReach(U64 occ, int sq) {
 static inline U64 QueenReach(U64 occ, int sq) { return BishReach(occ, sq) | RookReach(occ, sq); }
 static inline U64 Occupied(const sPosition* p) { return p->bbCl[WHITE] | p->bbCl[BLACK]; }
 static inline U64 PcBb(const sPosition* p, int c, int t) { return p->bbCl[c] & p->bbTp[t]; }
+// v held to the range lo..hi.
+static inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // ---------------------------------------------------------------------------
 // Prototypes, one block per module

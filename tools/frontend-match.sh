@@ -35,16 +35,8 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 export PATH=$PATH:/usr/games
 
 name="front-end match"
-need_stage frontend || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
-for tool in xboard polyglot xvfb-run; do
-  command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
-done
-
-if [ ! -x "$engine" ]; then
-  fail "no engine at $engine (build it first)"
-  finish "$name"
-fi
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+need_xboard "$name"
+need_engine "$name"
 if [ -n "$opponent" ]; then
   opponent=$(command -v "$opponent") || skip_stage "$name" "the opponent $FRONTEND_MATCH_OPPONENT is not there"
 fi
@@ -53,16 +45,6 @@ match_work "${FRONTEND_MATCH_OUT:-}"
 
 first_program=$(engine_wrapper first "$engine")
 second_program=$(engine_wrapper second "${opponent:-$engine}")
-
-# One xboard match of $2 games in folder $1, the control the options after.
-# shellcheck disable=SC2317 # run by start_instance or each_game
-run_instance() {
-  local dir=$1 games=$2 folder
-  shift 2
-  folder=$(engine_folder "$(basename "$dir")")
-  run_xboard "$dir" "$games" -fcp "$first_program" -fd "$folder" -fUCI \
-    -scp "$second_program" -sd "$folder" -sUCI "$@"
-}
 
 # The closest call of each engine, from the debug log: the least time left
 # on its clock when its move came in (the clock xboard sent before the move
@@ -83,37 +65,6 @@ closest_calls() {
   ' "$1" 2>/dev/null
 }
 
-# What went wrong in a game, from its result and last comment ("" if nothing).
-fault_of() {
-  local result=$1 comment
-  comment=$(echo "$2" | tr '[:upper:]' '[:lower:]')
-  case $result/$comment in
-    "*/"* | */*"xboard exit"*) echo "not finished" ;;
-    */*"on time"* | */*flag*) echo "lost on time" ;;
-    */*illegal*) echo "illegal move" ;;
-    */*exit* | */*terminat* | */*crash* | */*error* | */*abort* | */*disconnect* | */*forfeit* | */*false*)
-      echo "engine failed" ;;
-  esac
-}
-
-# One game: a fault fails it, unless it was the opponent's.
-# shellcheck disable=SC2317 # run by start_instance or each_game
-judge_game() {
-  local white=$1 black=$2 result=$3 comment=$4 fault=$5 verdict=ok side first_colour
-  if [ -n "$fault" ]; then
-    side=$(culprit_of "$result")
-    verdict="FAIL: $fault ($side)"
-    # The first engine has White in odd games: xboard alternates colours.
-    first_colour=White
-    ((played % 2 == 1)) || first_colour=Black
-    if [ -n "$opponent" ] && [ "$side" != both ] && [ "$side" != "$first_colour" ]; then
-      verdict="opponent's fault, not counted: $fault ($side)"
-    fi
-  fi
-  echo "   game $played: $white - $black $result {$comment} $verdict"
-  case $verdict in FAIL*) failed=$((failed + 1)) ;; *) passed=$((passed + 1)) ;; esac
-}
-
 instances=()
 n=0
 next_opening=0
@@ -130,7 +81,7 @@ for row in "${rows[@]}"; do
     next_opening=$((next_opening + (words[1] + 1) / 2))
     echo "${words[1]}" >"$dir/games"
     echo "${words[*]:2}" >"$dir/control"
-    start_instance run_instance "$dir" "${words[1]}" "${words[@]:2}"
+    start_instance run_pair "$dir" "${words[1]}" "$first_program" "$second_program" "${words[@]:2}"
     instances+=("$dir")
   done
 done
@@ -139,12 +90,7 @@ wait_instances
 for dir in "${instances[@]}"; do
   wanted=$(cat "$dir/games")
   echo "== $(basename "$dir"): $wanted games at $(cat "$dir/control"), xboard exit status $(cat "$dir/rc" 2>/dev/null || echo none)"
-  each_game "$dir" judge_game
-  if [ "$played" -lt "$wanted" ]; then
-    echo "   FAIL: $((wanted - played)) of $wanted games did not finish; xboard said:"
-    xboard_said "$dir" "     "
-    failed=$((failed + wanted - played))
-  fi
+  judge_instance "$dir" "$wanted"
   echo "   closest call to the flag: $(closest_calls "$dir/debug.log")"
   engine_said "$dir" "first|second" "   engine said: "
 done

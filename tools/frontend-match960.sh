@@ -25,15 +25,8 @@ limit=${FRONTEND_MATCH_TIMEOUT:-300}
 export PATH=$PATH:/usr/games
 
 name="Chess960 front-end match"
-need_stage frontend || skip_stage "$name" "xboard, polyglot or xvfb cannot be installed here"
-for tool in xboard polyglot xvfb-run; do
-  command -v $tool >/dev/null 2>&1 || skip_stage "$name" "the packages are installed, but $tool is not on the PATH"
-done
-if [ ! -x "$engine" ]; then
-  fail "no engine at $engine (build it first)"
-  finish "$name"
-fi
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+need_xboard "$name"
+need_engine "$name"
 match_work "${FRONTEND_MATCH_OUT:-}"
 
 # Chess960 starts with the king on g, b, f, e and c, most with a rook beside
@@ -46,60 +39,26 @@ starts=(
   "brkbqnnr/pppppppp/8/8/8/8/PPPPPPPP/BRKBQNNR w HBhb - 0 1"
 )
 write_starts() {
-  local first=$1 count=$2 file=$3 k
-  : >"$file"
-  for ((k = 0; k < count; k++)); do
-    printf '[Variant "fischerandom"]\n[SetUp "1"]\n[FEN "%s"]\n\n*\n\n' \
-      "${starts[$(((first + k) % ${#starts[@]}))]}" >>"$file"
-  done
+  write_round "$1" "$2" "$3" '[Variant "fischerandom"]\n[SetUp "1"]\n[FEN "%s"]\n\n*\n\n' "${starts[@]}"
 }
 
-fault_of() {
-  local result=$1 comment
-  comment=$(echo "$2" | tr '[:upper:]' '[:lower:]')
-  case $result/$comment in
-    "*/"* | */*"xboard exit"*) echo "not finished" ;;
-    */*"on time"* | */*flag*) echo "lost on time" ;;
-    */*illegal*) echo "illegal move" ;;
-    */*exit* | */*terminat* | */*crash* | */*error* | */*abort* | */*disconnect* | */*forfeit* | */*false*)
-      echo "engine failed" ;;
-  esac
-}
-
-# shellcheck disable=SC2317 # run by each_game
-judge_game() {
-  local verdict=ok
-  [ -z "$5" ] || verdict="FAIL: $5 ($(culprit_of "$3"))"
-  echo "   game $played: $1 - $2 $3 {$4} $verdict"
-  case $verdict in FAIL*) failed=$((failed + 1)) ;; *) passed=$((passed + 1)) ;; esac
-}
-
+# polyglot splits the engine's command on blanks: the engine goes through a
+# script where no blank is.
+program=$(engine_wrapper ostrel "$engine")
+total_games=$((2 * games))
 instances=()
 for n in 1 2; do
   dir=$work/match$n
   mkdir -p "$dir"
   write_starts $(((n - 1) * (games + 1) / 2)) $(((games + 1) / 2)) "$dir/openings.pgn"
-  start_instance run_xboard "$dir" "$games" -variant fischerandom \
-    -fcp "$engine" -fd "$(dirname "$engine")" -fUCI -scp "$engine" -sd "$(dirname "$engine")" -sUCI \
-    -tc 0:02 -inc 0.05
+  start_instance run_pair "$dir" "$games" "$program" "$program" -variant fischerandom -tc 0:02 -inc 0.05
   instances+=("$dir")
 done
-# A word every 15 s while the games run.
-while [ -n "$(jobs -rp)" ]; do
-  for ((t = 0; t < 15 && $(jobs -rp | wc -l) > 0; t++)); do sleep 1; done
-  [ -n "$(jobs -rp)" ] || break
-  echo "   ... $(cat "$work"/match*/debug.log 2>/dev/null | grep -c '>first *: result') of $((2 * games)) games over"
-done
-wait
+wait_instances
 
 for dir in "${instances[@]}"; do
   echo "== $(basename "$dir"): $games Chess960 games at 2 s + 0.05 s, xboard exit status $(cat "$dir/rc" 2>/dev/null || echo none)"
-  each_game "$dir" judge_game
-  if [ "$played" -lt "$games" ]; then
-    echo "   FAIL: $((games - played)) of $games games did not finish; xboard said:"
-    xboard_said "$dir" "     "
-    failed=$((failed + games - played))
-  fi
+  judge_instance "$dir" "$games"
   echo "   moves sent: $(grep -c -E '>(first|second) *: usermove' "$dir/debug.log" 2>/dev/null); castlings played: $(grep -c -E 'O-O' "$dir/games.pgn" 2>/dev/null)"
   engine_said "$dir" "first|second" "   engine said: "
 done

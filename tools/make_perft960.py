@@ -15,8 +15,9 @@ letters or X-FEN as listed, so that both readers are exercised.
     tools/make_perft960.py [engine] > tests/data/perft960.epd
 """
 import random
-import subprocess
 import sys
+
+from perft_oracle import Engine
 
 DEPTH = 5
 
@@ -104,46 +105,8 @@ HAND_MADE = [
 WALK_STARTS = [0, 1, 191, 344, 518, 705, 959]
 
 
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True, bufsize=1)
-        self.send("setoption name UCI_Chess960 value true")
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("engine ended")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
-    def moves(self, fen):
-        self.send("position fen " + fen)
-        self.send("go perft 1")
-        return [l.split(":")[0] for l in self.read_until("Nodes searched")
-                if ": " in l and not l.startswith("Nodes")]
-
-    def perft(self, fen, depth):
-        self.send("position fen " + fen)
-        self.send("go perft %d" % depth)
-        return int(self.read_until("Nodes searched")[-1].split(":")[1])
-
-    def after(self, fen, move):
-        self.send("position fen %s moves %s" % (fen, move))
-        self.send("d")
-        return [l for l in self.read_until("Checkers:") if l.startswith("Fen: ")][0][5:]
-
-
 def main():
-    engine = Engine(sys.argv[1] if len(sys.argv) > 1 else "stockfish")
+    engine = Engine(sys.argv[1] if len(sys.argv) > 1 else "stockfish", chess960=True)
     fens = [start_fen(n) for n in pick_starts()]
     fens += [start_fen(n, xfen=True) for n in (518, 0, 959)]
     fens += HAND_MADE
@@ -154,7 +117,7 @@ def main():
             moves = engine.moves(fen)
             if not moves:
                 break
-            fen = engine.after(fen, rng.choice(moves))
+            fen = engine.describe(fen, rng.choice(moves))[0]
         fens.append(fen)
     for fen in fens:
         counts = [engine.perft(fen, d) for d in range(1, DEPTH + 1)]

@@ -10,8 +10,9 @@ passant available, promotions, checks, endgames.
     tools/make_perft_suite.py [engine] > tests/data/perft_suite.epd
 """
 import random
-import subprocess
 import sys
+
+from perft_oracle import Engine
 
 SEEDS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -33,49 +34,6 @@ SEEDS = [
     "8/5k2/8/3Pp3/8/8/8/4K3 w - e6 0 1",
     "2r1k2r/8/8/8/8/8/8/R3K1R1 b Qk - 0 1",
 ]
-
-
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True, bufsize=1)
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("engine ended")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
-    def set(self, fen):
-        self.send("position fen " + fen)
-
-    def moves(self, fen):
-        self.set(fen)
-        self.send("go perft 1")
-        return [l.split(":")[0] for l in self.read_until("Nodes searched") if ": " in l
-                and not l.startswith("Nodes")]
-
-    def perft(self, fen, depth):
-        self.set(fen)
-        self.send("go perft %d" % depth)
-        return int(self.read_until("Nodes searched")[-1].split(":")[1])
-
-    def describe(self, fen, move=None):
-        self.send("position fen %s%s" % (fen, " moves " + move if move else ""))
-        self.send("d")
-        lines = self.read_until("Checkers:")
-        new_fen = [l for l in lines if l.startswith("Fen: ")][0][5:]
-        in_check = lines[-1].strip() != "Checkers:"
-        return new_fen, in_check
 
 
 def features(fen, moves, in_check):

@@ -1,10 +1,13 @@
 # shellcheck shell=bash
-# Shared by the xboard match stages (tools/frontend-match.sh and
-# tools/wine-match.sh; sourced after tools/checks.sh, not run): the openings,
-# the work folder, starting xboard instances side by side, and reading the
-# games back from each instance's PGN and debug log. Each stage gives its own
-# fault_of RESULT COMMENT ("" for a game that ended as it should), which
-# each_game calls, and sets $limit, the seconds an xboard instance may run.
+# Shared by the xboard match stages (tools/frontend-match.sh,
+# tools/frontend-match960.sh and tools/wine-match.sh; sourced after
+# tools/checks.sh, not run): the stage's tools and engine, the openings, the
+# work folder, starting xboard instances side by side, reading the games
+# back from each instance's PGN and debug log, and judging the games of the
+# self-play stages. each_game calls fault_of RESULT COMMENT ("" for a game
+# that ended as it should) and a handler such as judge_game; a stage whose
+# games end otherwise defines its own after sourcing this. Each stage
+# sets $limit, the seconds an xboard instance may run.
 
 # Openings of a few moves, so that the games differ; each is played twice,
 # the engines swapping colours.
@@ -21,13 +24,43 @@ openings=(
   "1. e4 e5 2. Nf3 Nf6 3. Nxe5 d6 4. Nf3 Nxe4"
 )
 
-# Writes the openings for one instance, from the given one on, round the list.
-write_openings() {
-  local first=$1 count=$2 file=$3 k
+# write_round FIRST COUNT FILE FORMAT ITEM...: the COUNT games for one
+# instance, each an ITEM through printf's FORMAT, from the FIRST on, round
+# the list.
+write_round() {
+  local first=$1 count=$2 file=$3 format=$4 k
+  shift 4
+  local items=("$@")
   : >"$file"
   for ((k = 0; k < count; k++)); do
-    printf '%s *\n\n' "${openings[$(((first + k) % ${#openings[@]}))]}" >>"$file"
+    # shellcheck disable=SC2059 # the format is the caller's
+    printf "$format" "${items[$(((first + k) % ${#items[@]}))]}" >>"$file"
   done
+}
+
+# Writes the openings for one instance, from the given one on, round the list.
+write_openings() {
+  write_round "$1" "$2" "$3" '%s *\n\n' "${openings[@]}"
+}
+
+# need_xboard NAME: stage NAME skips unless xboard, polyglot and xvfb are
+# installed (as root it installs them) and on the PATH.
+need_xboard() {
+  local tool
+  need_stage frontend || skip_stage "$1" "xboard, polyglot or xvfb cannot be installed here"
+  for tool in xboard polyglot xvfb-run; do
+    command -v $tool >/dev/null 2>&1 || skip_stage "$1" "the packages are installed, but $tool is not on the PATH"
+  done
+}
+
+# need_engine NAME: stage NAME fails at once unless $engine is a program;
+# $engine becomes its absolute path.
+need_engine() {
+  if [ ! -x "$engine" ]; then
+    fail "no engine at $engine (build it first)"
+    finish "$1"
+  fi
+  engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 }
 
 # match_work FOLDER: the games and logs go to $work, FOLDER if given (kept),
@@ -88,6 +121,16 @@ run_xboard() {
       -sgf games.pgn -debug -nameOfDebugFile debug.log >xboard.out 2>&1
     echo $? >rc
   )
+}
+
+# run_pair DIR GAMES FIRST SECOND OPTION...: one xboard match of GAMES
+# games between the scripts FIRST and SECOND (from engine_wrapper), both
+# engines started in a folder of their own for DIR.
+run_pair() {
+  local dir=$1 games=$2 first=$3 second=$4 folder
+  shift 4
+  folder=$(engine_folder "$(basename "$dir")")
+  run_xboard "$dir" "$games" -fcp "$first" -fd "$folder" -fUCI -scp "$second" -sd "$folder" -sUCI "$@"
 }
 
 # start_instance COMMAND...: runs COMMAND in the background once fewer than
@@ -160,6 +203,50 @@ culprit_of() {
     0-1) echo White ;;
     *) echo both ;;
   esac
+}
+
+# What went wrong in a game of the self-play stages, from its result and
+# last comment ("" if nothing).
+fault_of() {
+  local result=$1 comment
+  comment=$(echo "$2" | tr '[:upper:]' '[:lower:]')
+  case $result/$comment in
+    "*/"* | */*"xboard exit"*) echo "not finished" ;;
+    */*"on time"* | */*flag*) echo "lost on time" ;;
+    */*illegal*) echo "illegal move" ;;
+    */*exit* | */*terminat* | */*crash* | */*error* | */*abort* | */*disconnect* | */*forfeit* | */*false*)
+      echo "engine failed" ;;
+  esac
+}
+
+# One game of the self-play stages: a fault fails it, unless it was the
+# opponent's ($opponent, when the stage has one, plays second).
+# shellcheck disable=SC2317 # run by each_game
+judge_game() {
+  local white=$1 black=$2 result=$3 comment=$4 fault=$5 verdict=ok side first_colour
+  if [ -n "$fault" ]; then
+    side=$(culprit_of "$result")
+    verdict="FAIL: $fault ($side)"
+    # The first engine has White in odd games: xboard alternates colours.
+    first_colour=White
+    ((played % 2 == 1)) || first_colour=Black
+    if [ -n "${opponent:-}" ] && [ "$side" != both ] && [ "$side" != "$first_colour" ]; then
+      verdict="opponent's fault, not counted: $fault ($side)"
+    fi
+  fi
+  echo "   game $played: $white - $black $result {$comment} $verdict"
+  case $verdict in FAIL*) failed=$((failed + 1)) ;; *) passed=$((passed + 1)) ;; esac
+}
+
+# judge_instance DIR WANTED: judges each game of instance DIR, and fails
+# those of the WANTED that did not finish, with xboard's last words.
+judge_instance() {
+  each_game "$1" judge_game
+  if [ "$played" -lt "$2" ]; then
+    echo "   FAIL: $(($2 - played)) of $2 games did not finish; xboard said:"
+    xboard_said "$1" "     "
+    failed=$((failed + $2 - played))
+  fi
 }
 
 # xboard_said DIR INDENT: xboard's last words, for games that did not finish.

@@ -39,23 +39,39 @@ EOF
 fake_engine slow 1000 100
 fake_engine fast 1000 150
 fake_engine other 1001 150
-out=$("$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/fast" 2>&1)
-rc=$?
-if [ $rc = 0 ] && echo "$out" | grep -qx 'median ratio B/A: 1.500 over 3 pairs' &&
-  [ "$(echo "$out" | grep -c '^run ')" = 6 ]; then
-  pass "abtest: six runs and the median ratio 1.500"
-else
-  fail "abtest on equal trees (status $rc):"
-  echo "$out" | sed 's/^/      /'
-fi
-out=$("$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/other" 2>&1)
-rc=$?
-if [ $rc = 2 ] && echo "$out" | grep -q 'node counts differ'; then
-  pass "abtest: different trees stop it with status 2"
-else
-  fail "abtest on different trees gave status $rc:"
-  echo "$out" | sed 's/^/      /'
-fi
+# tool_case WHAT STATUS [COUNT REGEX]... -- COMMAND...: runs COMMAND and
+# passes WHAT when it exits with STATUS and each REGEX matches COUNT lines of
+# its output ("some": one or more); otherwise shows the output.
+tool_case() {
+  local what=$1 want=$2 out rc ok=1 count i
+  shift 2
+  local checks=()
+  while [ "$1" != -- ]; do
+    checks+=("$1" "$2")
+    shift 2
+  done
+  shift
+  out=$("$@" 2>&1)
+  rc=$?
+  [ "$rc" = "$want" ] || ok=0
+  for ((i = 0; i < ${#checks[@]}; i += 2)); do
+    count=$(grep -c -- "${checks[i + 1]}" <<<"$out")
+    case ${checks[i]} in
+      some) [ "$count" -gt 0 ] || ok=0 ;;
+      *) [ "$count" = "${checks[i]}" ] || ok=0 ;;
+    esac
+  done
+  if [ $ok = 1 ]; then
+    pass "$what"
+  else
+    fail "$what (status $rc):"
+    echo "$out" | sed 's/^/      /'
+  fi
+}
+tool_case "abtest: six runs and the median ratio 1.500" 0 6 '^run ' 1 '^median ratio B/A: 1.500 over 3 pairs$' -- \
+  "$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/fast"
+tool_case "abtest: different trees stop it with status 2" 2 some 'node counts differ' -- \
+  "$root/tools/abtest" -n 3 -c 0 "$work/slow" "$work/other"
 
 # --- tools/perft-vs -----------------------------------------------------------
 # A stand-in that answers every "go perft" with the count given.
@@ -74,23 +90,11 @@ EOF
 fake_perft perft-a 1234
 fake_perft perft-b 1234
 fake_perft perft-c 1235
-out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-b" 2>&1)
-rc=$?
-if [ $rc = 0 ] && [ "$(echo "$out" | grep -c 'median speed ratio Ostrel/other: [0-9.]* over 2 rounds$')" = 2 ] &&
-  [ "$(echo "$out" | grep -c ' round  *[0-9]')" = 8 ]; then
-  pass "perft-vs: eight runs and a ratio for each position"
-else
-  fail "perft-vs on equal counts (status $rc):"
-  echo "$out" | sed 's/^/      /'
-fi
-out=$("$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-c" 2>&1)
-rc=$?
-if [ $rc = 2 ] && echo "$out" | grep -q 'counts differ'; then
-  pass "perft-vs: different counts stop it with status 2"
-else
-  fail "perft-vs on different counts gave status $rc:"
-  echo "$out" | sed 's/^/      /'
-fi
+tool_case "perft-vs: eight runs and a ratio for each position" 0 \
+  2 'median speed ratio Ostrel/other: [0-9.]* over 2 rounds$' 8 ' round  *[0-9]' -- \
+  "$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-b"
+tool_case "perft-vs: different counts stop it with status 2" 2 some 'counts differ' -- \
+  "$root/tools/perft-vs" -n 2 -c 0 "$work/perft-a" "$work/perft-c"
 
 # --- tools/pgo-train --------------------------------------------------------------
 # The training run against a stand-in that answers at once and exits the

@@ -22,6 +22,13 @@ lines() {
   printf '%s\n' "$@" >"$file"
   echo "$file"
 }
+# split_lines NAME TEXT: the same, the lines given as one TEXT separated by
+# ";", as the case tables write them.
+split_lines() {
+  local parts
+  IFS=';' read -ra parts <<<"$2"
+  lines "$1" "${parts[@]}"
+}
 
 # --- pass, fail, check -------------------------------------------------------------
 got=$(
@@ -61,8 +68,7 @@ summary_cases=(
 )
 for c in "${summary_cases[@]}"; do
   IFS='|' read -r name before text want <<<"$c"
-  IFS=';' read -ra log_lines <<<"$text"
-  log=$(lines summary.log "${log_lines[@]}")
+  log=$(split_lines summary.log "$text")
   got=$(
     read -r passed failed <<<"$before"
     add_summary "$log" "$name" >/dev/null
@@ -229,8 +235,7 @@ fuzz_cases=(
 )
 for c in "${fuzz_cases[@]}"; do
   IFS='|' read -r what rc text want <<<"$c"
-  IFS=';' read -ra log_lines <<<"$text"
-  log=$(lines fuzz.log "${log_lines[@]}")
+  log=$(split_lines fuzz.log "$text")
   got=$(
     passed=0 failed=0
     fuzz_verdict "$log" "$rc"

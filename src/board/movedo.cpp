@@ -25,29 +25,41 @@ static U64 CastlePieces(sPosition* p, int side, int kingFrom, int kingTo, int ro
          zobPiece[rook][rookTo];
 }
 
-// Castling captures nothing and its to-square may hold the castling rook,
-// or the king itself: it is made apart from the other moves.
-static void DoCastle(sPosition* p, int move, UNDO* u) {
-  int side = p->side;
-  const sCastling& c = CastlingTo(side, Tsq(move));
-  U64 key = p->hashKey;
+// An en-passant chance lasts one half-move only.
+static inline U64 EndEnPassant(sPosition* p, U64 key) {
+  if (p->epSquare != NO_SQ) {
+    key ^= zobEp[File(p->epSquare)];
+    p->epSquare = NO_SQ;
+  }
+  return key;
+}
 
-  u->ttp = NO_TP;
+// What every move does first: it keeps for the unmake what the board cannot
+// tell (ttp, the piece type taken), puts the key on the repetition list,
+// keeps only the castling rights in kept and ends any en-passant chance.
+// Returns the key with those changes.
+static inline U64 BeginMove(sPosition* p, UNDO* u, int ttp, int kept) {
+  U64 key = p->hashKey;
+  u->ttp = ttp;
   u->castleFlags = p->castleFlags;
   u->epSquare = p->epSquare;
   u->reversibleMoves = p->reversibleMoves;
   u->hashKey = p->hashKey;
   u->pawnKey = p->pawnKey;
-
   p->repetitionList[p->head++] = key;
+  key ^= castleKey[p->castleFlags];
+  p->castleFlags &= kept;
+  key ^= castleKey[p->castleFlags];
+  return EndEnPassant(p, key);
+}
+
+// Castling captures nothing and its to-square may hold the castling rook,
+// or the king itself: it is made apart from the other moves.
+static void DoCastle(sPosition* p, int move, UNDO* u) {
+  int side = p->side;
+  const sCastling& c = CastlingTo(side, Tsq(move));
+  U64 key = BeginMove(p, u, NO_TP, castleMask[c.kingFrom]);
   p->reversibleMoves++;
-  key ^= castleKey[p->castleFlags];
-  p->castleFlags &= castleMask[c.kingFrom];
-  key ^= castleKey[p->castleFlags];
-  if (p->epSquare != NO_SQ) {
-    key ^= zobEp[File(p->epSquare)];
-    p->epSquare = NO_SQ;
-  }
   key ^= CastlePieces(p, side, c.kingFrom, c.kingTo, c.rookFrom, c.rookTo);
   p->side = Opp(side);
   p->hashKey = ~key;
@@ -72,30 +84,11 @@ void DoMove(sPosition* p, int move, UNDO* u) {
   int tsq = Tsq(move);
   int ftp = Tp(p->pc[fsq]);
   int ttp = Tp(p->pc[tsq]);  // the empty code halves to NO_TP
-  U64 key = p->hashKey;
-
-  u->ttp = ttp;
-  u->castleFlags = p->castleFlags;
-  u->epSquare = p->epSquare;
-  u->reversibleMoves = p->reversibleMoves;
-  u->hashKey = p->hashKey;
-  u->pawnKey = p->pawnKey;
-
-  p->repetitionList[p->head++] = key;
+  U64 key = BeginMove(p, u, ttp, castleMask[fsq] & castleMask[tsq]);
   if (ftp == P || ttp != NO_TP)
     p->reversibleMoves = 0;
   else
     p->reversibleMoves++;
-
-  key ^= castleKey[p->castleFlags];
-  p->castleFlags &= castleMask[fsq] & castleMask[tsq];
-  key ^= castleKey[p->castleFlags];
-
-  // An en-passant chance lasts one half-move only.
-  if (p->epSquare != NO_SQ) {
-    key ^= zobEp[File(p->epSquare)];
-    p->epSquare = NO_SQ;
-  }
 
   // The victim leaves the board before the mover lands on its square.
   if (ttp != NO_TP) {
@@ -155,10 +148,7 @@ void DoNull(sPosition* p, UNDO* u) {
   u->pawnKey = p->pawnKey;
   p->reversibleMoves++;
   p->repetitionList[p->head++] = key;
-  if (p->epSquare != NO_SQ) {
-    key ^= zobEp[File(p->epSquare)];
-    p->epSquare = NO_SQ;
-  }
+  key = EndEnPassant(p, key);
   p->side ^= 1;
   p->hashKey = ~key;
 }

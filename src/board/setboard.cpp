@@ -46,6 +46,15 @@ static const char* ReadCastling(sPosition* p, const char* s) {
   return s;
 }
 
+// The square of side's king on a board being vetted (one king a side by
+// then), NO_SQ if it has none.
+static int KingOn(const int* pc, int side) {
+  int king = NO_SQ;
+  for (int sq = 0; sq < 64; sq++)
+    if (pc[sq] == Pc(side, K)) king = sq;
+  return king;
+}
+
 // The rook that one Chess960 castling letter names, or NO_SQ: K and Q (k, q)
 // the outermost rook on that side of the king, a file letter the rook on
 // that file. *kingSide tells which side of the king it stands.
@@ -266,10 +275,8 @@ static int CheckCastling960(const char* s, int length, const int* pc, int* flags
       Refuse(why, whySize, "fen refused: bad castling field");
       return 0;
     }
-    int side = c >= 'a' ? BLACK : WHITE, kingSide = 0, king = NO_SQ;
-    for (int sq = 0; sq < 64; sq++)
-      if (pc[sq] == Pc(side, K)) king = sq;
-    int rook = CastlingRook(pc, side, king, c, &kingSide);
+    int side = c >= 'a' ? BLACK : WHITE, kingSide = 0;
+    int rook = CastlingRook(pc, side, KingOn(pc, side), c, &kingSide);
     int right = 2 * side + (kingSide ? 0 : 1);
     if (rook == NO_SQ) {
       snprintf(messages[right], 80, "info string castling right %c dropped: no king and rook to castle with",
@@ -355,12 +362,8 @@ static void WriteBoard(const int* pc, char* out) {
 static char CastlingLetter(const int* pc, int i, const int* rookSq) {
   if (!chess960) return castlingLetters[i];
   int side = i >> 1, kingSide;
-  int base = side == WHITE ? A1 : A8;
   const char* letters = side == WHITE ? "KQ" : "kq";
-  int king = 0;
-  for (int sq = base; sq <= base + FILE_H; sq++)
-    if (pc[sq] == Pc(side, K)) king = sq;
-  if (CastlingRook(pc, side, king, letters[i & 1], &kingSide) == rookSq[i]) return letters[i & 1];
+  if (CastlingRook(pc, side, KingOn(pc, side), letters[i & 1], &kingSide) == rookSq[i]) return letters[i & 1];
   return (char)((side == WHITE ? 'A' : 'a') + File(rookSq[i]));
 }
 

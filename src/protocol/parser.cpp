@@ -155,14 +155,18 @@ void SetAddedOption(const AddedOption& o, const char* value) {
   }
   if (!IsNumberText(value)) return;
   int val = ReadInt(value);
-  *o.field = val < o.min ? o.min : val > o.max ? o.max : val;
+  *o.field = Clamp(val, o.min, o.max);
+}
+
+void PrintSpin(const char* name, int def, int min, int max) {
+  Print("option name %s type spin default %d min %d max %d\n", name, def, min, max);
 }
 
 void PrintAddedOption(const AddedOption& o) {
   if (o.type == CHECK)
     Print("option name %s type check default %s\n", o.name, o.def ? "true" : "false");
   else
-    Print("option name %s type spin default %d min %d max %d\n", o.name, o.def, o.min, o.max);
+    PrintSpin(o.name, o.def, o.min, o.max);
 }
 
 const int SPIN_SAFE_LIMIT = 10000;  // far beyond every announced range
@@ -468,17 +472,15 @@ void sParser::SetOption(char* ptr) {
   // Values outside the announced ranges are stored as given, but only up to a
   // size at which no weight, margin or step can overflow the search's or the
   // evaluation's arithmetic.
-  int safe = val < -SPIN_SAFE_LIMIT ? -SPIN_SAFE_LIMIT : val > SPIN_SAFE_LIMIT ? SPIN_SAFE_LIMIT : val;
+  int safe = Clamp(val, -SPIN_SAFE_LIMIT, SPIN_SAFE_LIMIT);
   for (const SpinOption& o : spinOptions)
     if (name == o.name) *o.field = safe;
-  if (name == "Hash")
-    TransTable.Alloc(val < HASH_MIN_MB ? HASH_MIN_MB : val > HASH_MAX_MB ? HASH_MAX_MB : val);
+  if (name == "Hash") TransTable.Alloc(Clamp(val, HASH_MIN_MB, HASH_MAX_MB));
 }
 
 void sParser::PrintUciOptions() {
-  for (const SpinOption& o : spinOptions)
-    Print("option name %s type spin default %d min %d max %d\n", o.name, *o.field, o.min, o.max);
-  Print("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
+  for (const SpinOption& o : spinOptions) PrintSpin(o.name, *o.field, o.min, o.max);
+  PrintSpin("Hash", HASH_DEFAULT_MB, HASH_MIN_MB, HASH_MAX_MB);
   Print("option name Clear Hash type button\n");
   for (const AddedOption& o : addedOptions) PrintAddedOption(o);
 }

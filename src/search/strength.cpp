@@ -161,7 +161,7 @@ int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
   int askedLines = Searcher.multiPv;
   int savedQuiet = Searcher.quiet;
   if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
-  Searcher.multiPv = wanted < 1 ? 1 : wanted > MAX_MULTI_PV ? MAX_MULTI_PV : wanted;
+  Searcher.multiPv = Clamp(wanted, 1, MAX_MULTI_PV);
   if (Searcher.multiPv > 1) Searcher.quiet = 1;  // one line reports itself, as at full strength
 
   singlePv[0] = 0;

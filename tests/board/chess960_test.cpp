@@ -6,19 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "board/chess960_fixture.h"
 #include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
 
-class Chess960Board : public testing::Test {
- protected:
-  void SetUp() override { chess960 = 1; }
-  void TearDown() override {
-    chess960 = 0;
-    SetStandardCastling();
-  }
-};
+using Chess960Board = Chess960Test;
 
 struct RightsCase {
   const char* fen;

@@ -1,7 +1,9 @@
-// Deep perft counts: the published reference positions to their full depth
-// and the whole suite to its deepest stored depth. Optimised build only.
+// Deep perft counts: the published reference positions to their full depth,
+// the whole suite and the Chess960 table to their deepest stored depth.
+// Optimised build only.
 #include <gtest/gtest.h>
 
+#include "board/chess960_fixture.h"
 #include "fixtures.h"
 #include "ostrel.h"
 
@@ -31,15 +33,23 @@ TEST(PerftDeep, PublishedPositions) {
   }
 }
 
-TEST(PerftDeep, SuiteToDeepestDepth) {
-  std::vector<PerftCase> suite = LoadPerftSuite();
-  ASSERT_GE(suite.size(), 100u);
-  for (const PerftCase& c : suite) {
+// Every position of a table of tests/data (at least least of them) to its
+// deepest stored depth.
+void CountsToDeepestDepth(const char* table, size_t least) {
+  std::vector<PerftCase> cases = LoadPerftSuite(table);
+  ASSERT_GE(cases.size(), least);
+  for (const PerftCase& c : cases) {
     sPosition p;
     SetPosition(&p, c.fen.c_str());
     int depth = (int)c.counts.size();
     EXPECT_EQ(PerftCount(&p, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
   }
 }
+
+TEST(PerftDeep, SuiteToDeepestDepth) { CountsToDeepestDepth("perft_suite.epd", 100); }
+
+using Perft960Deep = Chess960Test;
+
+TEST_F(Perft960Deep, TableToDeepestDepth) { CountsToDeepestDepth("perft960.epd", 50); }
 
 }  // namespace

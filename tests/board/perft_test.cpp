@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/chess960_fixture.h"
 #include "board/position_check.h"
 #include "fixtures.h"
 #include "ostrel.h"
@@ -18,10 +19,12 @@ int DepthWithin(const PerftCase& c, U64 budget, int minDepth) {
   return depth;
 }
 
-TEST(Perft, SuiteToModestDepth) {
-  std::vector<PerftCase> suite = LoadPerftSuite();
-  ASSERT_GE(suite.size(), 100u);
-  for (const PerftCase& c : suite) {
+// Every position of a table of tests/data (at least least of them) to the
+// deepest depth whose count stays under 300000 nodes, at least depth 3.
+void CountsToModestDepth(const char* table, size_t least) {
+  std::vector<PerftCase> cases = LoadPerftSuite(table);
+  ASSERT_GE(cases.size(), least);
+  for (const PerftCase& c : cases) {
     sPosition p;
     SetPosition(&p, c.fen.c_str());
     int deepest = DepthWithin(c, 300000, 3);
@@ -29,6 +32,8 @@ TEST(Perft, SuiteToModestDepth) {
       ASSERT_EQ(PerftCount(&p, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
   }
 }
+
+TEST(Perft, SuiteToModestDepth) { CountsToModestDepth("perft_suite.epd", 100); }
 
 // The last ply counts most moves without making them; every count there must
 // equal that of making each generated move and testing the king.
@@ -116,10 +121,12 @@ void CheckWalk(sPosition* p, int depth, U64* leaves) {
   }
 }
 
-TEST(Perft, CheckingWalkOverTheSuite) {
-  std::vector<PerftCase> suite = LoadPerftSuite();
-  ASSERT_GE(suite.size(), 100u);
-  for (const PerftCase& c : suite) {
+// The checking walk over every position of a table of tests/data (at least
+// least of them), to the deepest depth under 20000 leaves, at least depth 2.
+void WalkOverTable(const char* table, size_t least) {
+  std::vector<PerftCase> cases = LoadPerftSuite(table);
+  ASSERT_GE(cases.size(), least);
+  for (const PerftCase& c : cases) {
     sPosition p;
     SetPosition(&p, c.fen.c_str());
     int depth = DepthWithin(c, 20000, 2);
@@ -129,6 +136,8 @@ TEST(Perft, CheckingWalkOverTheSuite) {
     ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
   }
 }
+
+TEST(Perft, CheckingWalkOverTheSuite) { WalkOverTable("perft_suite.epd", 100); }
 
 std::string CapturePerft(sPosition* p, int depth) {
   testing::internal::CaptureStdout();
@@ -181,44 +190,16 @@ TEST(Perft, LeavesTheGameRecordUntouched) {
   EXPECT_EQ(memcmp(&p, &before, sizeof p), 0);
 }
 
-// Chess960 on for one test, standard chess again after it.
-class Chess960Perft : public testing::Test {
- protected:
-  void SetUp() override { chess960 = 1; }
-  void TearDown() override {
-    chess960 = 0;
-    SetStandardCastling();
-  }
-};
+using Chess960Perft = Chess960Test;
 
 // Starts with the king on every file from b to g and rooks beside it,
 // positions after play, and the castling rule's corner cases, against the
 // reference counts of tools/make_perft960.py.
-TEST_F(Chess960Perft, TableToModestDepth) {
-  std::vector<PerftCase> table = LoadPerftSuite("perft960.epd");
-  ASSERT_GE(table.size(), 50u);
-  for (const PerftCase& c : table) {
-    sPosition p;
-    SetPosition(&p, c.fen.c_str());
-    int deepest = DepthWithin(c, 300000, 3);
-    for (int depth = 1; depth <= deepest; depth++)
-      ASSERT_EQ(PerftCount(&p, depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
-  }
-}
+TEST_F(Chess960Perft, TableToModestDepth) { CountsToModestDepth("perft960.epd", 50); }
 
 // Castling where king and rook swap squares, or one of them stays, keeps
 // every field and both keys true, and its unmake gives the record back.
-TEST_F(Chess960Perft, CheckingWalkOverTheTable) {
-  for (const PerftCase& c : LoadPerftSuite("perft960.epd")) {
-    sPosition p;
-    SetPosition(&p, c.fen.c_str());
-    int depth = DepthWithin(c, 20000, 2);
-    U64 leaves = 0;
-    CheckWalk(&p, depth, &leaves);
-    ASSERT_FALSE(testing::Test::HasFatalFailure()) << c.fen;
-    ASSERT_EQ(leaves, c.counts[depth - 1]) << c.fen;
-  }
-}
+TEST_F(Chess960Perft, CheckingWalkOverTheTable) { WalkOverTable("perft960.epd", 50); }
 
 // A standard position is the same position with the option on: the same
 // key (so the search's table sees the same tree) and the same counts.

@@ -14,14 +14,6 @@ namespace {
 const int TIMEOUT_MS = 20000;
 const char ON[] = "setoption name UCI_Chess960 value true";
 
-std::string ShownFen(EngineProcess* engine) {
-  std::string line;
-  engine->Send("d");
-  if (!engine->WaitFor("Fen: ", TIMEOUT_MS, &line)) return "(no Fen line)";
-  engine->WaitFor("Key: ", TIMEOUT_MS);
-  return line.substr(5);
-}
-
 std::string BestMove(EngineProcess* engine, const std::string& position, const std::string& go) {
   engine->Send(position);
   engine->Send(go);
@@ -53,7 +45,7 @@ TEST(Chess960, CastlingTextInAndTheFenShown) {
     EngineProcess engine;
     engine.Send(ON);
     engine.Send(c.command);
-    EXPECT_EQ(ShownFen(&engine), c.fen) << c.command;
+    EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), c.fen) << c.command;
   }
 }
 

@@ -218,3 +218,12 @@ inline int EngineProcess::WaitExit(int timeoutMs) {
     usleep(5000);
   }
 }
+
+// The FEN that "d" shows for the game position, "(no Fen line)" if none.
+inline std::string ShownFen(EngineProcess* engine, int timeoutMs) {
+  std::string line;
+  engine->Send("d");
+  if (!engine->WaitFor("Fen: ", timeoutMs, &line)) return "(no Fen line)";
+  engine->WaitFor("Key: ", timeoutMs);
+  return line.substr(5);
+}

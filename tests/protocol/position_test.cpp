@@ -11,15 +11,6 @@ namespace {
 const int TIMEOUT_MS = 10000;
 const char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-// The four FEN fields "d" reports for the game position.
-std::string ShownFen(EngineProcess* engine) {
-  std::string line;
-  engine->Send("d");
-  if (!engine->WaitFor("Fen: ", TIMEOUT_MS, &line)) return "(no Fen line)";
-  engine->WaitFor("Key: ", TIMEOUT_MS);
-  return line.substr(5);
-}
-
 // Sends a command and returns the lines it printed before a following
 // "isready" was answered (so the engine is known to be alive afterwards).
 std::vector<std::string> Answer(EngineProcess* engine, const std::string& command) {
@@ -34,7 +25,7 @@ std::vector<std::string> Answer(EngineProcess* engine, const std::string& comman
 TEST(Position, MovesFromTheStartPosition) {
   EngineProcess engine;
   engine.Send("position startpos moves e2e4 e7e5");
-  EXPECT_EQ(ShownFen(&engine), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
 }
 
 struct SetUpCase {
@@ -60,7 +51,7 @@ TEST(Position, SetUpAndMoveLists) {
     EngineProcess engine;
     engine.Send("position fen 8/8/8/4k3/8/8/8/4K3 w - -");  // something else first
     EXPECT_TRUE(Answer(&engine, c.command).empty()) << c.command;
-    EXPECT_EQ(ShownFen(&engine), c.fen) << c.command;
+    EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), c.fen) << c.command;
   }
 }
 
@@ -89,7 +80,8 @@ TEST(Position, RefusedFenKeepsTheGamePosition) {
     std::vector<std::string> lines = Answer(&engine, command);
     ASSERT_EQ(lines.size(), 1u) << shown;
     EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << shown;
-    EXPECT_EQ(ShownFen(&engine), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -") << shown;
+    EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -")
+        << shown;
   }
 }
 
@@ -121,7 +113,7 @@ TEST(Position, MoveListStopsAtTheFirstIllegalWord) {
     ASSERT_EQ(lines.size(), 1u) << c.command;
     EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << c.command;
     EXPECT_NE(lines[0].find(c.word), std::string::npos) << lines[0];
-    EXPECT_EQ(ShownFen(&engine), c.fen) << c.command;
+    EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), c.fen) << c.command;
   }
 }
 
@@ -133,7 +125,7 @@ TEST(Position, LongMoveListIsReadWhole) {
   command += " e2e4";
   EngineProcess engine;
   EXPECT_TRUE(Answer(&engine, command).empty());
-  EXPECT_EQ(ShownFen(&engine), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
   // The search still works on the long reversible tail.
   engine.Send("go depth 3");
   EXPECT_TRUE(engine.WaitFor("bestmove ", TIMEOUT_MS));
@@ -149,7 +141,7 @@ TEST(Position, OverlongWordsAreRefused) {
   EXPECT_EQ(lines[0].rfind("info string ", 0), 0u);
   EXPECT_NE(lines[0].find("xxxxxxxx"), std::string::npos);
   EXPECT_LT(lines[0].size(), 200u);
-  EXPECT_EQ(ShownFen(&engine), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(ShownFen(&engine, TIMEOUT_MS), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
 
   lines = Answer(&engine, std::string(10000, 'u') + " isready");  // an unknown command, not isready
   EXPECT_TRUE(lines.empty());

@@ -500,9 +500,11 @@ async function analyseTheGame(page) {
     "after a set-up, The game's position brings the game back with its moves, not only its FEN");
 }
 
-// Fault: no undo in analysis.
+// Fault: no undo in analysis. From the start position: the analysis board
+// otherwise holds whatever the last check's game left there (the engine's
+// replies vary, and may leave White in check).
 async function undoInAnalysis(page) {
-  await page.click('#mode-analyse');
+  await setUp(page, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
   for (const [i, [from, to]] of [['e2', 'e4'], ['e7', 'e5']].entries()) {
     await clickSquare(page, from);
     await clickSquare(page, to);
