@@ -4,27 +4,63 @@
 // shown, so a line from a position left behind is never shown.
 //
 //   const analyser = createAnalyser(scheduler, { onReport });
-//   analyser.want({ key, rootFen, moves, fen, before } | null);
-//   analyser.reportFor(key) -> { key, fen, depth, nodes, score, pv } | null   (score: White's view)
+//   analyser.want({ key, rootFen, moves, fen, before, lines, threat } | null);
+//   analyser.reportFor(key) -> { key, fen, depth, nodes, score, pv, lines, threat } | null
+//       score: White's view; lines: [{ rank, depth, score, pv }], best first
+//
+// lines (1 to 5) asks the engine for that many best lines; threat analyses
+// the position with the other side to move (what it would play if it could
+// move again now), from the FEN alone.
 import { positionCommand } from './scheduler.js';
 import { parseInfo, whiteScore } from './uci-info.js';
-import { sideToMove } from './rules.js';
+import { sideToMove, swapSide } from './rules.js';
+
+export const MAX_LINES = 5;
+
+// The engine prints its lines best first after each iteration: line 1 of a
+// deeper iteration starts a new set, the others fill it in.
+export function addLine(lines, info) {
+  const rank = info.multipv ?? 1;
+  const line = { rank, depth: info.depth, score: info.score, pv: info.pv };
+  if (rank === 1 && (lines.length === 0 || info.depth > lines[0].depth)) return [line];
+  const next = [...lines];
+  next[rank - 1] = line;
+  return next.filter(Boolean);
+}
+
+// The position command and the FEN the engine's lines are read from.
+export function searchedPosition({ rootFen, moves, fen, threat = false }) {
+  if (!threat) return { position: positionCommand(rootFen, moves), fen };
+  const swapped = swapSide(fen);
+  return swapped ? { position: positionCommand(swapped), fen: swapped } : null;
+}
 
 export function createAnalyser(scheduler, { onReport = () => {} } = {}) {
   let report = null;
 
   function want(target) {
-    if (!target) {
+    const searched = target && searchedPosition(target);
+    if (!searched) {
       scheduler.analyse(null);
       return;
     }
-    const { key, rootFen, moves, fen, before = [] } = target;
+    const { key, before = [], lines: count = 1, threat = false } = target;
+    const { position, fen } = searched;
+    const side = sideToMove(fen);
+    let lines = [];
+    const n = Math.max(1, Math.min(MAX_LINES, count));
     scheduler.analyse({
-      key, before, position: positionCommand(rootFen, moves),
+      key, position,
+      // The other searches (the game's move, a review) want one line: the
+      // analysis puts the setting back when it ends.
+      before: [...before, `setoption name MultiPV value ${n}`],
+      after: n > 1 ? ['setoption name MultiPV value 1'] : [],
       onInfo: (line, tag) => {
         const info = parseInfo(line);
         if (!info?.pv || !info.score) return;
-        report = { key: tag.key, fen, depth: info.depth, nodes: info.nodes, score: whiteScore(info.score, sideToMove(fen)), pv: info.pv };
+        lines = addLine(lines, { ...info, score: whiteScore(info.score, side) });
+        const best = lines[0];
+        report = { key: tag.key, fen, threat, depth: best.depth, nodes: info.nodes, score: best.score, pv: best.pv, lines };
         onReport(report);
       },
     });

@@ -6,8 +6,8 @@ import { Chess } from 'chess.js';
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import { showGames } from './game-picker.js';
-import { fullFen, positionKey, START_FEN, uciLineToSan } from './rules.js';
-import { createAnalyser } from './analysis-core.js';
+import { COLOR_NAME, fullFen, inCheck, lineMoves, positionKey, sideToMove, START_FEN } from './rules.js';
+import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './settings.js';
 import { formatScore } from './uci-info.js';
@@ -19,7 +19,11 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   let fenShown = null;  // the position last written in the FEN box
   const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
 
-  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.root.fen}:${record.tree.uciMoves(record.view).join(' ')}`;
+  const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
+  const threatOn = () => Boolean(model.state.settings.threat);
+  // The key names what is searched: the position, and how (lines, threat).
+  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.root.fen}:` +
+    `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
   const hasMoves = (fen) => new Chess(fen).moves().length > 0;
 
   // The position the analysis is for, or null when none is wanted.
@@ -28,9 +32,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     if (s.mode !== 'analyse' || !s.analysing || !engineReady()) return null;
     const record = model.shown();
     const node = record.tree.get(record.view);
-    if (!hasMoves(node.fen)) return null;
+    if (!hasMoves(node.fen) || (threatOn() && inCheck(node.fen))) return null;
     return { key: keyOf(record), rootFen: record.tree.root.fen, moves: record.tree.uciMoves(record.view), fen: node.fen,
-      before: styleOptionLines(s.settings.options) };
+      before: styleOptionLines(s.settings.options), lines: threatOn() ? 1 : lineCount(), threat: threatOn() };
   }
 
   // Brings the engine in line with the position shown: the scheduler runs
@@ -52,6 +56,17 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   function userMove(record, node, move) {
     const added = record.tree.add(node.id, { san: move.san, uci: move.lan, fen: move.after });
     record.view = added.id;
+    view.changed();
+  }
+
+  // A click on a move of an engine line plays the line up to that move, as
+  // a side line from the position shown (or into the moves already there).
+  function playLine(moves) {
+    const record = model.shown();
+    let at = record.view;
+    for (const m of moves) at = record.tree.add(at, { san: m.san, uci: m.uci, fen: m.after }).id;
+    record.view = at;
+    view.say(null);
     view.changed();
   }
 
@@ -116,6 +131,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     message.textContent = held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.';
     view.say(null);
     view.changed();
+    return true;
   }
 
   async function importText(text, index = 0) {
@@ -147,9 +163,33 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
     view.say(null);
     view.changed();
+    return true;
+  }
+
+  // A link's position or game (share.js), opened in Analyse: the FEN is
+  // checked by the engine as a typed one is, the PGN read as an imported one.
+  async function openShared(shared) {
+    setMode('analyse');
+    if (model.state.mode !== 'analyse') return false;
+    const opened = shared.fen ? await setup(shared.fen) : await importText(shared.pgn);
+    if (opened !== true) return false;
+    if (shared.pgn && shared.ply !== null) {
+      const line = model.state.board.tree.line();
+      model.state.board.view = line[Math.min(shared.ply, line.length - 1)].id;
+      view.changed();
+    }
+    return true;
   }
 
   $('analyse').addEventListener('click', toggle);
+  $('an-lines-count').addEventListener('change', (e) => {
+    model.state.settings.lines = Number(e.target.value);
+    view.changed();
+  });
+  $('threat').addEventListener('click', () => {
+    model.state.settings.threat = !threatOn();
+    view.changed();
+  });
   $('undo').addEventListener('click', undo);
   $('fen-form').addEventListener('submit', (e) => {
     e.preventDefault();
@@ -184,25 +224,75 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       $('fen-input').value = node.fen;
       fenShown = node.fen;
     }
+    $('an-lines-count').value = String(lineCount());
+    $('threat').setAttribute('aria-pressed', String(threatOn()));
+    $('threat').textContent = threatOn() ? 'Hide the threat' : 'Show the threat';
     const report = current();
     $('an-depth').textContent = report ? report.depth : '–';
     $('an-score').textContent = report ? formatScore(report.score) : '–';
     $('an-nodes').textContent = report?.nodes ?? '–';
+    renderLines(report);
     let pv = '';
-    if (report) pv = uciLineToSan(report.fen, report.pv);
+    if (report) pv = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
     else if (on && !hasMoves(node.fen)) pv = 'No move to analyse: the game is over here.';
+    else if (on && threatOn() && inCheck(node.fen)) pv = 'No threat to show: the side to move is in check.';
     else if (on && scheduler.running?.priority === PRIORITY.review) pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
     else if (on && scheduler.running?.priority === PRIORITY.move) pv = "Waiting for Ostrel's move in the game…";
     else if (on) pv = 'Thinking…';
     $('an-pv').textContent = pv;
   }
 
+  // The engine's lines, best first: its score, then its moves, each a
+  // button that plays the line up to it (a threat's line is only shown).
+  let linesShown = null;
+  function renderLines(report) {
+    const list = $('an-lines');
+    const drawn = report ? JSON.stringify([report.fen, report.threat, report.lines.map((l) => [l.score, l.pv])]) : null;
+    if (drawn === linesShown) return;
+    linesShown = drawn;
+    list.replaceChildren();
+    list.classList.toggle('threat', Boolean(report?.threat));
+    for (const line of report?.lines ?? []) {
+      const item = document.createElement('li');
+      item.className = 'engine-line';
+      const score = document.createElement('b');
+      score.className = 'line-score';
+      score.textContent = formatScore(line.score);
+      item.append(score);
+      const moves = lineMoves(report.fen, line.pv);
+      const text = document.createElement('span');
+      text.className = 'line-moves';
+      moves.forEach((m, i) => {
+        if (i > 0) text.append(' ');
+        if (m.number) text.append(`${m.number} `);
+        if (report.threat) {
+          text.append(m.san);
+          return;
+        }
+        const button = document.createElement('button');
+        Object.assign(button, { type: 'button', className: 'line-move', textContent: m.san });
+        button.title = `Play the line up to ${m.number}${m.san}`;
+        button.addEventListener('click', () => playLine(moves.slice(0, i + 1)));
+        text.append(button);
+      });
+      item.append(' ', text);
+      list.append(item);
+    }
+  }
+
   return {
-    refresh, pause, userMove, undo, toggle, render,
-    score: () => current()?.score ?? null,
+    refresh, pause, userMove, undo, toggle, render, openShared,
+    score: () => {
+      const report = current();
+      return report && !report.threat ? report.score : null;
+    },
+    // The first move of each line, shaded by its rank; a threat in red.
     arrows: () => {
       const report = current();
-      return report?.pv?.[0] ? [[report.pv[0].slice(0, 2), report.pv[0].slice(2, 4)]] : [];
+      if (!report) return [];
+      return report.lines.filter((l) => l.pv[0]).map((l) => ({
+        from: l.pv[0].slice(0, 2), to: l.pv[0].slice(2, 4), brush: report.threat ? 'threat' : `line${l.rank}`,
+      }));
     },
   };
 }

@@ -5,6 +5,16 @@
 import { Chessground } from '@lichess-org/chessground';
 
 const COLOR = { w: 'white', b: 'black' };
+// The engine's lines: the best one boldest, each next one fainter and
+// thinner; the opponent's threat in red.
+const LINE_BRUSHES = {
+  line1: { key: 'l1', color: '#003088', opacity: 0.8, lineWidth: 14 },
+  line2: { key: 'l2', color: '#003088', opacity: 0.55, lineWidth: 11 },
+  line3: { key: 'l3', color: '#003088', opacity: 0.4, lineWidth: 9 },
+  line4: { key: 'l4', color: '#003088', opacity: 0.3, lineWidth: 7 },
+  line5: { key: 'l5', color: '#003088', opacity: 0.22, lineWidth: 6 },
+  threat: { key: 'th', color: '#882020', opacity: 0.75, lineWidth: 12 },
+};
 const ROLES = [['q', 'queen'], ['r', 'rook'], ['b', 'bishop'], ['n', 'knight']];
 
 export function createBoard(element, dialog, onMove) {
@@ -16,7 +26,7 @@ export function createBoard(element, dialog, onMove) {
     movable: { free: false, showDests: true, events: { after: (from, to) => onMove(from, to) } },
     premovable: { enabled: false },
     draggable: { enabled: true, showGhost: true },
-    drawable: { enabled: true, visible: true },
+    drawable: { enabled: true, visible: true, brushes: LINE_BRUSHES },
   });
   // The board keeps its place on screen from its first use; a notice shown
   // above it later (the engine's mode, a warning) moves it down, and clicks

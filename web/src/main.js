@@ -16,6 +16,8 @@ import { createPlay } from './play.js';
 import { createReview } from './review-view.js';
 import { createScheduler } from './scheduler.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
+import { readFragment, sharedOf, shareFragment } from './share.js';
+import { exportPgn } from './pgn.js';
 import { buildOptions, pageOption, parseOption, resetOptions } from './settings.js';
 import { createSounds, soundFor } from './sounds.js';
 import * as storage from './storage.js';
@@ -90,7 +92,7 @@ async function onBoardMove(from, to) {
   const node = app.node();
   let move = app.userMayMove() ? findMove(node.fen, from, to) : null;
   if (move?.promotion) {
-    const piece = await board.choosePromotion(sideToMove(node.fen));
+    const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(node.fen));
     move = piece ? findMove(node.fen, from, to, piece) : null;
   }
   if (!move) {
@@ -204,7 +206,62 @@ app.changed = () => {
   sound();
   app.save();
   analysis.refresh();
+  showInUrl();
 };
+
+// --- The link: the URL's fragment holds what Analyse shows -------------------------
+
+const fragmentShown = () => {
+  const record = app.shown();
+  return shareFragment(sharedOf(record.tree, record.view, exportPgn(record.tree, record.headers)));
+};
+
+// In Analyse the address follows the position or game shown, so it can be
+// copied from the address bar too; a game being played is no link's.
+let linkPending = Boolean(readFragment(location.hash));  // a link is opened once the engine is ready
+function showInUrl() {
+  if (linkPending) return;
+  const mode = app.state.mode;
+  const wanted = mode === 'analyse' ? fragmentShown() : mode === 'play' ? '' : null;
+  if (wanted === null || wanted === location.hash || (wanted === '' && !location.hash)) return;
+  history.replaceState(null, '', `${location.pathname}${location.search}${wanted}`);
+}
+
+// A link opened (or its fragment changed): its position or game in Analyse,
+// unless that is what is shown already (a reload).
+async function openLink() {
+  const shared = readFragment(location.hash);
+  if (!app.engineReady) return;
+  linkPending = false;
+  if (!shared || (app.state.mode === 'analyse' && shareFragment(shared) === fragmentShown())) return;
+  const opened = await analysis.openShared(shared);
+  if (!opened && app.state.mode === 'analyse') app.say('The link’s position or game could not be opened (see below).', true);
+  render();
+}
+addEventListener('hashchange', () => {
+  linkPending = true;
+  openLink();
+});
+
+// The skip link focuses the move box without touching the address (which
+// holds the position shown).
+$('skip-to-move').addEventListener('click', (e) => {
+  e.preventDefault();
+  $('move-input').focus();
+});
+
+$('copy-link').addEventListener('click', async () => {
+  const fragment = fragmentShown();
+  history.replaceState(null, '', `${location.pathname}${location.search}${fragment}`);
+  const url = `${location.origin}${location.pathname}${location.search}${fragment}`;
+  try {
+    await navigator.clipboard.writeText(url);
+    app.say('The link is on the clipboard: it opens this position in Analyse, with no server.');
+  } catch {
+    app.say('The link is in the address bar: copy it from there.');
+  }
+  render();
+});
 
 const view = createView(app, board);
 const render = view.render;
@@ -246,6 +303,14 @@ $('show-eval-play').addEventListener('change', (e) => {
   app.state.settings.showEvalInPlay = e.target.checked;
   app.changed();
 });
+// The look of the board and the page, kept with the other settings.
+for (const [id, key, read] of [['auto-queen', 'autoQueen', (e) => e.checked], ['coordinates', 'coordinates', (e) => e.checked],
+  ['board-look', 'boardLook', (e) => e.value], ['page-theme', 'theme', (e) => e.value]]) {
+  $(id).addEventListener('change', (e) => {
+    app.state.settings[key] = read(e.target);
+    app.changed();
+  });
+}
 $('options-defaults').addEventListener('click', () =>
   resetOptions($('options'), app.state.settings.options, (l) => scheduler.post(l), () => app.save()));
 
@@ -377,6 +442,7 @@ function startEngine(transport) {
       $('engine-state').textContent = 'engine ready';
       app.changed();
       play.resume();
+      openLink();
     }, () => {});
   });
   scheduler.send('uci');

@@ -2,6 +2,7 @@
 // move; side lines under the move they branch from, in parentheses, nested.
 // Every move is a button-like span carrying its node id.
 import { numberOf } from './game-tree.js';
+import { sanToWords } from './spoken.js';
 
 // marks: Map of node id -> { mark: '??', judgement: 'blunder' } from a review.
 export function renderMoves(list, tree, current, result, onPick, marks = new Map()) {
@@ -29,12 +30,26 @@ export function renderMoves(list, tree, current, result, onPick, marks = new Map
     if (!white) row = null;
   }
   if (result) parts.push(el('div', 'result-row', result.result));
+  const focused = list.contains(document.activeElement);
   list.replaceChildren(...parts);
   list.onclick = (event) => {
     const target = event.target.closest('[data-node]');
     if (target) onPick(Number(target.dataset.node));
   };
+  // Enter or Space on a move shows it, as a click does.
+  list.onkeydown = (event) => {
+    const target = event.target.closest('[data-node]');
+    if (!target || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    onPick(Number(target.dataset.node));
+  };
   const shown = list.querySelector('.current');
+  // One Tab stop: the move shown (the list itself before any move); the
+  // focus stays on the list as it is drawn again after a step.
+  const stop = shown ?? list.querySelector('[data-node]:last-of-type');
+  list.tabIndex = stop ? -1 : 0;
+  if (stop) stop.tabIndex = 0;
+  if (focused) (stop ?? list).focus({ preventScroll: true });
   // Only the list's own box scrolls to the move: the window stays where it is.
   if (shown) scrollWithin(list, shown);
   else if (current === root.id) list.scrollTop = 0;
@@ -67,7 +82,14 @@ function moveSpan(node, className, current, judged) {
   }
   span.dataset.node = node.id;
   span.dataset.uci = node.uci;
-  if (node.id === current) span.classList.add('current');
+  span.tabIndex = -1;
+  span.setAttribute('role', 'button');
+  const white = node.ply % 2 === 1;
+  span.setAttribute('aria-label', `${Math.ceil(node.ply / 2)}${white ? '.' : '…'} ${sanToWords(node.san)}${judged ? `, ${judged.judgement}` : ''}`);
+  if (node.id === current) {
+    span.classList.add('current');
+    span.setAttribute('aria-current', 'step');
+  }
   if (node.thinkMs !== undefined) {
     span.dataset.thinkMs = node.thinkMs;
     span.append(el('span', 'think', `${(node.thinkMs / 1000).toFixed(1)}s`));

@@ -157,8 +157,22 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
 
   $('new-game').addEventListener('click', startFromForm);
   $('take-back').addEventListener('click', doTakeBack);
+  // Resigning asks once: a stray click does not end the game.
+  let resignAsked = false;
   $('resign').addEventListener('click', () => {
+    if (!isLive(model.state.game)) return;
+    resignAsked = true;
+    view.render();
+    $('resign-cancel').focus();
+  });
+  $('resign-cancel').addEventListener('click', () => {
+    resignAsked = false;
+    view.render();
+    $('resign').focus();
+  });
+  $('resign-confirm').addEventListener('click', () => {
     const game = model.state.game;
+    resignAsked = false;
     if (!isLive(game)) return;
     cancelThinking();
     resign(game, now());
@@ -220,6 +234,9 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     if (game.result) $('result-text').textContent = `${game.result.result} · ${game.result.text}`;
     $('take-back').disabled = !inPlay || game.tip === 0;
     $('resign').disabled = !inPlay || !isLive(game) || game.tip === 0;
+    if ($('resign').disabled) resignAsked = false;
+    $('resign').hidden = resignAsked;
+    $('resign-ask').hidden = !resignAsked;
   }
 
   return {

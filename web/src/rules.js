@@ -120,3 +120,51 @@ export function uciLineToSan(fen, ucis) {
   }
   return parts.join(' ');
 }
+
+// The same position with the other side to move, for "what does the
+// opponent threaten?": no en passant capture is open to the side that did
+// not just push a pawn. Null when the side to move is in check: the other
+// side could take the king.
+export function swapSide(fen) {
+  if (inCheck(fen)) return null;
+  const [board, side, castling, , half, full] = fen.split(' ');
+  return [board, other(side), castling, '-', half, full].join(' ');
+}
+
+// An engine line as moves to click: [{ san, number, fen (before), uci, after }],
+// up to the first move that is not legal.
+export function lineMoves(fen, ucis) {
+  const moves = [];
+  let at = fen;
+  for (const uci of ucis) {
+    const move = uciMove(at, uci);
+    if (!move) break;
+    moves.push({ number: moveNumber(at, moves.length === 0), san: move.san, uci, fen: at, after: move.after });
+    at = move.after;
+  }
+  return moves;
+}
+
+// What each side has more of, as lichess shows it beside the players: the
+// pieces left over once each side's are set against the other's, and the
+// points ahead (pawn 1, knight and bishop 3, rook 5, queen 9).
+const POINTS = { q: 9, r: 5, b: 3, n: 3, p: 1 };
+export function materialDiff(fen) {
+  const count = { w: {}, b: {} };
+  for (const ch of fen.split(' ')[0]) {
+    const piece = ch.toLowerCase();
+    if (!(piece in POINTS)) continue;
+    const side = ch === piece ? 'b' : 'w';
+    count[side][piece] = (count[side][piece] ?? 0) + 1;
+  }
+  const diff = { w: { pieces: [], points: 0 }, b: { pieces: [], points: 0 } };
+  for (const piece of Object.keys(POINTS)) {
+    const d = (count.w[piece] ?? 0) - (count.b[piece] ?? 0);
+    const ahead = d > 0 ? 'w' : 'b';
+    for (let i = 0; i < Math.abs(d); i++) diff[ahead].pieces.push(piece);
+    diff.w.points += d * POINTS[piece];
+  }
+  diff.b.points = -diff.w.points;
+  for (const side of ['w', 'b']) diff[side].points = Math.max(0, diff[side].points);
+  return diff;
+}

@@ -8,7 +8,9 @@
 //   const s = createScheduler(conn, { onFail });   // conn: send(line), onLine(fn)
 //   s.search({ priority, key, position, go, before, onInfo }) -> { id, key, done, cancel() }
 //        done resolves with the best move (UCI text) or null when cancelled
-//   s.analyse({ key, position, before, onInfo } | null)   the standing analysis
+//   s.analyse({ key, position, before, after, onInfo } | null)   the standing analysis
+//                           (after: lines sent once it has ended, to undo a
+//                           setting of before's that other searches must not get)
 //   s.query(lines, isLast, priority) -> the engine's lines up to isLast
 //   s.position(fen, moves) -> { fen, notes }   the position the engine holds
 //   s.post(line, priority)  a command, sent between searches
@@ -54,6 +56,7 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     if (job.onInfo && !job.cancelled && line.startsWith('info ')) job.onInfo(line, { id: job.id, key: job.key });
     if (job.isLast(line)) {
       running = null;
+      for (const l of job.after) conn.send(l);
       job.resolve(job.output);
       pump();
     }
@@ -80,14 +83,14 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
 
   function analysisJob(spec) {
     const job = makeJob({ priority: PRIORITY.analysis, key: spec.key, lines: [...(spec.before ?? []), spec.position, 'go infinite'],
-      isLast: isBest, onInfo: spec.onInfo, endless: true });
+      isLast: isBest, onInfo: spec.onInfo, endless: true, after: spec.after });
     job.spec = spec;
     job.promise.catch(() => {});  // nobody waits for an analysis to end
     return job;
   }
 
-  function makeJob({ priority, key = null, lines, isLast = null, onInfo = null, endless = false }) {
-    const job = { id: nextId++, priority, key, lines, isLast, onInfo, endless, output: [], cancelled: false };
+  function makeJob({ priority, key = null, lines, isLast = null, onInfo = null, endless = false, after = [] }) {
+    const job = { id: nextId++, priority, key, lines, isLast, onInfo, endless, after: after ?? [], output: [], cancelled: false };
     job.promise = new Promise((resolve, reject) => Object.assign(job, { resolve, reject }));
     return job;
   }

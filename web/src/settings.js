@@ -22,11 +22,35 @@ export function pageOption(option) {
   return option !== null && !NOT_ON_THE_PAGE.has(option.name);
 }
 
+// The engine's tuning: its search's pruning and its evaluation's weights.
+// They are there for those who want to try them, folded under Advanced: a
+// player choosing a game needs none of them.
+const TUNING = new Set(['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack', 'LMRbase', 'LMRstep', 'FutilityDepth', 'FutilityBase', 'FutilityStep']);
+export const isTuning = (option) => TUNING.has(option.name);
+
+function advancedFold() {
+  const fold = document.createElement('details');
+  fold.id = 'advanced';
+  fold.className = 'advanced';
+  const summary = document.createElement('summary');
+  summary.textContent = 'Advanced: the engine’s tuning';
+  const note = document.createElement('p');
+  note.className = 'note';
+  note.textContent = 'The mobility and king-attack percentages change the engine’s character, not only its strength: ' +
+    'raise its own mobility and attack for a livelier, more aggressive player; raise the opponent’s for a more careful, ' +
+    'defensive one. At 100 each the engine plays as it was tuned. The LMR and futility figures prune its search: ' +
+    'at their defaults it searches as it was tested.';
+  fold.append(summary, note);
+  return fold;
+}
+
 // Builds the form; values maps option names to the values chosen before.
 // send(line) gives a "setoption" line to the engine; changed(values) stores.
 export function buildOptions(form, options, values, send, changed) {
   form.replaceChildren();
+  const fold = advancedFold();
   for (const o of options) {
+    const place = isTuning(o) ? fold : form;
     const id = `opt-${o.name.replace(/\W/g, '-')}`;
     if (o.type === 'spin') {
       const label = document.createElement('label');
@@ -49,14 +73,15 @@ export function buildOptions(form, options, values, send, changed) {
         changed(values);
       });
       label.append(input);
-      form.append(label);
+      place.append(label);
     } else if (o.type === 'button') {
       const button = document.createElement('button');
       Object.assign(button, { id, type: 'button', textContent: o.name });
       button.addEventListener('click', () => send(`setoption name ${o.name}`));
-      form.append(button);
+      place.append(button);
     }
   }
+  if (fold.querySelector('input')) form.append(fold);
   for (const [name, value] of Object.entries(values))
     if (options.some((o) => o.name === name && o.type === 'spin' && String(value) !== o.def))
       send(`setoption name ${name} value ${value}`);

@@ -5,8 +5,9 @@ import { showEval } from './eval-bar.js';
 import { isLiveClockGame, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
-import { COLOR_NAME, destinations, inCheck, sideToMove } from './rules.js';
+import { COLOR_NAME, destinations, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
+import { announceMove } from './spoken.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -16,6 +17,10 @@ const treeId = (tree) => {
   if (!treeIds.has(tree)) treeIds.set(tree, ++treeCount);
   return treeIds.get(tree);
 };
+
+// The pieces a side has more of, drawn as the other side's captures are on
+// a scoresheet: black figures read best small.
+const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
 export function createView(app, board) {
   const { $ } = app;
@@ -47,11 +52,13 @@ export function createView(app, board) {
     $('undo').hidden = s.mode !== 'analyse';
     $('nav-prev').disabled = $('nav-first').disabled = node.parent === null;
     $('nav-next').disabled = node.children.length === 0;
+    announce(record, node);
     renderPlayers();
     renderEngine();
     app.play.render();
     app.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
+    renderLooks(s.settings);
     const status = $('status');
     const said = app.message ?? { text: defaultStatus(), warn: false };
     status.textContent = said.text;
@@ -64,9 +71,44 @@ export function createView(app, board) {
     const inPlay = s.mode === 'play';
     showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
       s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game)));
-    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows().map(([from, to]) => ({ from, to })) : [];
+    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows() : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
+  }
+
+  // Coordinates, the board's colours and light or dark: the system's choice
+  // unless the player made one.
+  function renderLooks(settings) {
+    const coords = settings.coordinates !== false;
+    const look = settings.boardLook ?? 'brown';
+    const theme = settings.theme ?? 'system';
+    $('auto-queen').checked = Boolean(settings.autoQueen);
+    $('coordinates').checked = coords;
+    $('board-look').value = look;
+    $('page-theme').value = theme;
+    const boardEl = $('board');
+    boardEl.classList.toggle('no-coords', !coords);
+    for (const l of ['blue', 'green']) boardEl.classList.toggle(`look-${l}`, look === l);
+    if (theme === 'system') delete document.documentElement.dataset.theme;
+    else document.documentElement.dataset.theme = theme;
+  }
+
+  // The move that came onto the board, read out (aria-live): a move played
+  // by either side or stepped to; a jump elsewhere says the position.
+  let announced = null;
+  function announce(record, node) {
+    const key = `${treeId(record.tree)}:${node.id}`;
+    if (key === announced) return;
+    announced = key;
+    const region = $('announce');
+    if (!node.san) {
+      region.textContent = 'The starting position.';
+      return;
+    }
+    const color = node.ply % 2 === 1 ? 'w' : 'b';
+    const game = app.state.game;
+    const byName = record === game && app.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
+    region.textContent = announceMove({ number: Math.ceil(node.ply / 2), color, san: node.san, byName });
   }
 
   function defaultStatus() {
@@ -100,10 +142,15 @@ export function createView(app, board) {
     const game = s.game;
     const clockOn = s.mode === 'play' && game.clock;
     const t = now();
+    const material = materialDiff(app.node().fen);
     for (const [id, color] of [['player-top', s.orientation === 'w' ? 'b' : 'w'], ['player-bottom', s.orientation]]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];
       row.querySelector('.name').textContent = `${COLOR_NAME[color]}${name && name !== '?' ? `: ${name}` : ''}`;
+      const ahead = material[color];
+      const shown = row.querySelector('.material');
+      shown.textContent = `${ahead.pieces.map((p) => PIECE_SIGN[p]).join('')}${ahead.points > 0 ? ` +${ahead.points}` : ''}`;
+      shown.setAttribute('aria-label', ahead.points > 0 ? `${COLOR_NAME[color]} is ${ahead.points} ahead in material` : '');
       const clock = row.querySelector('.clock');
       clock.hidden = !clockOn;
       if (!clockOn) continue;

@@ -77,7 +77,8 @@ try {
   const wrong = [];
   for (let i = 0; i < 20; i++) {
     await page.keyboard.press(i % 2 ? 'ArrowRight' : 'ArrowLeft');
-    const [pv, fen] = await page.evaluate(() => [document.getElementById('an-pv').textContent, document.getElementById('fen-input').value]);
+    const [pv, fen] = await page.evaluate(() => [document.querySelector('#an-lines .line-moves')?.textContent ?? '',
+      document.getElementById('fen-input').value]);
     const first = pv.split(' ').find((w) => w && !/^\d+\./.test(w));
     if (!/^\d+\./.test(pv) || !first) continue;
     try {
@@ -89,7 +90,8 @@ try {
   check(wrong.length === 0, `stepping with the keys: every line shown is legal where it is shown (${wrong.join('; ')})`);
   await page.click('#analyse');  // Stop
   await waitFor(page, () => document.getElementById('an-depth').textContent === '–');
-  check((await text(page, '#an-depth')) === '–' && (await text(page, '#an-pv')) === '' && (await arrows(page)) === 0,
+  check((await text(page, '#an-depth')) === '–' && (await text(page, '#an-pv')) === '' && (await text(page, '#an-lines')) === '' &&
+    (await arrows(page)) === 0,
     'after Stop: no line, no depth, no arrow');
 
   // Fault 8: a click on the review graph leaves the window where it is.
@@ -127,6 +129,7 @@ try {
   await page.click('#move-form button');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000);
   await page.click('#resign');
+  await page.click('#resign-confirm');
   await page.click('#mode-analyse');
   check(!(await page.$eval('#panel-analyse', (p) => p.hidden)), 'Analyse opens once the game has ended');
   // Fault 4: an engine that cannot start is said, with what to do.

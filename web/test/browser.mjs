@@ -438,9 +438,9 @@ async function setupEngineDecides(page) {
   check(after === fen && knight && (await plies(page)) === 0, 'e1 to g1 is no castling there: nothing moves');
   await page.click('#analyse');
   await page.click('#analyse');
-  const lined = await waitFor(page, () => document.getElementById('an-pv').textContent.length > 3 &&
+  const lined = await waitFor(page, () => (document.querySelector('#an-lines .line-moves')?.textContent ?? '').length > 3 &&
     Number(document.getElementById('an-depth').textContent) >= 3);
-  check(lined, `the analysis of that position gives a line (${await text(page, '#an-pv')})`);
+  check(lined, `the analysis of that position gives a line (${await text(page, '#an-lines')})`);
 }
 
 // Fault: clicking the king, then its rook, did nothing.
@@ -683,6 +683,7 @@ async function resultAndRematch(page) {
   await typeMove(page, 'e4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
   await page.click('#resign');
+  await page.click('#resign-confirm');  // it asks once
   const resigned = await text(page, '#result-text');
   check(resigned.startsWith('0-1') && resigned.includes('White resigned'), `Resign ends the game: ${resigned}`);
 }
@@ -705,7 +706,8 @@ async function engineView(page) {
   check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
     `while analysing: the eval bar (${bar.score}, written "${bar.figure}" in full), depth, score (${score}) and the best move` +
     ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
-  const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-pv')];
+  // The best line: the first of the engine's lines, its moves after its score.
+  const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-lines .line-moves')];
   const sanMoves = pv.split(' ').filter((w) => !/^\d+\.|^\d+…$/.test(w));
   const chess = new Chess(await boardFen(page));
   let sanOk = sanMoves.length > 0;
