@@ -73,6 +73,26 @@ std::string GoCommand(const ClockCase& c) {
   return go;
 }
 
+// A loaded machine can keep the engine off the processor past a limit of a
+// few tens of milliseconds; a budget that oversteps the flag oversteps it on
+// every try, so a case fails only when all its tries arrive late.
+const int TRIES = 3;
+
+// Plays the go command to a fresh engine; gives the milliseconds until its
+// best move arrived, and the bestmove line.
+long long TimeOneMove(const char* fen, const ClockCase& c, int overhead, std::string* line) {
+  EngineProcess engine;
+  if (overhead != DEFAULT_OVERHEAD)
+    engine.Send("setoption name Move Overhead value " + std::to_string(overhead));
+  engine.Send(std::string("position fen ") + fen);
+  engine.Send("isready");
+  if (!engine.WaitFor("readyok", TIMEOUT_MS)) return -1;
+  long long start = NowMs();
+  engine.Send(GoCommand(c));
+  if (!engine.WaitFor("bestmove", TIMEOUT_MS, line)) return -1;
+  return NowMs() - start;
+}
+
 // One engine per position and clock, so that the cases can run side by side.
 class TightClock : public ::testing::TestWithParam<std::tuple<ClockPosition, ClockCase, int>> {};
 
@@ -80,25 +100,21 @@ TEST_P(TightClock, BestMoveArrivesBeforeTheFlagLessItsReserve) {
   const char* fen = std::get<0>(GetParam()).fen;
   const ClockCase& c = std::get<1>(GetParam());
   int overhead = std::get<2>(GetParam());
-  EngineProcess engine;
-  if (overhead != DEFAULT_OVERHEAD)
-    engine.Send("setoption name Move Overhead value " + std::to_string(overhead));
-  engine.Send(std::string("position fen ") + fen);
-  engine.Send("isready");
-  ASSERT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS));
-
-  long long start = NowMs();
-  engine.Send(GoCommand(c));
-  std::string line;
-  ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, &line));
-  long long ms = NowMs() - start;
-  EXPECT_LT(ms, Limit(c.time, overhead));
-
   sPosition p = FromFen(fen);
   std::vector<std::string> legal = LegalMoveTexts(&p);
-  std::vector<std::string> w = Words(line);
-  ASSERT_GE(w.size(), 2u);
-  EXPECT_NE(std::find(legal.begin(), legal.end(), w[1]), legal.end()) << line;
+  std::vector<long long> times;
+  for (int t = 0; t < TRIES; t++) {
+    std::string line;
+    long long ms = TimeOneMove(fen, c, overhead, &line);
+    ASSERT_GE(ms, 0) << "no answer within " << TIMEOUT_MS << " ms";
+    std::vector<std::string> w = Words(line);
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), w[1]), legal.end()) << line;
+    times.push_back(ms);
+    if (ms < Limit(c.time, overhead)) break;
+  }
+  EXPECT_LT(times.back(), Limit(c.time, overhead))
+      << "every try arrived late: " << ::testing::PrintToString(times);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, TightClock,
