@@ -17,27 +17,46 @@
 namespace {
 
 // One row per level. nodes is the budget of all its root lines together;
-// a careless budget of 0 is a move played without looking, any legal move
-// alike: how a beginner misses a mate in one or leaves a piece to be
-// taken. Measured with tools/calibrate-elo.mjs (the README has the table).
+// careless moves get a hasty look at carelessNodes, blind ones none at all,
+// any legal move alike: how a beginner misses a mate in one or leaves a
+// piece to be taken. The blind share grows a little each row down as the
+// hasty one fades, since switching it on at once is a gap of three steps.
+// Measured with tools/calibrate-elo.mjs (the README has the table): every
+// row below 1400 is one measured step of about 64 % below the next.
 // Between two rows the budgets grow geometrically and the rest linearly.
 // The top of the range is full strength: the clock alone limits it.
 const int FULL_NODES = 1 << 30;
 // clang-format off
 constexpr sLevel levelTable[] = {
-  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes
-  {   100,          1,   256,  600,    5000,      250,            0 },
-  {   200,          1,   128,  400,    3000,      200,            0 },
-  {   350,         20,    40,  220,    1500,      150,            0 },
-  {   500,        100,    16,  140,     900,      100,            0 },
-  {   650,        300,    10,   95,     600,       80,            1 },
-  {   800,        800,     8,   70,     450,       70,            3 },
-  {   950,       1500,     6,   58,     380,       65,           10 },
-  {  1100,       2500,     6,   48,     320,       60,           30 },
-  {  1250,       4000,     5,   40,     280,       60,           60 },
-  {  1400,       6000,     5,   35,     250,       60,          100 },
-  {  1700,      20000,     4,   16,     150,       50,          500 },
-  {  2000, FULL_NODES,     1,    0,       0,        0,   FULL_NODES },
+  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes  blind
+  { -2350,          1,   256,  600,    5000,        0,            1,   250 },
+  { -2200,          1,   190,  496,    3960,        0,            1,   224 },
+  { -2050,          1,   126,  396,    2960,        0,            1,   199 },
+  { -1900,          4,    89,  319,    2320,        0,            1,   178 },
+  { -1750,         14,    51,  242,    1680,        0,            1,   156 },
+  { -1600,         27,    36,  206,    1388,        0,            1,   141 },
+  { -1450,         41,    30,  185,    1236,        0,            1,   128 },
+  { -1300,         62,    24,  164,    1080,        0,            1,   115 },
+  { -1150,         93,    18,  144,     928,        0,            1,   103 },
+  { -1000,        121,    15,  133,     848,       13,            1,    83 },
+  {  -850,        153,    14,  123,     784,       30,            1,    62 },
+  {  -700,        193,    13,  113,     720,       48,            1,    40 },
+  {  -550,        243,    12,  104,     658,       64,            1,    20 },
+  {  -400,        306,    10,   95,     597,       80,            1,     0 },
+  {  -250,        377,    10,   90,     565,       78,            1,     0 },
+  {  -100,        462,    10,   84,     534,       76,            2,     0 },
+  {    50,        569,     9,   79,     502,       74,            2,     0 },
+  {   200,        702,     9,   74,     470,       72,            3,     0 },
+  {   350,        855,     8,   69,     443,       70,            3,     0 },
+  {   500,       1033,     8,   66,     422,       68,            5,     0 },
+  {   650,       1242,     7,   62,     401,       67,            7,     0 },
+  {   800,       1500,     6,   58,     380,       65,           10,     0 },
+  {   950,       2152,     6,   51,     338,       62,           22,     0 },
+  {  1100,       3356,     6,   43,     295,       60,           46,     0 },
+  {  1250,       4692,     5,   39,     269,       60,           73,     0 },
+  {  1400,       6000,     5,   35,     250,       60,          100,     0 },
+  {  1700,      20000,     4,   16,     150,       50,          500,     0 },
+  {  2075, FULL_NODES,     1,    0,       0,        0,   FULL_NODES,     0 },
 };
 // clang-format on
 constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
@@ -95,6 +114,7 @@ sLevel LevelForElo(int elo) {
     l.maxLoss = Interpolate(lo.maxLoss, hi.maxLoss, num, den);
     l.careless = Interpolate(lo.careless, hi.careless, num, den);
     l.carelessNodes = Geometric(lo.carelessNodes, hi.carelessNodes, num, den);
+    l.blind = Interpolate(lo.blind, hi.blind, num, den);
     return l;
   }
   return levelTable[LEVEL_COUNT - 1];
@@ -204,9 +224,12 @@ static void ReportChoice(const sRootLine* line) {
 void sStrength::Think(sPosition* p, int* pv) {
   sLevel level = LevelForElo(elo);
   // Both draws are made on every move, so one move's rule never shifts the
-  // draws of the moves after it.
-  bool careless = rng.Unit() * 1000 < level.careless;
-  int budget = careless ? level.carelessNodes : level.nodes;
+  // draws of the moves after it. One value decides a blind move, then a
+  // hasty one: the blind share grows from nothing as the hasty one fades.
+  double hurry = rng.Unit() * 1000;
+  bool blind = hurry < level.blind;
+  bool careless = !blind && hurry < level.blind + level.careless;
+  int budget = blind ? 0 : careless ? level.carelessNodes : level.nodes;
   sRootLine lines[MAX_MOVES];
   int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
   int k = ChooseLine(lines, count, &level, &rng);
