@@ -476,6 +476,7 @@ struct sLevel {
   int maxLoss;        // centipawns: no move worse than the best by more than this
   int careless;       // per mille of the moves looked at with carelessNodes only
   int carelessNodes;  // the budget of a hasty look
+  int blind;          // per mille of the moves played without looking, any legal move alike
 };
 
 // A root move with its score for the side to move and its line (the move
@@ -861,8 +862,8 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 // --- search/strength.cpp ---------------------------------------------------
 // (and the members of sRng and sStrength)
 // The range of UCI_Elo: the level table's first and last rows.
-const int STRENGTH_MIN_ELO = 100;
-const int STRENGTH_MAX_ELO = 2000;
+const int STRENGTH_MIN_ELO = -2350;
+const int STRENGTH_MAX_ELO = 2075;
 const int STRENGTH_DEFAULT_ELO = 1050;
 sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
 // The index of the line a level plays among count lines (any order), drawn

@@ -17,27 +17,46 @@
 namespace {
 
 // One row per level. nodes is the budget of all its root lines together;
-// a careless budget of 0 is a move played without looking, any legal move
-// alike: how a beginner misses a mate in one or leaves a piece to be
-// taken. Measured with tools/calibrate-elo.mjs (the README has the table).
+// careless moves get a hasty look at carelessNodes, blind ones none at all,
+// any legal move alike: how a beginner misses a mate in one or leaves a
+// piece to be taken. The blind share grows a little each row down as the
+// hasty one fades, since switching it on at once is a gap of three steps.
+// Measured with tools/calibrate-elo.mjs (the README has the table): every
+// row below 1400 is one measured step of about 64 % below the next.
 // Between two rows the budgets grow geometrically and the rest linearly.
 // The top of the range is full strength: the clock alone limits it.
 const int FULL_NODES = 1 << 30;
 // clang-format off
 constexpr sLevel levelTable[] = {
-  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes
-  {   100,          1,   256,  600,    5000,      250,            0 },
-  {   200,          1,   128,  400,    3000,      200,            0 },
-  {   350,         20,    40,  220,    1500,      150,            0 },
-  {   500,        100,    16,  140,     900,      100,            0 },
-  {   650,        300,    10,   95,     600,       80,            1 },
-  {   800,        800,     8,   70,     450,       70,            3 },
-  {   950,       1500,     6,   58,     380,       65,           10 },
-  {  1100,       2500,     6,   48,     320,       60,           30 },
-  {  1250,       4000,     5,   40,     280,       60,           60 },
-  {  1400,       6000,     5,   35,     250,       60,          100 },
-  {  1700,      20000,     4,   16,     150,       50,          500 },
-  {  2000, FULL_NODES,     1,    0,       0,        0,   FULL_NODES },
+  //  elo       nodes  lines  temp  maxLoss  careless  carelessNodes  blind
+  { -2350,          1,   256,  600,    5000,        0,            1,   250 },
+  { -2200,          1,   175,  472,    3720,        0,            1,   218 },
+  { -2050,          2,   116,  374,    2780,        0,            1,   193 },
+  { -1900,          6,    77,  296,    2130,        0,            1,   171 },
+  { -1750,         17,    45,  229,    1570,        0,            1,   153 },
+  { -1600,         36,    32,  191,    1280,        0,            1,   132 },
+  { -1450,         64,    23,  163,    1068,        0,            1,   114 },
+  { -1300,         82,    19,  150,     972,        0,            1,   106 },
+  { -1150,        108,    16,  137,     880,        5,            1,    94 },
+  { -1000,        140,    15,  127,     808,       24,            1,    70 },
+  {  -850,        172,    14,  118,     752,       39,            1,    51 },
+  {  -700,        208,    12,  110,     700,       53,            1,    34 },
+  {  -550,        263,    11,  101,     636,       70,            1,    12 },
+  {  -400,        304,    10,   95,     598,       80,            1,     0 },
+  {  -250,        405,    10,   88,     554,       77,            1,     0 },
+  {  -100,        487,    10,   83,     526,       76,            2,     0 },
+  {    50,        547,     9,   80,     508,       74,            2,     0 },
+  {   200,        740,     9,   72,     462,       71,            3,     0 },
+  {   350,        841,     8,   70,     445,       70,            3,     0 },
+  {   500,       1037,     8,   66,     422,       68,            5,     0 },
+  {   650,       1237,     7,   62,     402,       67,            7,     0 },
+  {   800,       1438,     7,   59,     385,       66,            9,     0 },
+  {   950,       1828,     6,   55,     357,       64,           15,     0 },
+  {  1100,       3496,     6,   43,     292,       60,           49,     0 },
+  {  1250,       4087,     5,   40,     279,       60,           62,     0 },
+  {  1400,       6000,     5,   35,     250,       60,          100,     0 },
+  {  1700,      20000,     4,   16,     150,       50,          500,     0 },
+  {  2075, FULL_NODES,     1,    0,       0,        0,   FULL_NODES,     0 },
 };
 // clang-format on
 constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
@@ -95,6 +114,7 @@ sLevel LevelForElo(int elo) {
     l.maxLoss = Interpolate(lo.maxLoss, hi.maxLoss, num, den);
     l.careless = Interpolate(lo.careless, hi.careless, num, den);
     l.carelessNodes = Geometric(lo.carelessNodes, hi.carelessNodes, num, den);
+    l.blind = Interpolate(lo.blind, hi.blind, num, den);
     return l;
   }
   return levelTable[LEVEL_COUNT - 1];
@@ -204,9 +224,12 @@ static void ReportChoice(const sRootLine* line) {
 void sStrength::Think(sPosition* p, int* pv) {
   sLevel level = LevelForElo(elo);
   // Both draws are made on every move, so one move's rule never shifts the
-  // draws of the moves after it.
-  bool careless = rng.Unit() * 1000 < level.careless;
-  int budget = careless ? level.carelessNodes : level.nodes;
+  // draws of the moves after it. One value decides a blind move, then a
+  // hasty one: the blind share grows from nothing as the hasty one fades.
+  double hurry = rng.Unit() * 1000;
+  bool blind = hurry < level.blind;
+  bool careless = !blind && hurry < level.blind + level.careless;
+  int budget = blind ? 0 : careless ? level.carelessNodes : level.nodes;
   sRootLine lines[MAX_MOVES];
   int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
   int k = ChooseLine(lines, count, &level, &rng);

@@ -121,6 +121,8 @@ TEST(Strength, LevelsGrowWithTheRating) {
     EXPECT_LE(l.lines, last.lines) << elo;
     EXPECT_GE(l.lines, 1) << elo;
     EXPECT_LE(l.carelessNodes, l.nodes) << elo;
+    EXPECT_LE(l.blind, last.blind) << elo;  // a stronger level never moves blind more often
+    EXPECT_LE(l.blind + l.careless, 1000) << elo;
     last = l;
   }
 }
