@@ -1,54 +1,24 @@
 // The page in chromium: the faults of the scheduler's issue, each as the
 // player met it. node web/test/browser-page3.mjs <site> <chromium>
 // Prints "ok ..." or "FAIL ..." per check and "page3: N passed, M failed".
-import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { resolve } from 'node:path';
 import { Chess } from 'chess.js';
-import puppeteer from 'puppeteer-core';
 import { check, summary, tally } from './checks.mjs';
+import { arrows, importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium] = process.argv.slice(2);
 const site = resolve(siteArg);
-const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const origin = await new Promise((resolveOrigin, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
-    if (m) resolveOrigin(m[1]);
-  });
-  setTimeout(() => reject(new Error('the server did not start')), 10000);
-});
+const server = await serveSite(site);
+const { origin } = server;
 
 const OPERA = '[White "Paul Morphy"]\n[Black "Duke Karl / Count Isouard"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 ' +
   '5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7 ' +
   '14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0';
 
-const waitFor = async (page, fn, arg = null, ms = 8000) => {
-  try {
-    await page.waitForFunction(fn, { timeout: ms, polling: 50 }, arg);
-    return true;
-  } catch {
-    return false;
-  }
-};
-const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
-const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
-
-async function importPgn(page, pgn) {
-  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
-  await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
-  await page.click('#import-pgn');
-  return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
-}
-
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
+let chrome;
 try {
+  chrome = await launchChromium(chromium);
+  const { browser } = chrome;
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(`${origin}/`, { waitUntil: 'load' });
@@ -148,8 +118,8 @@ try {
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
 } finally {
-  await browser.close();
-  server.kill();
+  await chrome?.close();
+  server.close();
 }
 summary('page3');
 process.exit(tally.failed === 0 ? 0 : 1);

@@ -3,47 +3,16 @@
 // the engine's tuning under Advanced.
 // node web/test/browser-page4.mjs <site> <chromium>
 // Prints "ok ..." or "FAIL ..." per check and "page4: N passed, M failed".
-import { spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
 import { Chess } from 'chess.js';
-import puppeteer from 'puppeteer-core';
 import { check, summary, tally } from './checks.mjs';
+import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const shots = shotsArg ? resolve(shotsArg) : null;  // where the screenshots go, when given
 const site = resolve(siteArg);
-const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-const origin = await new Promise((resolveOrigin, reject) => {
-  server.stdout.on('data', (d) => {
-    const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(String(d));
-    if (m) resolveOrigin(m[1]);
-  });
-  setTimeout(() => reject(new Error('the server did not start')), 10000);
-});
-
-
-const waitFor = async (page, fn, arg = null, ms = 8000) => {
-  try {
-    await page.waitForFunction(fn, { timeout: ms, polling: 50 }, arg);
-    return true;
-  } catch {
-    return false;
-  }
-};
-const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
-const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
-
-async function importPgn(page, pgn) {
-  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
-  await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
-  await page.click('#import-pgn');
-  return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
-}
-
+const server = await serveSite(site);
+const { origin } = server;
 
 const lines = (page) => page.$$eval('#an-lines .engine-line', (l) => l.map((e) => e.textContent.trim()));
 const arrowLooks = (page) => page.$$eval('svg.cg-shapes line', (l) => l.map((e) => `${e.getAttribute('stroke')} ${e.getAttribute('opacity')}`));
@@ -74,11 +43,10 @@ const setting = async (page, id, value) => {
   } else await page.select(`#${id}`, value);
 };
 
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000 });
+let chrome;
 try {
+  chrome = await launchChromium(chromium);
+  const { browser } = chrome;
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   const started = Date.now();
@@ -300,8 +268,8 @@ try {
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);
 } finally {
-  await browser.close();
-  server.kill();
+  await chrome?.close();
+  server.close();
 }
 summary('page4');
 process.exit(tally.failed === 0 ? 0 : 1);
