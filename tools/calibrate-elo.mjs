@@ -169,19 +169,19 @@ class GreedyPlayer {
   quit() {}
 }
 
-function makePlayer(spec, seed) {
-  const player = makeNamedPlayer(spec, seed);
-  player.name = spec;
+function makePlayer(who, seed) {
+  const player = makeNamedPlayer(who, seed);
+  player.name = who;
   return player;
 }
 
-function makeNamedPlayer(spec, seed) {
-  if (spec === 'greedy') return new GreedyPlayer(seed);
-  const [name, level] = spec.split(':');
+function makeNamedPlayer(who, seed) {
+  if (who === 'greedy') return new GreedyPlayer(seed);
+  const [name, level] = who.split(':');
   const limit = level && level !== 'full' ? { UCI_LimitStrength: 'true', UCI_Elo: level } : {};
   if (name === 'ostrel') return new UciEngine(OSTREL, limit);
   if (name === 'stockfish') return new UciEngine(STOCKFISH, { Threads: 1, Hash: 16, ...limit });
-  throw new Error(`unknown player ${spec}`);
+  throw new Error(`unknown player ${who}`);
 }
 
 // A piece other than a pawn or the king that the opponent attacks and its

@@ -81,10 +81,10 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     }
   }
 
-  function analysisJob(spec) {
-    const job = makeJob({ priority: PRIORITY.analysis, key: spec.key, lines: [...(spec.before ?? []), spec.position, 'go infinite'],
-      isLast: isBest, onInfo: spec.onInfo, endless: true, after: spec.after });
-    job.spec = spec;
+  function analysisJob(request) {
+    const job = makeJob({ priority: PRIORITY.analysis, key: request.key, lines: [...(request.before ?? []), request.position, 'go infinite'],
+      isLast: isBest, onInfo: request.onInfo, endless: true, after: request.after });
+    job.request = request;
     job.promise.catch(() => {});  // nobody waits for an analysis to end
     return job;
   }
@@ -143,10 +143,10 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     return { id: job.id, key, done, cancel: () => cancel(job) };
   }
 
-  function analyse(spec) {
-    if (failed || (spec && standing && spec.key === standing.key)) return;
-    standing = spec;
-    if (running?.spec && running.spec !== spec) cancel(running);
+  function analyse(request) {
+    if (failed || (request && standing && request.key === standing.key)) return;
+    standing = request;
+    if (running?.request && running.request !== request) cancel(running);
     pump();
   }
 
