@@ -15,15 +15,20 @@ export function serveSite(site) {
   const child = startChild(process.execPath, [join(here, '..', 'serve.mjs'), site, '0']);
   return new Promise((ok, fail) => {
     let said = '';
-    child.stdout.on('data', (d) => {
-      said += d;
-      const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(said);
-      if (m) ok({ origin: m[1], close: () => endChild(child) });
-    });
-    setTimeout(() => {
+    // Only a server that never says where it listens is given up on; once
+    // it has, it runs until the check closes it (the page's offline cache
+    // would otherwise hide its end until a fresh browser context asks).
+    const givingUp = setTimeout(() => {
       endChild(child);
       fail(new Error('the server did not start'));
     }, 10000);
+    child.stdout.on('data', (d) => {
+      said += d;
+      const m = /(http:\/\/127\.0\.0\.1:\d+)\//.exec(said);
+      if (!m) return;
+      clearTimeout(givingUp);
+      ok({ origin: m[1], close: () => endChild(child) });
+    });
   });
 }
 
