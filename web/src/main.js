@@ -89,18 +89,17 @@ app.userMayMove = () => {
 };
 
 async function onBoardMove(from, to) {
-  const node = app.node();
-  let move = app.userMayMove() ? findMove(node.fen, from, to) : null;
+  const puzzle = app.review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  const fen = puzzle ? puzzle.fen : app.node().fen;
+  let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to) : null;
   if (move?.promotion) {
-    const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(node.fen));
-    move = piece ? findMove(node.fen, from, to, piece) : null;
+    const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(fen));
+    move = piece ? findMove(fen, from, to, piece) : null;
   }
-  if (!move) {
-    board.redraw();
-    render();
-    return;
-  }
-  await playMove(move);
+  if (!move || puzzle) board.redraw();
+  if (!move) render();
+  else if (puzzle) app.review.tryMove(move);
+  else await playMove(move);
 }
 
 // The engine is asked first: a move it refuses is never shown as played.
@@ -134,6 +133,14 @@ $('move-form').addEventListener('submit', (event) => {
 });
 
 async function typedMove(text) {
+  const puzzle = app.review.puzzle();
+  if (puzzle?.dests) {
+    const { move, error } = parseMoveText(text, puzzle.fen);
+    if (move) app.review.tryMove(move);
+    else app.say(error, true);
+    render();
+    return;
+  }
   if (!app.userMayMove()) {
     app.say(app.state.mode === 'settings' ? 'Moves are played in Play or Analyse.' : 'Not your move now.', true);
     render();

@@ -4,13 +4,17 @@
 // marks in the move list, the better move as an arrow with a short line, a
 // summary per side and the annotated PGN.
 //
-//   createReview({ $, scheduler, model, view, engineReady }) -> { start(), render(), marks(), arrows(), busy() }
-// model: state, shown(); view: changed(), render(), go(id).
+//   createReview({ $, scheduler, model, view, engineReady })
+//     -> { start(), render(), marks(), arrows(), busy(), puzzle(), tryMove(move) }
+// model: state, shown(); view: changed(), render(), go(id). puzzle() and
+// tryMove() are learning from the mistakes (learn-view.js): the position the
+// board shows instead of the game's, and the player's move there.
 import { engineClient } from './engine-client.js';
 import { isLiveClockGame } from './game.js';
 import { drawGraph } from './eval-graph.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
+import { createLearnView } from './learn-view.js';
 import { COLOR_NAME, START_FEN } from './rules.js';
 import { PRIORITY } from './scheduler.js';
 
@@ -108,6 +112,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   }
 
   function arrows() {
+    if (learn.active()) return learn.arrows();
     const m = judgedHere()?.move;
     return m?.best ? [{ from: m.best.slice(0, 2), to: m.best.slice(2, 4), brush: 'green' }] : [];
   }
@@ -158,6 +163,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     }
     const r = current();
     $('review-result').hidden = !r;
+    learn.render();
     if (!r) return;
     const at = r.ids.indexOf(record.view);
     const key = JSON.stringify([r.ids, at]);
@@ -167,6 +173,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
         onPick: (i) => view.go(r.ids[i]) });
       $('review-summary').replaceChildren(...summaryRows(r.review, record.headers));
     }
+    $('review-move').hidden = learn.active();  // it names the better move
     const here = judgedHere();
     const m = here?.move;
     let said = 'Click the graph or a move to see the game at that point.';
@@ -191,10 +198,17 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // The player's side of the game played here, else White.
+  const defaultSide = () => {
+    const game = model.state.game;
+    return model.shown() === game && game.userColor ? game.userColor : 'w';
+  };
+  const learn = createLearnView({ $, scheduler, view, reviewed: current, defaultSide, before: NEUTRAL });
+
   $('review-start').addEventListener('click', start);
   $('review-cancel').addEventListener('click', cancel);
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, render, marks, arrows, busy: () => running !== null };
+  return { start, render, marks, arrows, busy: () => running !== null, puzzle: learn.puzzle, tryMove: learn.tryMove };
 }

@@ -35,7 +35,9 @@ export function createView(app, board) {
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
     }
     $('pgn-box').hidden = s.mode === 'settings';
-    board.show({
+    // Learning from the mistakes, the board shows the exercise instead.
+    const puzzle = app.review.puzzle();
+    board.show(puzzle ? { fen: puzzle.fen, orientation: puzzle.orientation, lastMove: puzzle.lastMove, check: inCheck(puzzle.fen), dests: puzzle.dests } : {
       fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
       check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null,
     });
@@ -60,7 +62,7 @@ export function createView(app, board) {
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
-    const said = app.message ?? { text: defaultStatus(), warn: false };
+    const said = app.message ?? { text: puzzle?.said ?? defaultStatus(), warn: false };
     status.textContent = said.text;
     status.classList.toggle('warn', said.warn);
   }
@@ -69,9 +71,10 @@ export function createView(app, board) {
   function renderEngine() {
     const s = app.state;
     const inPlay = s.mode === 'play';
+    const learning = app.review.puzzle() !== null;  // the engine's view would give the answer
     showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
-      s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game)));
-    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows() : [];
+      !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))));
+    const engineArrows = s.mode === 'analyse' && !learning ? app.analysis.arrows() : [];
     board.arrows([...app.review.arrows(), ...engineArrows]);
     app.analysis.render();
   }
@@ -143,7 +146,8 @@ export function createView(app, board) {
     const clockOn = s.mode === 'play' && game.clock;
     const t = now();
     const material = materialDiff(app.node().fen);
-    for (const [id, color] of [['player-top', s.orientation === 'w' ? 'b' : 'w'], ['player-bottom', s.orientation]]) {
+    const bottom = app.review.puzzle()?.orientation ?? s.orientation;
+    for (const [id, color] of [['player-top', bottom === 'w' ? 'b' : 'w'], ['player-bottom', bottom]]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];
       row.querySelector('.name').textContent = `${COLOR_NAME[color]}${name && name !== '?' ? `: ${name}` : ''}`;

@@ -1,0 +1,151 @@
+// Learn from your mistakes, on the page: after a review, the board shows
+// the position before each of one side's mistakes and blunders, the player
+// looks for a better move, the engine says whether it is one; the better
+// move can be shown, and a tally ends the run. While it runs the engine's
+// own view (arrows, lines, the bar) is hidden: it would give the answer.
+//
+//   createLearnView({ $, scheduler, view, reviewed, defaultSide, before })
+//     -> { puzzle(), tryMove(move), arrows(), render(), active() }
+// reviewed() -> the review of the record shown ({ record, game, ids, review,
+// budget }) or null; defaultSide() -> 'w' | 'b'; before: the lines each
+// search is sent with (the review's neutral options); view: changed(),
+// render(), go(id).
+import { createJudge, createLearning, mistakesOf } from './learn.js';
+import { COLOR_NAME, destinations, moveNumber } from './rules.js';
+
+const KIND = { mistake: 'Mistake', blunder: 'Blunder' };
+
+export function createLearnView({ $, scheduler, view, reviewed, defaultSide, before }) {
+  let run = null;  // { session, reviewed, release, side, error }
+  let sideChosenFor = null;  // the review whose side the player picked
+
+  function start() {
+    const r = reviewed();
+    if (!r || run) return;
+    const side = $('learn-side').value;
+    if (mistakesOf(r.review, side).length === 0) {
+      $('learn-message').textContent = `${COLOR_NAME[side]} made no mistakes or blunders in this game.`;
+      return;
+    }
+    const fens = r.ids.map((id) => r.record.tree.get(id).fen);
+    const judge = createJudge(scheduler, r.game, { budget: r.budget, before });
+    // The analysis stays off while the player thinks: its lines would tell.
+    run = { session: createLearning({ review: r.review, fens, side, judge }), reviewed: r, release: scheduler.claim(), side, error: null };
+    $('learn-message').textContent = '';
+    showPosition();
+  }
+
+  function stop() {
+    if (!run) return;
+    run.release();
+    run = null;
+    view.changed();
+  }
+
+  // The move list follows to the position of the exercise.
+  function showPosition() {
+    const c = run.session.current();
+    if (c) view.go(run.reviewed.ids[c.ply]);
+    view.changed();
+  }
+
+  // What the board shows instead of the game, or null.
+  function puzzle() {
+    const c = run?.session.current();
+    if (!c) return null;
+    const solved = c.state === 'solved' && c.last;
+    const fen = solved ? c.last.after : c.fen;
+    const before = run.reviewed.record.tree.get(run.reviewed.ids[c.ply]);
+    const last = solved ? c.last.uci : before.uci;
+    // said: for the line under the board, which a small screen shows beside it.
+    return {
+      fen, orientation: c.mover, lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
+      dests: c.state === 'asking' || c.state === 'wrong' ? destinations(fen) : null,
+      said: c.state === 'asking' && !run.error ? `${moveNumber(c.fen, true)} ${c.san}${c.mark} was played: find a better move for ${COLOR_NAME[c.mover]}.` : verdict(c),
+    };
+  }
+
+  function tryMove(move) {
+    if (!run) return;
+    const session = run.session;
+    const asked = session.attempt({ uci: move.lan, san: move.san, after: move.after });
+    view.render();
+    asked.then(() => {
+      if (run?.session === session) run.error = null;
+    }, (e) => {
+      if (run?.session === session) run.error = `The move could not be checked: ${e.message}.`;
+    }).then(() => run?.session === session && view.render());
+  }
+
+  function arrows() {
+    const c = run?.session.current();
+    return c?.state === 'shown' && c.best ? [{ from: c.best.slice(0, 2), to: c.best.slice(2, 4), brush: 'green' }] : [];
+  }
+
+  const prompt = (c) => `Find a better move for ${COLOR_NAME[c.mover]}.`;
+
+  function verdict(c) {
+    const tried = c.last;
+    if (run.error) return run.error;
+    if (c.state === 'checking') return `Checking ${tried.san}…`;
+    if (c.state === 'solved') return `${tried.san} is good${tried.uci === c.best ? ': the engine’s own choice' : ''}. On to the next one.`;
+    if (c.state === 'shown') return c.bestSan ? `${c.bestSan} was best (the green arrow).` : 'The engine found no better move to show.';
+    if (c.state === 'wrong' && tried.uci === run.reviewed.game.moves[c.ply]) return `${tried.san} is the move played in the game: try another.`;
+    if (c.state === 'wrong') return `${tried.san} is not good enough: try again, or show the best move.`;
+    return 'Play it on the board or type it.';
+  }
+
+  function renderRun() {
+    const c = run.session.current();
+    $('learn-box').classList.toggle('solved', c?.state === 'solved');
+    $('learn-box').classList.toggle('wrong', c?.state === 'wrong');
+    if (!c) {
+      const s = run.session.summary();
+      $('learn-count').textContent = `Done: ${s.count} position${s.count === 1 ? '' : 's'} of ${COLOR_NAME[run.side]}’s.`;
+      $('learn-prompt').textContent = `Found at the first try: ${s.first}; after another try: ${s.later}; missed: ${s.missed}.`;
+      $('learn-verdict').textContent = '';
+      $('learn-show').hidden = $('learn-next').hidden = true;
+      $('learn-stop').textContent = 'Close';
+      return;
+    }
+    $('learn-count').textContent = `${KIND[c.judgement]} ${c.index + 1} of ${c.count}: ${moveNumber(c.fen, true)} ${c.san}${c.mark} was played.`;
+    $('learn-prompt').textContent = prompt(c);
+    $('learn-verdict').textContent = verdict(c);
+    $('learn-show').hidden = !c.best || c.state === 'solved' || c.state === 'shown';
+    $('learn-show').disabled = c.state === 'checking';
+    $('learn-next').hidden = false;
+    $('learn-next').disabled = c.state === 'checking';
+    const done = c.state === 'solved' || c.state === 'shown';
+    $('learn-next').textContent = c.index + 1 === c.count ? (done ? 'Finish' : 'Skip and finish') : done ? 'Next' : 'Skip';
+    $('learn-stop').textContent = 'Stop';
+  }
+
+  function render() {
+    const r = reviewed();
+    // A run ends with the review it came from (a new game, another record).
+    if (run && r !== run.reviewed) queueMicrotask(stop);
+    $('learn-start').disabled = Boolean(run) || !r;
+    if (r && sideChosenFor !== r) {
+      sideChosenFor = r;
+      $('learn-side').value = defaultSide();
+    }
+    $('learn-box').hidden = !run;
+    $('panel-analyse').classList.toggle('learning', Boolean(puzzle()));
+    if (run) renderRun();
+  }
+
+  $('learn-start').addEventListener('click', start);
+  $('learn-stop').addEventListener('click', stop);
+  $('learn-show').addEventListener('click', () => {
+    run?.session.reveal();
+    view.render();
+  });
+  $('learn-next').addEventListener('click', () => {
+    if (!run) return;
+    run.session.next();
+    run.error = null;
+    showPosition();
+  });
+
+  return { puzzle, tryMove, arrows, render, active: () => run !== null };
+}

@@ -1,0 +1,121 @@
+// The page in chromium: learning from the mistakes of a reviewed game, as a
+// player does it. 3...Nf6?? lets White mate at once; the player tries the
+// game's move again and a move that also loses (both refused), then finds
+// one that holds (3...Qe7, not the engine's own 3...g6); a second run shows the better move and counts it missed.
+// node web/test/browser-learn.mjs <site> <chromium> [<screenshot folder>]
+// Prints "ok ..." or "FAIL ..." per check and "learn: N passed, M failed".
+import { join, resolve } from 'node:path';
+import { check, summary, tally } from './checks.mjs';
+import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+
+const [siteArg, chromium, shotsArg] = process.argv.slice(2);
+const shots = shotsArg ? resolve(shotsArg) : null;
+const server = await serveSite(resolve(siteArg));
+
+const GAME = '[White "Ann"]\n[Black "Bob"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0';
+const BEFORE_NF6 = 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3';
+
+async function clickSquare(page, sq) {
+  const { x, y } = await page.evaluate((s) => {
+    const board = document.getElementById('board');
+    const r = board.querySelector('cg-board').getBoundingClientRect();
+    const black = board.classList.contains('orientation-black');
+    const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
+    const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
+    return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
+  }, sq);
+  await page.mouse.click(x, y);
+}
+const boardMove = async (page, from, to) => {
+  await clickSquare(page, from);
+  await clickSquare(page, to);
+};
+const typeMove = async (page, san) => {
+  await page.$eval('#move-input', (i, v) => (i.value = v), san);
+  await page.click('#move-form button[type="submit"]');
+};
+const verdict = (page) => text(page, '#learn-verdict');
+// The verdict once the engine has judged: anything but "Checking …".
+const judged = (page, start) => waitFor(page, (s) => {
+  const v = document.getElementById('learn-verdict').textContent;
+  return v.startsWith(s) && !v.startsWith('Checking');
+}, start, 30000);
+const piecesOn = (page) => page.$$eval('#board cg-board piece', (l) => l.length);
+const greenArrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length);
+
+let chrome;
+try {
+  chrome = await launchChromium(chromium);
+  const page = await chrome.browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts');
+  check(await importPgn(page, GAME), 'the game with the blunder 3...Nf6?? is imported');
+  await page.$eval('#review-budget', (s) => (s.value = 'quick'));
+  await page.click('#review-start');
+  check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the game is reviewed');
+  const movesBefore = await text(page, '#moves');
+  check(/Nf6\?\?/.test(movesBefore), `3...Nf6 is marked a blunder (${movesBefore})`);
+
+  // White's side first: the imported game is no one's, so White is offered.
+  check((await page.$eval('#learn-side', (s) => s.value)) === 'w', 'White is the side offered for a game the player did not play');
+  await page.select('#learn-side', 'b');
+  await page.click('#learn-start');
+  check(await waitFor(page, () => !document.getElementById('learn-box').hidden), 'the exercise opens');
+  const count = await text(page, '#learn-count');
+  check(count === 'Blunder 1 of 1: 3… Nf6?? was played.', `it names the blunder (${count})`);
+  check((await text(page, '#learn-prompt')) === 'Find a better move for Black.', 'and asks for a better move for Black');
+  check((await page.$eval('#fen-input', (i) => i.value)) === BEFORE_NF6, 'the position is the one before 3...Nf6');
+  check(await page.$eval('#board', (b) => b.classList.contains('orientation-black')), 'seen from Black’s side');
+  check(await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'hidden'), 'the engine’s lines are hidden meanwhile');
+
+  // The game's own move, by clicks: refused at once.
+  await boardMove(page, 'g8', 'f6');
+  check(await judged(page, 'Nf6 is the move played'), `the game's move is refused (${await verdict(page)})`);
+  check((await piecesOn(page)) === 32, 'and taken back from the board');
+  if (shots) {
+    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+      await page.setViewport({ width: w, height: h });
+      await page.screenshot({ path: join(shots, `learn-try-again-${w}x${h}.png`), fullPage: true });
+    }
+    await page.setViewport({ width: 1280, height: 800 });
+  }
+  // A move typed in the move box that loses as fast: refused by the engine.
+  await typeMove(page, 'a6');
+  check(await judged(page, 'a6 is not good enough'), `3...a6 is refused by the engine (${await verdict(page)})`);
+  // Then a move that holds, though not the engine's first choice (3...g6): the engine judges it.
+  await boardMove(page, 'd8', 'e7');
+  check(await judged(page, 'Qe7 is good.'), `3...Qe7 is accepted by the engine (${await verdict(page)})`);
+  check((await text(page, '#moves')) === movesBefore, 'the tries never enter the game');
+  check(await page.$eval('#learn-show', (b) => b.hidden), 'once solved there is no best move to show');
+  await page.click('#learn-next');
+  const done = await text(page, '#learn-prompt');
+  check(done === 'Found at the first try: 0; after another try: 1; missed: 0.', `the tally at the end (${done})`);
+  if (shots) await page.screenshot({ path: join(shots, 'learn-done-1280x800.png'), fullPage: true });
+  await page.click('#learn-stop');
+  check(await waitFor(page, () => document.getElementById('learn-box').hidden), 'Close ends it');
+  check(await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'visible'), 'and the engine’s lines are back');
+
+  // A second run: a wrong try, then the best move shown as the green arrow.
+  await page.click('#learn-start');
+  await waitFor(page, () => !document.getElementById('learn-box').hidden);
+  await boardMove(page, 'a7', 'a6');
+  await judged(page, 'a6');
+  check(!(await page.$eval('#learn-show', (b) => b.hidden)), 'after a wrong try the best move may be shown');
+  await page.click('#learn-show');
+  check(await waitFor(page, () => document.getElementById('learn-verdict').textContent.endsWith('was best (the green arrow).')) &&
+    (await greenArrows(page)) === 1, `the best move is shown as a green arrow (${await verdict(page)})`);
+  if (shots) await page.screenshot({ path: join(shots, 'learn-shown-1280x800.png'), fullPage: true });
+  await page.click('#learn-next');
+  const missed = await text(page, '#learn-prompt');
+  check(missed === 'Found at the first try: 0; after another try: 0; missed: 1.', `shown counts as missed (${missed})`);
+  await page.click('#learn-stop');
+} catch (e) {
+  check(false, `the learn test stopped: ${e.message}`);
+} finally {
+  await chrome?.close();
+  server.close();
+}
+summary('learn');
+process.exit(tally.failed === 0 ? 0 : 1);
