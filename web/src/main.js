@@ -13,6 +13,7 @@ import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
 import { createLevelPicker, FULL_STRENGTH } from './level-picker.js';
 import { createPlay } from './play.js';
+import { createOpeningLine } from './openings.js';
 import { createReview } from './review-view.js';
 import { createScheduler } from './scheduler.js';
 import { findMove, positionKey, sideToMove } from './rules.js';
@@ -271,8 +272,13 @@ $('copy-link').addEventListener('click', async () => {
 });
 
 const view = createView(app, board);
-const render = view.render;
-app.render = view.render;
+// The opening's name over the move list, for the position shown.
+const openingLine = createOpeningLine($('opening'), () => app.shown().tree.path(app.shown().view).map((n) => n.fen));
+const render = () => {
+  view.render();
+  openingLine.render();
+};
+app.render = render;
 app.renderEngine = view.renderEngine;
 app.renderPlayers = view.renderPlayers;
 
@@ -450,6 +456,7 @@ function startEngine(transport) {
       app.changed();
       play.resume();
       openLink();
+      openingLine.load();  // after the engine: the first load stays small
     }, () => {});
   });
   scheduler.send('uci');

@@ -1,7 +1,10 @@
 // The page in chromium: learning from the mistakes of a reviewed game, as a
 // player does it. 3...Nf6?? lets White mate at once; the player tries the
 // game's move again and a move that also loses (both refused), then finds
-// one that holds (3...Qe7, not the engine's own 3...g6); a second run shows the better move and counts it missed.
+// one that holds (3...Qe7, not the engine's own 3...g6); a second run
+// shows the better move and counts it missed.
+// The same game's opening name stands over the move list, fetched once the
+// engine is ready.
 // node web/test/browser-learn.mjs <site> <chromium> [<screenshot folder>]
 // Prints "ok ..." or "FAIL ..." per check and "learn: N passed, M failed".
 import { join, resolve } from 'node:path';
@@ -48,10 +51,27 @@ try {
   chrome = await launchChromium(chromium);
   const page = await chrome.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
+  const asked = [];
+  page.on('request', (r) => asked.push(new URL(r.url()).pathname));
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
   check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
     'the engine starts');
   check(await importPgn(page, GAME), 'the game with the blunder 3...Nf6?? is imported');
+
+  // --- The opening's name ---------------------------------------------------------
+  const opening = () => page.$eval('#opening', (p) => (p.hidden ? '' : p.textContent.trim()));
+  check(await waitFor(page, () => !document.getElementById('opening').hidden, null, 10000) &&
+    (await opening()) === "C20 King's Pawn Game: Wayward Queen Attack",
+    `out of the table after 2.Qh5, the deepest known position names the game (${await opening()})`);
+  const wasm = asked.indexOf('/ostrel.wasm');
+  const table = asked.indexOf('/openings.json');
+  check(wasm >= 0 && table > wasm, `the names are fetched on their own after the engine (requests: ${asked.join(' ')})`);
+  await page.click('#nav-first');
+  check(await waitFor(page, () => document.getElementById('opening').hidden), 'the initial position has no name');
+  await page.click('#nav-next');
+  check(await waitFor(page, () => document.getElementById('opening').textContent.trim() === "B00 King's Pawn Game"),
+    `after 1.e4: ${await opening()}`);
+  await page.click('#nav-last');
   await page.$eval('#review-budget', (s) => (s.value = 'quick'));
   await page.click('#review-start');
   check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the game is reviewed');
