@@ -99,8 +99,10 @@ async function onBoardMove(from, to) {
   }
   if (!move || puzzle) board.redraw();
   if (!move) render();
-  else if (puzzle) app.review.tryMove(move);
-  else await playMove(move);
+  else if (puzzle) {
+    app.say(null);
+    app.review.tryMove(move);
+  } else await playMove(move);
 }
 
 // The engine is asked first: a move it refuses is never shown as played.
@@ -134,11 +136,11 @@ $('move-form').addEventListener('submit', (event) => {
 });
 
 async function typedMove(text) {
-  const puzzle = app.review.puzzle();
-  if (puzzle?.dests) {
-    const { move, error } = parseMoveText(text, puzzle.fen);
+  const puzzle = app.review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  if (puzzle) {
+    const { move, error } = puzzle.dests ? parseMoveText(text, puzzle.fen) : { error: 'No move is asked for now.' };
+    app.say(move ? null : error, !move);
     if (move) app.review.tryMove(move);
-    else app.say(error, true);
     render();
     return;
   }

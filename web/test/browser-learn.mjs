@@ -97,6 +97,8 @@ try {
   if (shots) {
     for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
       await page.setViewport({ width: w, height: h });
+      check(await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth, null, 3000),
+        `at ${w}x${h} the page does not scroll sideways during the exercise`);
       await page.screenshot({ path: join(shots, `learn-try-again-${w}x${h}.png`), fullPage: true });
     }
     await page.setViewport({ width: 1280, height: 800 });
@@ -124,8 +126,9 @@ try {
   await judged(page, 'a6');
   check(!(await page.$eval('#learn-show', (b) => b.hidden)), 'after a wrong try the best move may be shown');
   await page.click('#learn-show');
-  check(await waitFor(page, () => document.getElementById('learn-verdict').textContent.endsWith('was best (the green arrow).')) &&
-    (await greenArrows(page)) === 1, `the best move is shown as a green arrow (${await verdict(page)})`);
+  const drawn = await waitFor(page, () => document.getElementById('learn-verdict').textContent.endsWith('was best (the green arrow).') &&
+    [...document.querySelectorAll('svg.cg-shapes line')].filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length === 1);
+  check(drawn, `the best move is shown as a green arrow (${await verdict(page)}, ${await greenArrows(page)} green arrows)`);
   if (shots) await page.screenshot({ path: join(shots, 'learn-shown-1280x800.png'), fullPage: true });
   await page.click('#learn-next');
   const missed = await text(page, '#learn-prompt');
