@@ -2,7 +2,8 @@
 // player does it. 3...Nf6?? lets White mate at once; the player tries the
 // game's move again and a move that also loses (both refused), then finds
 // one that holds (3...Qe7, not the engine's own 3...g6); a second run
-// shows the better move and counts it missed.
+// shows the better move and counts it missed; a game lost in Play offers
+// the player's side and refuses a winning move where a mate was there.
 // The same game's opening name stands over the move list, fetched once the
 // engine is ready.
 // node web/test/browser-learn.mjs <site> <chromium> [<screenshot folder>]
@@ -133,6 +134,31 @@ try {
   await page.click('#learn-next');
   const missed = await text(page, '#learn-prompt');
   check(missed === 'Found at the first try: 0; after another try: 0; missed: 1.', `shown counts as missed (${missed})`);
+  await page.click('#learn-stop');
+
+  // A game played here and lost: the player's side is offered, and in Play a
+  // good move is refused when a mate was there (Qxd8# is mate, Qe2 only wins).
+  await page.click('#mode-play');
+  await page.select('#side', 'w');
+  await page.select('#time-control', 'movetime 500');
+  await page.select('#start-from', 'fen');
+  await page.$eval('#start-fen', (i, f) => (i.value = f), '3r2k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  await typeMove(page, 'Qd4');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000);
+  await page.click('#resign');
+  await page.click('#resign-confirm');
+  await page.click('#result-review');
+  check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the lost game is reviewed in Play');
+  check((await page.$eval('#learn-side', (s) => s.value)) === 'w', 'the player’s own side, White, is offered');
+  await page.click('#learn-start');
+  await waitFor(page, () => !document.getElementById('learn-box').hidden);
+  await boardMove(page, 'd1', 'e2');
+  check(await judged(page, 'Qe2 is not good enough'), `in Play, 1.Qe2 is refused: 1.Qxd8# was there (${await verdict(page)})`);
+  await boardMove(page, 'd1', 'd8');
+  check(await judged(page, 'Qxd8# is good'), `and 1.Qxd8# is accepted (${await verdict(page)})`);
+  check((await page.$$eval('#moves .move[data-node]', (l) => l.length)) === 2, 'the finished game keeps its two moves');
   await page.click('#learn-stop');
 } catch (e) {
   check(false, `the learn test stopped: ${e.message}`);
