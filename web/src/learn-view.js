@@ -101,7 +101,7 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     $('learn-box').classList.toggle('wrong', c?.state === 'wrong');
     if (!c) {
       const s = run.session.summary();
-      $('learn-count').textContent = `Done: ${s.count} position${s.count === 1 ? '' : 's'} of ${COLOR_NAME[run.side]}’s.`;
+      $('learn-count').textContent = `Done with ${COLOR_NAME[run.side]}’s ${s.count} position${s.count === 1 ? '' : 's'}.`;
       $('learn-prompt').textContent = `Found at the first try: ${s.first}; after another try: ${s.later}; missed: ${s.missed}.`;
       $('learn-verdict').textContent = '';
       $('learn-show').hidden = $('learn-next').hidden = true;
@@ -128,6 +128,7 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     if (r && sideChosenFor !== r) {
       sideChosenFor = r;
       $('learn-side').value = defaultSide();
+      $('learn-message').textContent = '';
     }
     $('learn-box').hidden = !run;
     $('panel-analyse').classList.toggle('learning', Boolean(puzzle()));

@@ -81,6 +81,11 @@ try {
 
   // White's side first: the imported game is no one's, so White is offered.
   check((await page.$eval('#learn-side', (s) => s.value)) === 'w', 'White is the side offered for a game the player did not play');
+  // 2.Qh5 is only an inaccuracy: nothing for White to learn.
+  await page.click('#learn-start');
+  check(await waitFor(page, () => document.getElementById('learn-message').textContent ===
+    'White made no mistakes or blunders in this game.') && (await page.$eval('#learn-box', (b) => b.hidden)),
+  `White has nothing to go through (${await text(page, '#learn-message')})`);
   await page.select('#learn-side', 'b');
   await page.click('#learn-start');
   check(await waitFor(page, () => !document.getElementById('learn-box').hidden), 'the exercise opens');
