@@ -53,7 +53,7 @@ try {
   const page = await chrome.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   const asked = [];
-  page.on('request', (r) => asked.push(new URL(r.url()).pathname));
+  page.on('request', (r) => r.url().startsWith(server.origin) && asked.push(new URL(r.url()).pathname));
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
   check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
     'the engine starts');
