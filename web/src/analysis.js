@@ -2,11 +2,10 @@
 // player likes; moves played from any position go into the tree as side
 // lines, and can be undone. A position can be set up from a FEN (the engine
 // says which position it accepted) or a game imported from PGN.
-import { Chess } from 'chess.js';
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import { showGames } from './game-picker.js';
-import { COLOR_NAME, fullFen, inCheck, lineMoves, positionKey, sideToMove, START_FEN } from './rules.js';
+import { COLOR_NAME, fenError, fullFen, inCheck, legalMoves, lineMoves, positionKey, sideToMove, START_FEN } from './rules.js';
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './settings.js';
@@ -24,7 +23,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   // The key names what is searched: the position, and how (lines, threat).
   const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.root.fen}:` +
     `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
-  const hasMoves = (fen) => new Chess(fen).moves().length > 0;
+  const hasMoves = (fen) => legalMoves(fen).length > 0;
 
   // The position the analysis is for, or null when none is wanted.
   function target() {
@@ -119,10 +118,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       return;
     }
     const fen = fullFen(held.fen, typed);
-    try {
-      new Chess(fen);
-    } catch (e) {
-      message.textContent = `The board cannot show this position: ${e.message}`;
+    const error = fenError(fen);
+    if (error) {
+      message.textContent = `The board cannot show this position: ${error}.`;
       return;
     }
     model.state.board = { tree: new GameTree(fen), view: 0, headers: { Event: 'Analysis', Result: '*' } };

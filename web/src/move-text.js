@@ -14,7 +14,7 @@ export function parseMoveText(text, fen) {
   const castle = /^([0oO])-?\1(-?\1)?$/.exec(typed);
   if (castle) {
     const flag = castle[2] ? 'q' : 'k';
-    const move = moves.find((m) => m.piece === 'k' && m.flags.includes(flag));
+    const move = moves.find((m) => m.castle === flag);
     return move ? { move } : { error: `Castling ${flag === 'k' ? 'short' : 'long'} is not legal here.` };
   }
   const squares = /^([a-h][1-8])[-x]?([a-h][1-8])([qrbn])?$/i.exec(typed);
