@@ -15,7 +15,8 @@
 //       an inaccuracy, a mistake or a blunder where the engine preferred another move.
 //       evals[i]: White's view for every position, for the graph.
 import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../rules.js';
-import { judgeGame, summarise, toWhiteView, MARKS } from './judge.js';
+import { whiteScore } from '../uci-info.js';
+import { judgeGame, summarise, MARKS } from './judge.js';
 
 // 'checkmate', 'draw' or undefined after the positions in fens.
 function endOf(fens) {
@@ -58,7 +59,7 @@ export function lineToSan(fen, uciMoves, limit = Infinity, options = {}) {
 function positionEval(pos, analysis) {
   if (pos.end === 'checkmate') return { mate: 0, winner: pos.turn === 'w' ? 'b' : 'w' };
   if (pos.end === 'draw' || !analysis || !analysis.score) return { cp: 0 };
-  return toWhiteView(analysis.score, pos.turn);
+  return whiteScore(analysis.score, pos.turn);
 }
 
 export function buildReview(game, analyses, { lineLength = 6 } = {}) {
