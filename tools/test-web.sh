@@ -196,6 +196,8 @@ browser_tests() {
   timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
   # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
   timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
+  # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
+  timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
   lowest_node_tests "$chromium"
   uci_match
 }

@@ -7,12 +7,18 @@
 import { numberText, plyOf } from './rules.js';
 
 export class GameTree {
-  constructor(rootFen) {
-    this.nodes = new Map([[0, { id: 0, parent: null, children: [], fen: rootFen, ply: plyOf(rootFen) }]]);
+  // chess960: the game is Chess960, whose castling the rules and the engine
+  // are told (the root keeps it, so a stored tree does too).
+  constructor(rootFen, { chess960 = false } = {}) {
+    const root = { id: 0, parent: null, children: [], fen: rootFen, ply: plyOf(rootFen) };
+    if (chess960) root.chess960 = true;
+    this.nodes = new Map([[0, root]]);
     this.nextId = 1;
   }
 
   get root() { return this.nodes.get(0); }
+  // The rules options of the game's moves: { chess960 }.
+  get rules() { return { chess960: Boolean(this.root.chess960) }; }
   get(id) { return this.nodes.get(id); }
 
   // Plays move ({ san, uci, fen }) from the node parentId; the same move

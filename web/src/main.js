@@ -90,10 +90,11 @@ app.userMayMove = () => {
 
 async function onBoardMove(from, to) {
   const node = app.node();
-  let move = app.userMayMove() ? findMove(node.fen, from, to) : null;
+  const rules = app.shown().tree.rules;  // Chess960 castling or not
+  let move = app.userMayMove() ? findMove(node.fen, from, to, undefined, rules) : null;
   if (move?.promotion) {
     const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(node.fen));
-    move = piece ? findMove(node.fen, from, to, piece) : null;
+    move = piece ? findMove(node.fen, from, to, piece, rules) : null;
   }
   if (!move) {
     board.redraw();
@@ -108,7 +109,7 @@ async function playMove(move) {
   const record = app.shown();
   const node = app.node();
   app.checking = true;
-  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan])
+  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan], record.tree.rules)
     .catch((e) => ({ fen: null, notes: [e.message] }));
   app.checking = false;
   if (!held.fen || positionKey(held.fen) !== positionKey(move.after)) {
@@ -139,7 +140,7 @@ async function typedMove(text) {
     render();
     return;
   }
-  const { move, error } = parseMoveText(text, app.node().fen);
+  const { move, error } = parseMoveText(text, app.node().fen, app.shown().tree.rules);
   if (error) {
     if (!$('move-input').value) $('move-input').value = text;  // to mend it
     app.say(error, true);

@@ -3,7 +3,7 @@
 // and NAGs kept on the nodes, and the result. Import reads any game of a
 // file of several, all of it (the reading itself is in pgn-parse.js).
 import { GameTree, numberOf } from './game-tree.js';
-import { COLOR_NAME, fenError, fullFen, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
+import { COLOR_NAME, fenError, fullFen, isChess960Tag, needsChess960, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
 import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
 
 export { PgnError } from './pgn-parse.js';
@@ -16,7 +16,9 @@ const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 
 export function exportPgn(tree, headers) {
   const tags = { Event: '?', Site: '?', Date: '????.??.??', Round: '-', White: '?', Black: '?', Result: '*', ...headers };
-  if (tree.root.fen !== START_FEN) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
+  // A Chess960 game names its start position even when it is the usual one.
+  if (tree.root.chess960) tags.Variant = 'Chess960';
+  if (tree.root.fen !== START_FEN || tree.root.chess960) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
   const words = [...commentWords(tree.root), ...lineWords(tree, tree.root, true), tags.Result];
   return `${tagLines(tags)}\n\n${wrap(words)}\n`;
 }
@@ -102,8 +104,12 @@ export function importPgn(text, index = 0) {
   if (games.length === 0) throw new PgnError('No game found in the text.');
   const game = games[Math.min(index, games.length - 1)];
   const headers = { ...game.headers };
-  const tree = new GameTree(startFen(headers));
-  const { last, result, resultAt } = readMoves(text, game.tokens, tree, {});
+  const fen = startFen(headers);
+  // A Chess960 game says so in its Variant tag, or by castling rights no
+  // standard game has.
+  const chess960 = isChess960Tag(headers.Variant) || needsChess960(fen);
+  const tree = new GameTree(fen, { chess960 });
+  const { last, result, resultAt } = readMoves(text, game.tokens, tree, { chess960 });
   if (result) {
     if (headers.Result && headers.Result !== result && headers.Result !== '*' && result !== '*')
       throw new PgnError(`${where(text, resultAt)}: the moves end with ${result}, but the Result tag says ${headers.Result}`);

@@ -132,13 +132,15 @@ export function sanMove(fen, san, options = {}) {
 }
 
 // Where each piece of the side to move may go, for the board: a castling
-// king may be put on its rook, and in a standard game also two squares over.
-export function destinations(fen, options = {}) {
+// king may be put on its rook, or two squares over where that is where it
+// castles to (always in a standard game; in Chess960 when it is no other move).
+export function destinations(fen) {
   const dests = new Map();
   for (const m of legalMoves(fen, { chess960: true })) {
     const list = dests.get(m.from) ?? [];
     if (!list.includes(m.to)) list.push(m.to);
-    if (m.castle && !options.chess960 && !list.includes(m.kingTo)) list.push(m.kingTo);
+    const files = Math.abs(m.from.charCodeAt(0) - m.kingTo?.charCodeAt(0));
+    if (m.castle && files === 2 && !list.includes(m.kingTo)) list.push(m.kingTo);
     dests.set(m.from, list);
   }
   return dests;
@@ -277,4 +279,56 @@ export function materialDiff(fen) {
   diff.b.points = -diff.w.points;
   for (const side of ['w', 'b']) diff[side].points = Math.max(0, diff[side].points);
   return diff;
+}
+
+// --- Chess960 ------------------------------------------------------------------
+
+// The back rank of Chess960 start position number n (0 to 959), in the
+// standard numbering: n's remainders by 4, 4 and 6 place the bishop on the
+// light squares (b, d, f, h), the one on the dark squares (a, c, e, g) and
+// the queen on the free squares left, the rest (0 to 9) the two knights;
+// the king goes between the two rooks. 518 is the usual start, 0 BBQNNRKR.
+const KNIGHTS = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+export function chess960Rank(n) {
+  if (!Number.isInteger(n) || n < 0 || n > 959) throw new RangeError(`no Chess960 position ${n}: they are 0 to 959`);
+  const rank = Array(8).fill(null);
+  rank[2 * (n % 4) + 1] = 'B';
+  rank[2 * (Math.floor(n / 4) % 4)] = 'B';
+  const free = () => rank.flatMap((p, i) => (p ? [] : [i]));
+  rank[free()[Math.floor(n / 16) % 6]] = 'Q';
+  const knights = KNIGHTS[Math.floor(n / 96)];
+  const open = free();
+  for (const k of knights) rank[open[k]] = 'N';
+  const [a, b, c] = free();
+  [rank[a], rank[b], rank[c]] = ['R', 'K', 'R'];
+  return rank.join('');
+}
+
+// The FEN of Chess960 start position n: both sides may castle either way.
+export function chess960Fen(n) {
+  const rank = chess960Rank(n);
+  return `${rank.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${rank} w KQkq - 0 1`;
+}
+
+// A Chess960 start position number picked at random.
+export const randomChess960 = () => Math.floor(Math.random() * 960);
+
+// Whether a PGN Variant tag names Chess960 (also "Fischerandom", as some
+// programs write it).
+export const isChess960Tag = (variant) => /^(chess\s*960|fischer\s*random)$/i.test(String(variant ?? '').trim());
+
+// Whether a position's castling rights can only be Chess960's: a king that
+// may castle standing off the e-file, or its rook off the corner.
+export function needsChess960(fen) {
+  const pos = read(fen);
+  if (pos instanceof Error) return false;
+  for (const color of ['white', 'black']) {
+    const home = color === 'white' ? 0 : 56;
+    for (const side of ['a', 'h']) {
+      const rook = pos.castles.rook[color][side];
+      if (rook === undefined) continue;
+      if (pos.board.kingOf(color) !== home + 4 || rook !== home + (side === 'a' ? 0 : 7)) return true;
+    }
+  }
+  return false;
 }

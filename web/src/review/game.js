@@ -1,7 +1,7 @@
 // A game as the review sees it, and the review built from the engine's
 // analysis of each of its positions.
 //
-//   game = { startFen?: FEN (default the initial position), moves: ['e2e4', ...] }  (UCI)
+//   game = { startFen?: FEN (default the initial position), moves: ['e2e4', ...] (UCI), chess960? }
 //   gamePositions(game) -> [{ fen, turn, command, san?, uci?, end? }]
 //       one entry per position, the first before move 1, the last after the
 //       final move; san/uci: the move played from that position; command: the

@@ -31,7 +31,8 @@ function sideLine(line, fen, options) {
 export function annotatedPgn(game, review, tags = {}) {
   const all = { ...tags };
   for (const t of ROSTER) if (all[t] === undefined) all[t] = t === 'Result' ? '*' : '?';
-  if (game.startFen && game.startFen !== START_FEN) {
+  if (game.chess960) all.Variant = 'Chess960';
+  if (game.startFen && (game.startFen !== START_FEN || game.chess960)) {
     all.SetUp = '1';
     all.FEN = game.startFen;
   }
