@@ -163,19 +163,21 @@ export function positionEnd(fen) {
 }
 
 // How the game stands after the positions in fens (the game's whole road,
-// the last one the current position): null while it goes on.
+// the last one the current position): null while it goes on, else
+// { result, text, kind } with kind 'checkmate', 'stalemate', 'repetition',
+// 'fifty' or 'material'.
 export function gameEnd(fens) {
   const fen = fens[fens.length - 1];
   const mover = sideToMove(fen);
   const end = positionEnd(fen);
   if (end === 'checkmate')
-    return { result: mover === 'w' ? '0-1' : '1-0', text: `Checkmate: ${COLOR_NAME[other(mover)]} wins.` };
-  if (end === 'stalemate') return { result: '1/2-1/2', text: 'Stalemate: the game is drawn.' };
+    return { result: mover === 'w' ? '0-1' : '1-0', text: `Checkmate: ${COLOR_NAME[other(mover)]} wins.`, kind: end };
+  if (end === 'stalemate') return { result: '1/2-1/2', text: 'Stalemate: the game is drawn.', kind: end };
   const key = positionKey(fen);
   if (fens.filter((f) => positionKey(f) === key).length >= 3)
-    return { result: '1/2-1/2', text: 'Drawn by threefold repetition.' };
-  if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.' };
-  if (end === 'material') return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.' };
+    return { result: '1/2-1/2', text: 'Drawn by threefold repetition.', kind: 'repetition' };
+  if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.', kind: 'fifty' };
+  if (end === 'material') return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.', kind: end };
   return null;
 }
 

@@ -22,7 +22,7 @@ import { judgeGame, summarise, MARKS } from './judge.js';
 function endOf(fens) {
   const end = gameEnd(fens);
   if (!end) return undefined;
-  return end.text.startsWith('Checkmate') ? 'checkmate' : 'draw';
+  return end.kind === 'checkmate' ? 'checkmate' : 'draw';
 }
 
 export function gamePositions(game) {
