@@ -3,7 +3,7 @@
 // and NAGs kept on the nodes, and the result. Import reads any game of a
 // file of several, all of it (the reading itself is in pgn-parse.js).
 import { GameTree, numberOf } from './game-tree.js';
-import { COLOR_NAME, fenError, fullFen, isChess960Tag, needsChess960, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
+import { COLOR_NAME, fenError, fullFen, fullMove, isChess960Tag, needsChess960, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
 import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
 
 export { PgnError } from './pgn-parse.js';
@@ -191,7 +191,7 @@ function readMoves(text, tokens, tree, options) {
         const move = sanMove(cur.fen, san, options);
         if (!move) {
           const mover = COLOR_NAME[cur.fen.split(' ')[1]];
-          fail(text, t.at, `"${parts[2]}" is not a legal move for ${mover} at move ${Math.floor(cur.ply / 2) + 1}`);
+          fail(text, t.at, `"${parts[2]}" is not a legal move for ${mover} at move ${fullMove(cur.ply)}`);
         }
         node = tree.add(cur.id, { san: move.san, uci: move.lan, fen: move.after });
       }

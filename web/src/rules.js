@@ -222,11 +222,15 @@ export function plyOf(fen) {
   return 2 * (Number(full) - 1 || 0) + (side === 'b' ? 1 : 0);
 }
 
+// The number of the move played after ply half-moves (White's and Black's
+// moves share one).
+export const fullMove = (ply) => Math.floor(ply / 2) + 1;
+
 // The move number in front of the move played after ply half-moves: "12."
 // for White, "12…" for Black ("12..." with pgn set, as PGN writes it), or
 // "" for Black unless always.
 export function numberText(ply, always = false, { pgn = false } = {}) {
-  const number = Math.floor(ply / 2) + 1;
+  const number = fullMove(ply);
   if (ply % 2 === 0) return `${number}.`;
   return always ? `${number}${pgn ? '...' : '…'}` : '';
 }
