@@ -8,7 +8,7 @@
 import { join, resolve } from 'node:path';
 import { check, summary, tally } from './checks.mjs';
 import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
-import { sanMove } from '../src/rules.js';
+import { chess960Fen, sanMove } from '../src/rules.js';
 
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const shots = shotsArg ? resolve(shotsArg) : null;
@@ -151,6 +151,16 @@ try {
   check(await waitFor(page, () => document.getElementById('review-message').textContent.startsWith('Reviewed'), null, 60000),
     `the game is reviewed (${await text(page, '#review-message')})`);
   check((await page.$$eval('#review-summary tr', (r) => r.length)) > 0, 'with its summary');
+
+  // --- A random start --------------------------------------------------------------------
+  await page.click('#mode-play');
+  await page.$eval('#start-960', (i) => (i.value = ''));
+  await page.click('#new-game');
+  await waitFor(page, () => /position \d+/.test(document.getElementById('play-message').textContent));
+  const number = Number(/position (\d+)/.exec(await text(page, '#play-message'))?.[1]);
+  const fenTag = /\[FEN "([^"]+)"\]/.exec(await pgnText(page))?.[1];
+  check(number >= 0 && number <= 959 && fenTag === chess960Fen(number),
+    `an empty number box starts a random one (${number}: ${fenTag})`);
 } catch (e) {
   check(false, `the Chess960 check stopped: ${e.message}`);
 } finally {
