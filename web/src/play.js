@@ -26,7 +26,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now(), chess960 });
     // The level and style are the game's own: a change in the form counts from the next game.
     Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
-    if (s.level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
+    if (s.level !== FULL_STRENGTH && !chess960) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
     s.orientation = userColor;
     s.source = 'game';
     playEval = null;
@@ -62,10 +62,12 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       }
       fen = chess960Fen(number);
       chess960 = true;
-      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.`;
+      const strength = model.state.level === FULL_STRENGTH ? '' : ' Ostrel plays Chess960 at full strength.';
+      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.${strength}`;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
-      const held = await scheduler.position(typed).catch((e) => ({ fen: null, notes: [e.message] }));
+      const held = await scheduler.position(typed, [], { chess960: needsChess960(fullFen(typed)) })
+        .catch((e) => ({ fen: null, notes: [e.message] }));
       const refusal = held.notes.find((n) => n.startsWith('fen refused'));
       if (refusal || !held.fen) {
         $('play-message').textContent = `The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`;
