@@ -28,6 +28,7 @@ const files = [
   [join(root, 'web', 'src', 'transport.js'), 'transport.js'],
   [join(root, 'web', 'src', 'input-queue.js'), 'input-queue.js'],
   [join(root, 'web', 'src', 'scheduler.js'), 'scheduler.js'],
+  [join(root, 'web', 'src', 'uci-info.js'), 'uci-info.js'],
   [join(here, 'ostrel.mjs'), 'ostrel.mjs'],
   [join(here, 'ostrel.d.ts'), 'ostrel.d.ts'],
   [join(here, 'README.md'), 'README.md'],

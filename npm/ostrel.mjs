@@ -11,6 +11,7 @@
 // it (any other page) it runs in message mode: see transport.js.
 import { createScheduler, PRIORITY } from './scheduler.js';
 import { bestMode, startTransport } from './transport.js';
+import { parseInfo } from './uci-info.js';
 
 const isNode = typeof process === 'object' && typeof process.versions?.node === 'string' &&
   typeof window === 'undefined' && typeof importScripts === 'undefined';
@@ -64,16 +65,6 @@ async function browserSetup(base) {
     return face;
   };
   return { wasm, spawn, loader: url('ostrel.js') };
-}
-
-// The score of an "info" line: { cp } or { mate } (moves; negative when the
-// side to move is mated), with bound 'lower' or 'upper' when it is one.
-function scoreOf(line) {
-  const m = / score (cp|mate) (-?\d+)( lowerbound| upperbound)?/.exec(line);
-  if (!m) return null;
-  const score = { [m[1]]: Number(m[2]) };
-  if (m[3]) score.bound = m[3].trim().replace('bound', '');
-  return score;
 }
 
 class Engine {
@@ -142,14 +133,10 @@ class Engine {
     });
     return search.done.finally(unlisten).then((best) => {
       const [, bestmove, , ponder] = (bestLine ?? `bestmove ${best}`).split(' ');
-      const num = (key) => {
-        const m = new RegExp(` ${key} (\\d+)`).exec(last ?? '');
-        return m ? Number(m[1]) : undefined;
-      };
+      const info = last ? parseInfo(last) : {};
       return {
-        bestmove, ponder: ponder ?? null, score: last ? scoreOf(last) : null,
-        pv: last ? / pv (.+)$/.exec(last)[1].trim().split(/ +/) : [bestmove],
-        depth: num('depth'), nodes: num('nodes'), info: last,
+        bestmove, ponder: ponder ?? null, score: info.score ?? null, pv: info.pv ?? [bestmove],
+        depth: info.depth, nodes: info.nodes, info: last,
       };
     });
   }

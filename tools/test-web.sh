@@ -197,6 +197,8 @@ browser_tests() {
   # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
   timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
   timeout 300 node "$root/web/test/browser-learn.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/learn.log"; add_summary "$web_build/learn.log" learn
+  # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
+  timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
   lowest_node_tests "$chromium"
   uci_match
 }

@@ -18,12 +18,12 @@
 // is build-web. puppeteer-core comes from web/node_modules (npm ci in web/).
 // Prints a table and exits 1 when a bench differs from the native one.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { importFromWeb } from '../web/test/web-modules.mjs';
+import { startStaticServer } from '../web/static-server.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
@@ -101,34 +101,16 @@ window.warmBench = (base) => WebAssembly.compileStreaming(fetch(base + 'ostrel.w
     worker.postMessage({ start: { mode: 'messages', wasm, loader: location.origin + base + 'ostrel.js' } });
   }));
 </script>`;
-const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.html': 'text/html' };
-const server = createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  const m = /^\/(\d+)\/([\w.-]+)$/.exec(url.pathname);
-  let body;
-  let type = 'text/html';
-  if (url.pathname === '/') body = page;
-  else if (url.pathname === '/worker/ostrel-worker.js') {
-    body = readFileSync(join(root, 'web', 'ostrel-worker.js'));
-    type = 'text/javascript';
-  }
-  else if (m && builds[m[1]]) {
-    try {
-      body = readFileSync(join(builds[m[1]].dir, m[2]));
-      type = types[m[2].slice(m[2].lastIndexOf('.'))] ?? 'application/octet-stream';
-    } catch {
-      body = null;
-    }
-  }
-  if (body == null) return res.writeHead(404).end();
-  res.writeHead(200, {
-    'Content-Type': type, 'Cache-Control': 'no-store',
-    'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp',
-  });
-  res.end(body);
+// The page, the worker and each build's engine files, cross-origin isolated.
+const server = await startStaticServer({
+  root, cache: 'no-store', pages: { '/': page },
+  locate: (path) => {
+    if (path === '/worker/ostrel-worker.js') return join(root, 'web', 'ostrel-worker.js');
+    const m = /^\/(\d+)\/([\w.-]+)$/.exec(path);
+    return m && builds[m[1]] ? join(builds[m[1]].dir, m[2]) : null;
+  },
 });
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const origin = server.origin;
 
 const puppeteer = await importFromWeb('puppeteer-core');
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-speed-'));

@@ -2,11 +2,10 @@
 // player likes; moves played from any position go into the tree as side
 // lines, and can be undone. A position can be set up from a FEN (the engine
 // says which position it accepted) or a game imported from PGN.
-import { Chess } from 'chess.js';
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import { showGames } from './game-picker.js';
-import { COLOR_NAME, fullFen, inCheck, lineMoves, positionKey, sideToMove, START_FEN } from './rules.js';
+import { COLOR_NAME, fenError, fullFen, inCheck, legalMoves, lineMoves, needsChess960, positionKey, sideToMove, START_FEN } from './rules.js';
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './settings.js';
@@ -22,9 +21,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
   const threatOn = () => Boolean(model.state.settings.threat);
   // The key names what is searched: the position, and how (lines, threat).
-  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.root.fen}:` +
+  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.rules.chess960 ? '960:' : ''}${record.tree.root.fen}:` +
     `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
-  const hasMoves = (fen) => new Chess(fen).moves().length > 0;
+  const hasMoves = (fen) => legalMoves(fen).length > 0;
 
   // The position the analysis is for, or null when none is wanted.
   function target() {
@@ -34,7 +33,8 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     const node = record.tree.get(record.view);
     if (!hasMoves(node.fen) || (threatOn() && inCheck(node.fen))) return null;
     return { key: keyOf(record), rootFen: record.tree.root.fen, moves: record.tree.uciMoves(record.view), fen: node.fen,
-      before: styleOptionLines(s.settings.options), lines: threatOn() ? 1 : lineCount(), threat: threatOn() };
+      before: styleOptionLines(s.settings.options), lines: threatOn() ? 1 : lineCount(), threat: threatOn(),
+      chess960: record.tree.rules.chess960 };
   }
 
   // Brings the engine in line with the position shown: the scheduler runs
@@ -106,9 +106,11 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       return;
     }
     message.textContent = 'checking…';
+    // Castling rights only Chess960 has make it a Chess960 position.
+    const chess960 = needsChess960(fullFen(typed));
     let held;
     try {
-      held = await scheduler.position(typed);
+      held = await scheduler.position(typed, [], { chess960 });
     } catch (e) {
       message.textContent = `The engine is not running (${e.message}), so it cannot check the position.`;
       return;
@@ -119,13 +121,12 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       return;
     }
     const fen = fullFen(held.fen, typed);
-    try {
-      new Chess(fen);
-    } catch (e) {
-      message.textContent = `The board cannot show this position: ${e.message}`;
+    const error = fenError(fen);
+    if (error) {
+      message.textContent = `The board cannot show this position: ${error}.`;
       return;
     }
-    model.state.board = { tree: new GameTree(fen), view: 0, headers: { Event: 'Analysis', Result: '*' } };
+    model.state.board = { tree: new GameTree(fen, { chess960 }), view: 0, headers: { Event: 'Analysis', Result: '*' } };
     model.state.source = 'board';
     message.className = 'message ok';
     message.textContent = held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.';
@@ -149,7 +150,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     }
     const root = read.tree.root.fen;
     if (root !== START_FEN && engineReady()) {
-      const held = await scheduler.position(root).catch((e) => ({ fen: null, notes: [e.message] }));
+      const held = await scheduler.position(root, [], read.tree.rules).catch((e) => ({ fen: null, notes: [e.message] }));
       if (!held.fen || positionKey(held.fen) !== positionKey(root)) {
         message.textContent = `The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`;
         return;
@@ -259,7 +260,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       score.className = 'line-score';
       score.textContent = formatScore(line.score);
       item.append(score);
-      const moves = lineMoves(report.fen, line.pv);
+      const moves = lineMoves(report.fen, line.pv, { chess960: report.chess960 });
       const text = document.createElement('span');
       text.className = 'line-moves';
       moves.forEach((m, i) => {

@@ -4,7 +4,7 @@
 // the level's move and the analysis take turns instead of talking over each
 // other.
 //
-//   const client = engineClient(scheduler, { priority: PRIORITY.review, before: [...], key });
+//   const client = engineClient(scheduler, { priority: PRIORITY.review, before: [...], key, chess960 });
 //   client.cancel();   // the running search ends; later ones answer at once with no move
 //
 // before: lines sent ahead of every search, in the same turn of the engine,
@@ -12,7 +12,7 @@
 // review's neutral view) whatever another user of the engine set meanwhile.
 // When the engine is gone, a search answers "bestmove 0000": the searchers
 // settle, and the page says what happened.
-export function engineClient(scheduler, { priority, before = [], key = null } = {}) {
+export function engineClient(scheduler, { priority, before = [], key = null, chess960 = false } = {}) {
   const listeners = new Set();
   let position = null;
   let running = null;
@@ -24,7 +24,7 @@ export function engineClient(scheduler, { priority, before = [], key = null } = 
       queueMicrotask(() => emit('bestmove 0000'));
       return;
     }
-    const search = scheduler.search({ priority, key, position, go: args, before, onInfo: emit });
+    const search = scheduler.search({ priority, key, position, go: args, before, onInfo: emit, chess960 });
     running = search;
     search.done.catch(() => null).then((best) => {
       if (running === search) running = null;

@@ -4,15 +4,21 @@
 //   { id, parent, children: [ids], fen, san, uci, ply, ...extra }
 // ply counts half-moves from the initial position, so a node's move number
 // follows from it even when the game began from a set-up position.
+import { numberText, plyOf } from './rules.js';
+
 export class GameTree {
-  constructor(rootFen) {
-    const [, side, , , , full] = rootFen.split(' ');
-    const ply = 2 * (Number(full) - 1 || 0) + (side === 'b' ? 1 : 0);
-    this.nodes = new Map([[0, { id: 0, parent: null, children: [], fen: rootFen, ply }]]);
+  // chess960: the game is Chess960, whose castling the rules and the engine
+  // are told (the root keeps it, so a stored tree does too).
+  constructor(rootFen, { chess960 = false } = {}) {
+    const root = { id: 0, parent: null, children: [], fen: rootFen, ply: plyOf(rootFen) };
+    if (chess960) root.chess960 = true;
+    this.nodes = new Map([[0, root]]);
     this.nextId = 1;
   }
 
   get root() { return this.nodes.get(0); }
+  // The rules options of the game's moves: { chess960 }.
+  get rules() { return { chess960: Boolean(this.root.chess960) }; }
   get(id) { return this.nodes.get(id); }
 
   // Plays move ({ san, uci, fen }) from the node parentId; the same move
@@ -90,9 +96,4 @@ export class GameTree {
 
 // The move number text before a node's move: "12." for White, "12…" for
 // Black (or "" for Black when the number may be left out).
-export function numberOf(node, always = true) {
-  const before = node.ply - 1;
-  const number = Math.floor(before / 2) + 1;
-  if (before % 2 === 0) return `${number}.`;
-  return always ? `${number}…` : '';
-}
+export const numberOf = (node, always = true, options = {}) => numberText(node.ply - 1, always, options);

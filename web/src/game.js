@@ -11,7 +11,7 @@ export function readTimeControl(text) {
   return kind === 'clock' ? { kind, baseMs: Number(a), incMs: Number(b), text } : { kind, ms: Number(a), text };
 }
 
-export function newGame({ fen = START_FEN, userColor, timeControl, now, date = new Date() }) {
+export function newGame({ fen = START_FEN, userColor, timeControl, now, date = new Date(), chess960 = false }) {
   const tc = timeControl;
   const clock = tc.kind === 'clock' ? new GameClock(tc.baseMs, tc.incMs) : null;
   clock?.start(sideToMove(fen), now);  // a new game's clock starts now, with the whole time
@@ -20,7 +20,7 @@ export function newGame({ fen = START_FEN, userColor, timeControl, now, date = n
     White: userColor === 'w' ? 'You' : 'Ostrel', Black: userColor === 'b' ? 'You' : 'Ostrel', Result: '*',
   };
   if (tc.kind === 'clock') headers.TimeControl = `${tc.baseMs / 1000}+${tc.incMs / 1000}`;
-  return { tree: new GameTree(fen), tip: 0, view: 0, userColor, timeControl: tc, clock, result: null, headers };
+  return { tree: new GameTree(fen, { chess960 }), tip: 0, view: 0, userColor, timeControl: tc, clock, result: null, headers };
 }
 
 export const engineColor = (game) => other(game.userColor);

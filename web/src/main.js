@@ -92,10 +92,11 @@ app.userMayMove = () => {
 async function onBoardMove(from, to) {
   const puzzle = app.review.puzzle();  // learning from the mistakes: a try, not a move of the game
   const fen = puzzle ? puzzle.fen : app.node().fen;
-  let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to) : null;
+  const rules = app.shown().tree.rules;  // Chess960 castling or not
+  let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to, undefined, rules) : null;
   if (move?.promotion) {
     const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(fen));
-    move = piece ? findMove(fen, from, to, piece) : null;
+    move = piece ? findMove(fen, from, to, piece, rules) : null;
   }
   if (!move || puzzle) board.redraw();
   if (!move) render();
@@ -110,7 +111,7 @@ async function playMove(move) {
   const record = app.shown();
   const node = app.node();
   app.checking = true;
-  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan])
+  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan], record.tree.rules)
     .catch((e) => ({ fen: null, notes: [e.message] }));
   app.checking = false;
   if (!held.fen || positionKey(held.fen) !== positionKey(move.after)) {
@@ -149,7 +150,7 @@ async function typedMove(text) {
     render();
     return;
   }
-  const { move, error } = parseMoveText(text, app.node().fen);
+  const { move, error } = parseMoveText(text, app.node().fen, app.shown().tree.rules);
   if (error) {
     if (!$('move-input').value) $('move-input').value = text;  // to mend it
     app.say(error, true);

@@ -2,6 +2,7 @@
 // move; side lines under the move they branch from, in parentheses, nested.
 // Every move is a button-like span carrying its node id.
 import { numberOf } from './game-tree.js';
+import { fullMove } from './rules.js';
 import { sanToWords } from './spoken.js';
 
 // marks: Map of node id -> { mark: '??', judgement: 'blunder' } from a review.
@@ -14,7 +15,7 @@ export function renderMoves(list, tree, current, result, onPick, marks = new Map
   for (const node of main) {
     const white = (node.ply - 1) % 2 === 0;
     if (white || !row) {
-      parts.push(el('span', 'num', numberOf(node, false) || `${Math.floor((node.ply - 1) / 2) + 1}.`));
+      parts.push(el('span', 'num', `${fullMove(node.ply - 1)}.`));
       if (!white) parts.push(el('span', 'move empty-move', '…'));
       row = true;
     }
@@ -25,7 +26,7 @@ export function renderMoves(list, tree, current, result, onPick, marks = new Map
       const box = el('div', 'lines');
       for (const side of sides) box.append(lineElement(tree, side, current));
       parts.push(box);
-      if (white) parts.push(el('span', 'num', `${Math.floor((node.ply - 1) / 2) + 1}…`));
+      if (white) parts.push(el('span', 'num', `${fullMove(node.ply - 1)}…`));
     }
     if (!white) row = null;
   }
@@ -84,8 +85,7 @@ function moveSpan(node, className, current, judged) {
   span.dataset.uci = node.uci;
   span.tabIndex = -1;
   span.setAttribute('role', 'button');
-  const white = node.ply % 2 === 1;
-  span.setAttribute('aria-label', `${Math.ceil(node.ply / 2)}${white ? '.' : '…'} ${sanToWords(node.san)}${judged ? `, ${judged.judgement}` : ''}`);
+  span.setAttribute('aria-label', `${numberOf(node)} ${sanToWords(node.san)}${judged ? `, ${judged.judgement}` : ''}`);
   if (node.id === current) {
     span.classList.add('current');
     span.setAttribute('aria-current', 'step');

@@ -7,19 +7,19 @@ import { findMove, legalMoves } from './rules.js';
 const strip = (text) => text.trim().replace(/[+#!?]+$/, '').replace(/[=\s]/g, '');
 
 // The move the text means in fen: { move } or { error } saying why not.
-export function parseMoveText(text, fen) {
+export function parseMoveText(text, fen, options = {}) {
   const typed = strip(text);
   if (!typed) return { error: 'Type a move, for example e4 or Nf3.' };
-  const moves = legalMoves(fen);
+  const moves = legalMoves(fen, options);
   const castle = /^([0oO])-?\1(-?\1)?$/.exec(typed);
   if (castle) {
     const flag = castle[2] ? 'q' : 'k';
-    const move = moves.find((m) => m.piece === 'k' && m.flags.includes(flag));
+    const move = moves.find((m) => m.castle === flag);
     return move ? { move } : { error: `Castling ${flag === 'k' ? 'short' : 'long'} is not legal here.` };
   }
   const squares = /^([a-h][1-8])[-x]?([a-h][1-8])([qrbn])?$/i.exec(typed);
   if (squares) {
-    const move = findMove(fen, squares[1].toLowerCase(), squares[2].toLowerCase(), squares[3]?.toLowerCase());
+    const move = findMove(fen, squares[1].toLowerCase(), squares[2].toLowerCase(), squares[3]?.toLowerCase(), options);
     if (move && (!move.promotion || squares[3])) return { move };
     if (move) return { error: `Say which piece the pawn becomes: ${typed}q, for example.` };
   }

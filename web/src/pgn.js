@@ -3,9 +3,8 @@
 // and NAGs kept on the nodes, and the result. Import reads any game of a
 // file of several, all of it (the reading itself is in pgn-parse.js).
 import { GameTree, numberOf } from './game-tree.js';
-import { COLOR_NAME, fullFen, START_FEN } from './rules.js';
+import { COLOR_NAME, fenError, fullFen, fullMove, isChess960Tag, needsChess960, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
 import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
-import { Chess } from 'chess.js';
 
 export { PgnError } from './pgn-parse.js';
 
@@ -17,7 +16,9 @@ const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 
 export function exportPgn(tree, headers) {
   const tags = { Event: '?', Site: '?', Date: '????.??.??', Round: '-', White: '?', Black: '?', Result: '*', ...headers };
-  if (tree.root.fen !== START_FEN) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
+  // A Chess960 game names its start position even when it is the usual one.
+  if (tree.root.chess960) tags.Variant = 'Chess960';
+  if (tree.root.fen !== START_FEN || tree.root.chess960) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
   const words = [...commentWords(tree.root), ...lineWords(tree, tree.root, true), tags.Result];
   return `${tagLines(tags)}\n\n${wrap(words)}\n`;
 }
@@ -74,7 +75,7 @@ function commentWords(node, which = 'comment') {
   return parts.length ? ['{', ...parts, '}'] : [];
 }
 
-const pgnNumber = (node, always) => numberOf(node, always).replace('…', '...');
+const pgnNumber = (node, always) => numberOf(node, always, { pgn: true });
 
 // Lines of at most width characters, broken between words.
 export function wrap(words, width = 79) {
@@ -103,8 +104,12 @@ export function importPgn(text, index = 0) {
   if (games.length === 0) throw new PgnError('No game found in the text.');
   const game = games[Math.min(index, games.length - 1)];
   const headers = { ...game.headers };
-  const tree = new GameTree(startFen(headers));
-  const { last, result, resultAt } = readMoves(text, game.tokens, tree);
+  const fen = startFen(headers);
+  // A Chess960 game says so in its Variant tag, or by castling rights no
+  // standard game has.
+  const chess960 = isChess960Tag(headers.Variant) || needsChess960(fen);
+  const tree = new GameTree(fen, { chess960 });
+  const { last, result, resultAt } = readMoves(text, game.tokens, tree, { chess960 });
   if (result) {
     if (headers.Result && headers.Result !== result && headers.Result !== '*' && result !== '*')
       throw new PgnError(`${where(text, resultAt)}: the moves end with ${result}, but the Result tag says ${headers.Result}`);
@@ -127,18 +132,15 @@ export function listGames(text) {
 function startFen(headers) {
   if (!headers.FEN) return START_FEN;
   const fen = fullFen(headers.FEN);
-  let chess;
-  try {
-    chess = new Chess(fen);
-  } catch (e) {
-    throw new PgnError(`The FEN tag is not a position: ${e.message}`);
+  const error = fenError(fen);
+  if (error) {
+    const turned = fen.split(' ');
+    turned[1] = turned[1] === 'w' ? 'b' : 'w';
+    // The side that has just moved cannot have left its own king in check.
+    if (/side not to move is in check/.test(error) && !fenError(turned.join(' ')))
+      throw new PgnError(`The FEN tag is not a legal position: ${COLOR_NAME[turned[1]]} is in check with ${COLOR_NAME[sideToMove(fen)]} to move`);
+    throw new PgnError(`The FEN tag is not a position: ${error}`);
   }
-  // The side that has just moved cannot have left its own king in check.
-  const fields = fen.split(' ');
-  const mover = fields[1] === 'w' ? 'b' : 'w';
-  const turned = new Chess([fields[0], mover, fields[2], '-', fields[4], fields[5]].join(' '), { skipValidation: true });
-  if (turned.inCheck())
-    throw new PgnError(`The FEN tag is not a legal position: ${COLOR_NAME[mover]} is in check with ${COLOR_NAME[fields[1]]} to move`);
   return fen;
 }
 
@@ -148,13 +150,13 @@ export const MOVE_LIMIT = 6000;
 const MAX_DEPTH = 64;
 
 // Plays the move words of tokens into tree, side lines included.
-function readMoves(text, tokens, tree) {
+function readMoves(text, tokens, tree, options) {
   let cur = tree.root;  // the position the next move is played from
   let prev = null;      // the move just read, which a "(" offers another move for
   let before = '';      // a comment waiting for the next move
   let main = null;      // the main line's last move
   const stack = [];
-  let board = null, boardId = -1, count = 0;
+  let count = 0;
   let result = null, resultAt = null;
   for (const t of tokens) {
     if (t.type === 'comment') {
@@ -186,20 +188,13 @@ function readMoves(text, tokens, tree) {
       const san = parts[2].replace(/^0-0(-0)?/, (c) => c.replace(/0/g, 'O'));
       let node = tree.get(cur.children.find((id) => tree.get(id).san === san));
       if (!node) {
-        if (boardId !== cur.id) board = new Chess(cur.fen);
-        let move = null;
-        try {
-          move = board.move(san);
-        } catch {
-          move = null;
-        }
+        const move = sanMove(cur.fen, san, options);
         if (!move) {
           const mover = COLOR_NAME[cur.fen.split(' ')[1]];
-          fail(text, t.at, `"${parts[2]}" is not a legal move for ${mover} at move ${Math.floor(cur.ply / 2) + 1}`);
+          fail(text, t.at, `"${parts[2]}" is not a legal move for ${mover} at move ${fullMove(cur.ply)}`);
         }
         node = tree.add(cur.id, { san: move.san, uci: move.lan, fen: move.after });
-        boardId = node.id;
-      } else boardId = -1;
+      }
       if (parts[3]) (node.nags ??= []).push(GLYPHS[parts[3]]);
       if (before.trim()) {
         node.before = before.replace(/\s+/g, ' ').trim();
@@ -229,13 +224,11 @@ function note(node, raw) {
 // win where neither side can mate or the mover is stalemated.
 function checkResult(tree, last, result, text, at) {
   if (!result || result === '*') return;
-  const chess = new Chess(last.fen);
-  let right = null;
-  if (chess.isCheckmate()) right = chess.turn() === 'w' ? '0-1' : '1-0';
-  else if (chess.isStalemate() || chess.isInsufficientMaterial()) right = '1/2-1/2';
+  const end = positionEnd(last.fen);
+  const mover = COLOR_NAME[sideToMove(last.fen)];
+  const right = { checkmate: sideToMove(last.fen) === 'w' ? '0-1' : '1-0', stalemate: '1/2-1/2', material: '1/2-1/2' }[end];
   if (right && right !== result) {
-    const why = chess.isCheckmate() ? `${COLOR_NAME[chess.turn()]} is checkmated` :
-      chess.isStalemate() ? `${COLOR_NAME[chess.turn()]} is stalemated` : 'neither side can mate';
+    const why = { checkmate: `${mover} is checkmated`, stalemate: `${mover} is stalemated`, material: 'neither side can mate' }[end];
     fail(text, at, `the result ${result} contradicts the moves: ${why} after ${last.san ?? 'the start'}`);
   }
 }

@@ -4,14 +4,14 @@
 import {
   checkFlag, engineColor, isLive, newGame, playGameMove, readTimeControl, resign, takeBack, tipNode, toMove,
 } from './game.js';
-import { fullFen, gameEnd, other, sideToMove, START_FEN, uciMove } from './rules.js';
+import { chess960Fen, fullFen, gameEnd, needsChess960, other, randomChess960, sideToMove, START_FEN, uciMove } from './rules.js';
 import { now } from './time.js';
 import { engineClient } from './engine-client.js';
 import { FULL_STRENGTH, timeLimit } from './level-picker.js';
 import { createLevelPlayer } from './levels/player.js';
 import { personalityCommands } from './levels/personality.js';
-import { PRIORITY } from './scheduler.js';
-import { whiteScore } from './uci-info.js';
+import { positionCommand, PRIORITY } from './scheduler.js';
+import { parseInfo, whiteScore } from './uci-info.js';
 
 // What it is given: $ (the page's elements), the scheduler, the game model
 // (state, shown()), a view (changed(), render(), renderPlayers(), save(), say(text,
@@ -20,13 +20,13 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   let thinking = null;  // { search, game } while the engine thinks on its move
   let playEval = null;  // the engine's own score of the game, White's view
 
-  function startGame(fen, userColor) {
+  function startGame(fen, userColor, { chess960 = false } = {}) {
     cancelThinking();
     const s = model.state;
-    s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now() });
+    s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now(), chess960 });
     // The level and style are the game's own: a change in the form counts from the next game.
     Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
-    if (s.level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
+    if (s.level !== FULL_STRENGTH && !chess960) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
     s.orientation = userColor;
     s.source = 'game';
     playEval = null;
@@ -48,26 +48,41 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   async function startFromForm() {
     const from = model.state.startFrom;
     let fen = START_FEN;
+    let chess960 = false;
     if (from === 'analysis') {
       const shown = model.state.source === 'board' && model.state.board ? model.state.board : model.state.game;
       fen = shown.tree.get(shown.view).fen;
+      chess960 = shown.tree.rules.chess960;
+    } else if (from === 'chess960') {
+      const typed = $('start-960').value.trim();
+      const number = typed === '' ? randomChess960() : Number(typed);
+      if (!/^\d{0,3}$/.test(typed) || number > 959) {
+        $('play-message').textContent = 'A Chess960 start is numbered 0 to 959 (518 is the usual one); leave it empty for a random one.';
+        return;
+      }
+      fen = chess960Fen(number);
+      chess960 = true;
+      const strength = model.state.level === FULL_STRENGTH ? '' : ' Ostrel plays Chess960 at full strength.';
+      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.${strength}`;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
-      const held = await scheduler.position(typed).catch((e) => ({ fen: null, notes: [e.message] }));
+      const held = await scheduler.position(typed, [], { chess960: needsChess960(fullFen(typed)) })
+        .catch((e) => ({ fen: null, notes: [e.message] }));
       const refusal = held.notes.find((n) => n.startsWith('fen refused'));
       if (refusal || !held.fen) {
         $('play-message').textContent = `The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`;
         return;
       }
       fen = fullFen(held.fen, typed);
+      chess960 = needsChess960(fen);
       $('play-message').textContent = held.notes.length > 0 ? `The engine says: ${held.notes.join('; ')}` : '';
     }
     if (gameEnd([fen])) {
       $('play-message').textContent = 'The game is already over in that position: choose another one.';
       return;
     }
-    if (from !== 'fen') $('play-message').textContent = '';
-    startGame(fen, pickSide());
+    if (from !== 'fen' && from !== 'chess960') $('play-message').textContent = '';
+    startGame(fen, pickSide(), { chess960 });
   }
 
   function cancelThinking() {
@@ -82,6 +97,11 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     const game = model.state.game;
     if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
+    const rules = game.tree.rules;
+    if (rules.chess960) {
+      chess960Move(game, tip);
+      return;
+    }
     const client = engineClient(scheduler, { priority: PRIORITY.move, before: personalityCommands(game.personality ?? 'balanced') });
     const release = scheduler.claim();  // the level's searches follow each other without the analysis between
     const ply = game.tree.path(game.tip).length - 1;
@@ -121,6 +141,41 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       const scored = choice.candidates.find((c) => c.move === choice.move);
       if (scored) playEval = whiteScore(scored.score, sideToMove(tip.fen));
       playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
+      view.changed();
+    });
+  }
+
+  // The engine's move in a Chess960 game: one search at full strength in
+  // the engine's Chess960 mode, on the game's clock or the time a move.
+  function chess960Move(game, tip) {
+    const ply = game.tree.path(game.tip).length - 1;
+    let last = null;
+    const search = scheduler.search({
+      priority: PRIORITY.move, chess960: true, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
+      go: timeLimit({ ...game, level: FULL_STRENGTH }, ply), before: personalityCommands(game.personality ?? 'balanced'),
+      onInfo: (line) => {
+        const info = parseInfo(line);
+        if (info?.score && info.pv) last = info;
+      },
+    });
+    const started = performance.now();
+    thinking = { search, game };
+    view.render();
+    search.done.catch(() => null).then((best) => {
+      if (thinking?.search !== search) return;
+      thinking = null;
+      if (!best || game !== model.state.game || !isLive(game)) {
+        view.render();
+        return;
+      }
+      const move = uciMove(tip.fen, best, game.tree.rules);
+      if (!move) {
+        view.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
+        view.render();
+        return;
+      }
+      if (last?.pv[0] === best) playEval = whiteScore(last.score, sideToMove(tip.fen));
+      playGameMove(game, move, now(), { thinkMs: Math.round(performance.now() - started) });
       view.changed();
     });
   }
@@ -182,7 +237,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     const game = model.state.game;
     model.state.timeControl = game.timeControl.text;
     fillForm();
-    startGame(game.tree.root.fen, other(game.userColor));
+    startGame(game.tree.root.fen, other(game.userColor), game.tree.rules);
   });
   $('result-analyse').addEventListener('click', () => setMode('analyse'));
   // A clock of the player's own: base in minutes, increment in seconds.
@@ -224,6 +279,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     }
     $('start-from').value = s.startFrom;
     $('start-fen').hidden = s.startFrom !== 'fen';
+    $('start-960').hidden = s.startFrom !== 'chess960';
   }
 
   function render() {

@@ -25,7 +25,9 @@ const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'].map((n)
 function gameOf(record) {
   const line = record.tree.line(0);
   const root = record.tree.root.fen;
-  return { game: { startFen: root === START_FEN ? undefined : root, moves: line.slice(1).map((n) => n.uci) }, ids: line.map((n) => n.id) };
+  const { chess960 } = record.tree.rules;
+  const game = { startFen: root === START_FEN && !chess960 ? undefined : root, moves: line.slice(1).map((n) => n.uci), chess960 };
+  return { game, ids: line.map((n) => n.id) };
 }
 
 export function createReview({ $, scheduler, model, view, engineReady }) {
@@ -54,7 +56,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
       return;
     }
     const budget = $('review-budget').value;
-    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL });
+    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL, chess960: game.chess960 });
     const release = scheduler.claim();  // one search after another, the analysis waits
     const run = startReview(client, game, {
       budget,

@@ -1,6 +1,18 @@
-// The rules of chess as the page needs them, on top of chess.js: positions
-// are FEN texts, moves are chess.js move records (san, lan, from, to, ...).
-import { Chess } from 'chess.js';
+// The rules of chess as the page and its tools need them, the one place that
+// knows a rules library (chessops). Positions are FEN texts; a move is a
+// record { from, to, san, lan, piece, promotion, castle, capture, after }:
+// lan is the move as the engine writes it, after the FEN it leads to,
+// castle 'k' (towards the h-file) or 'q', piece and promotion letters.
+//
+// Castling: on the board the king may go two squares or onto its own rook.
+// The engine is told a castling as the king's two-square step in a standard
+// game and as the king taking its own rook in Chess960 (UCI_Chess960), the
+// only spelling that is never ambiguous there; the options argument
+// { chess960 } chooses, and either spelling is read back.
+import { Chess, castlingSide } from 'chessops/chess';
+import { makeFen, parseFen } from 'chessops/fen';
+import { makeSan, parseSan } from 'chessops/san';
+import { makeSquare, roleToChar, squareFile } from 'chessops/util';
 
 export const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 export const COLOR_NAME = { w: 'White', b: 'Black' };
@@ -10,8 +22,8 @@ export const other = (color) => (color === 'w' ? 'b' : 'w');
 export const positionKey = (fen) => fen.trim().split(/\s+/).slice(0, 4).join(' ');
 export const sideToMove = (fen) => fen.split(' ')[1];
 
-// A FEN with both move clocks: the engine is content with four fields,
-// chess.js wants six. The clocks are taken from clocksFrom when given.
+// A FEN with both move clocks: the engine is content with four fields, a
+// game record wants six. The clocks are taken from clocksFrom when given.
 export function fullFen(fen, clocksFrom = '') {
   const fields = fen.trim().split(/\s+/);
   const clocks = clocksFrom.trim().split(/\s+/).slice(4);
@@ -20,63 +32,171 @@ export function fullFen(fen, clocksFrom = '') {
   return [...fields.slice(0, 4), half, full].join(' ');
 }
 
-export function legalMoves(fen) {
-  return new Chess(fen).moves({ verbose: true });
+// The position of a FEN, or an Error saying why there is none.
+function read(fen) {
+  const setup = parseFen(fullFen(fen));
+  if (setup.isErr) return new Error(`not a FEN (${describe(setup.error)})`);
+  const pos = Chess.fromSetup(setup.value);
+  if (pos.isErr) return new Error(`not a legal position (${describe(pos.error)})`);
+  return pos.value;
 }
 
-// The move from one square to another; a king moved two squares or onto
-// its own rook castles. promotion is a piece letter (q, r, b, n) or absent.
-export function findMove(fen, from, to, promotion) {
-  const moves = legalMoves(fen).filter((m) => m.from === from);
-  const castle = moves.find((m) => m.piece === 'k' && /[kq]/.test(m.flags) && castlingRookSquare(m) === to);
-  if (castle) return castle;
-  const found = moves.filter((m) => m.to === to);
-  if (found.length <= 1) return found[0] ?? null;
-  return found.find((m) => m.promotion === (promotion ?? 'q')) ?? null;
+const WHY = {
+  ERR_BOARD: 'the board field is wrong', ERR_POCKETS: 'the board field is wrong', ERR_TURN: 'the side to move is not w or b',
+  ERR_CASTLING: 'the castling field is wrong', ERR_EP_SQUARE: 'the en passant field is wrong',
+  ERR_HALFMOVES: 'the halfmove clock is wrong', ERR_FULLMOVES: 'the move number is wrong', ERR_FEN: 'it has too many fields',
+  ERR_EMPTY: 'the board is empty', ERR_KINGS: 'each side needs exactly one king',
+  ERR_OPPOSITE_CHECK: 'the side not to move is in check', ERR_PAWNS_ON_BACKRANK: 'a pawn stands on the first or last rank',
+};
+const describe = (error) => WHY[error.message] ?? error.message;
+
+function position(fen) {
+  const pos = read(fen);
+  if (pos instanceof Error) throw pos;
+  return pos;
 }
 
-function castlingRookSquare(move) {
-  const rank = move.from[1];
-  return (move.flags.includes('k') ? 'h' : 'a') + rank;
+// Null when fen is a legal position, else the reason it is not.
+export function fenError(fen) {
+  const pos = read(fen);
+  return pos instanceof Error ? pos.message : null;
 }
 
-// A UCI move text (e2e4, e7e8q, e1g1) as a move record, or null.
-export function uciMove(fen, uci) {
+const fenOf = (pos) => makeFen(pos.toSetup());
+const SIDE = { h: 'k', a: 'q' };
+
+// The record of a legal chessops move in pos.
+function record(pos, move, chess960) {
+  const piece = pos.board.get(move.from);
+  const side = castlingSide(pos, move);
+  const after = pos.clone();
+  after.play(move);
+  const castle = side ? SIDE[side] : undefined;
+  const from = makeSquare(move.from);
+  // The king's square after castling: g- or c-file of its own first rank.
+  const kingTo = castle ? `${castle === 'k' ? 'g' : 'c'}${from[1]}` : undefined;
+  const to = castle && !chess960 ? kingTo : makeSquare(move.to);
+  return {
+    from, to, san: makeSan(pos, move), lan: `${from}${to}${move.promotion ? roleToChar(move.promotion) : ''}`,
+    piece: roleToChar(piece.role), promotion: move.promotion ? roleToChar(move.promotion) : undefined,
+    castle, kingTo, rook: castle ? makeSquare(move.to) : undefined,
+    capture: !castle && (pos.board.has(move.to) || (piece.role === 'pawn' && squareFile(move.from) !== squareFile(move.to))),
+    after: fenOf(after),
+  };
+}
+
+function allMoves(pos) {
+  const moves = [];
+  for (const [from, dests] of pos.allDests()) {
+    const pawnToLast = pos.board.get(from).role === 'pawn' && [0, 7].includes(dests.first() >> 3);
+    for (const to of dests) {
+      if (pawnToLast) for (const promotion of ['queen', 'rook', 'bishop', 'knight']) moves.push({ from, to, promotion });
+      else moves.push({ from, to });
+    }
+  }
+  return moves;
+}
+
+// Every legal move of the side to move, as records; none for a FEN that is
+// not a legal position.
+export function legalMoves(fen, { chess960 = false } = {}) {
+  const pos = read(fen);
+  if (pos instanceof Error) return [];
+  return allMoves(pos).map((m) => record(pos, m, chess960));
+}
+
+// The move from one square to another; a king put onto its own rook
+// castles, and so does one moved two squares along its rank where that
+// cannot be an ordinary king move. promotion is a piece letter (q, r, b,
+// n) or absent (a queen then).
+export function findMove(fen, from, to, promotion, options = {}) {
+  const moves = legalMoves(fen, options).filter((m) => m.from === from);
+  const plain = moves.filter((m) => !m.castle && m.to === to);
+  if (plain.length > 0) return plain.find((m) => !m.promotion || m.promotion === (promotion ?? 'q')) ?? null;
+  const files = Math.abs(from.charCodeAt(0) - to.charCodeAt(0));
+  return moves.find((m) => m.castle && (m.rook === to || (m.kingTo === to && files === 2 && from[1] === to[1]))) ?? null;
+}
+
+// A UCI move text (e2e4, e7e8q, e1g1 or e1h1) as a move record, or null.
+export function uciMove(fen, uci, options = {}) {
   if (!/^[a-h][1-8][a-h][1-8][qrbn]?$/.test(uci)) return null;
-  return findMove(fen, uci.slice(0, 2), uci.slice(2, 4), uci[4]);
+  return findMove(fen, uci.slice(0, 2), uci.slice(2, 4), uci[4], options);
+}
+
+// A SAN move (Nf3, exd5, O-O, e8=Q; check signs optional) as a record, or null.
+export function sanMove(fen, san, options = {}) {
+  const pos = read(fen);
+  if (pos instanceof Error) return null;
+  const move = parseSan(pos, san);
+  return move ? record(pos, move, options.chess960) : null;
 }
 
 // Where each piece of the side to move may go, for the board: a castling
-// king may also be put on its rook.
+// king may be put on its rook, or two squares over where that is where it
+// castles to (always in a standard game; in Chess960 when it is no other move).
 export function destinations(fen) {
   const dests = new Map();
-  for (const m of legalMoves(fen)) {
+  for (const m of legalMoves(fen, { chess960: true })) {
     const list = dests.get(m.from) ?? [];
-    list.push(m.to);
-    if (m.piece === 'k' && /[kq]/.test(m.flags)) list.push(castlingRookSquare(m));
+    if (!list.includes(m.to)) list.push(m.to);
+    const files = Math.abs(m.from.charCodeAt(0) - m.kingTo?.charCodeAt(0));
+    if (m.castle && files === 2 && !list.includes(m.kingTo)) list.push(m.kingTo);
     dests.set(m.from, list);
   }
   return dests;
 }
 
-export const inCheck = (fen) => new Chess(fen).inCheck();
+export const inCheck = (fen) => {
+  const pos = read(fen);
+  return !(pos instanceof Error) && pos.isCheck();
+};
+
+// Whether the position itself ends the game: 'checkmate', 'stalemate',
+// 'material' (neither side can mate) or null.
+export function positionEnd(fen) {
+  const pos = read(fen);
+  if (pos instanceof Error) return null;
+  if (pos.isCheckmate()) return 'checkmate';
+  if (pos.isStalemate()) return 'stalemate';
+  if (pos.isInsufficientMaterial()) return 'material';
+  return null;
+}
 
 // How the game stands after the positions in fens (the game's whole road,
-// the last one the current position): null while it goes on.
+// the last one the current position): null while it goes on, else
+// { result, text, kind } with kind 'checkmate', 'stalemate', 'repetition',
+// 'fifty' or 'material'.
 export function gameEnd(fens) {
   const fen = fens[fens.length - 1];
-  const chess = new Chess(fen);
-  const mover = chess.turn();
-  if (chess.isCheckmate())
-    return { result: mover === 'w' ? '0-1' : '1-0', text: `Checkmate: ${COLOR_NAME[other(mover)]} wins.` };
-  if (chess.isStalemate()) return { result: '1/2-1/2', text: 'Stalemate: the game is drawn.' };
+  const mover = sideToMove(fen);
+  const end = positionEnd(fen);
+  if (end === 'checkmate')
+    return { result: mover === 'w' ? '0-1' : '1-0', text: `Checkmate: ${COLOR_NAME[other(mover)]} wins.`, kind: end };
+  if (end === 'stalemate') return { result: '1/2-1/2', text: 'Stalemate: the game is drawn.', kind: end };
   const key = positionKey(fen);
   if (fens.filter((f) => positionKey(f) === key).length >= 3)
-    return { result: '1/2-1/2', text: 'Drawn by threefold repetition.' };
-  if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.' };
-  if (chess.isInsufficientMaterial())
-    return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.' };
+    return { result: '1/2-1/2', text: 'Drawn by threefold repetition.', kind: 'repetition' };
+  if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.', kind: 'fifty' };
+  if (end === 'material') return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.', kind: end };
   return null;
+}
+
+// The pieces of a FEN's board other than the kings: [{ type, color, light }].
+function pieces(fen) {
+  const out = [];
+  fen.split(' ')[0].split('/').forEach((row, r) => {
+    let file = 0;
+    for (const ch of row) {
+      if (/\d/.test(ch)) {
+        file += Number(ch);
+        continue;
+      }
+      const type = ch.toLowerCase();
+      if (type !== 'k') out.push({ type, color: ch === type ? 'b' : 'w', light: (file + r) % 2 === 0 });
+      file++;
+    }
+  });
+  return out;
 }
 
 // Whether color has the material to mate the other side by any series of
@@ -86,13 +206,9 @@ export function gameEnd(fens) {
 // squares need a pawn, a knight or a bishop of the other colour to block
 // with (a rook or queen beside the king can always interpose or take).
 export function canMate(fen, color) {
-  const mine = [], theirs = [];
-  for (const row of new Chess(fen).board())
-    for (const sq of row) {
-      if (!sq || sq.type === 'k') continue;
-      const light = (sq.square.charCodeAt(0) + Number(sq.square[1])) % 2 === 1;
-      (sq.color === color ? mine : theirs).push({ type: sq.type, light });
-    }
+  const all = pieces(fen);
+  const mine = all.filter((p) => p.color === color);
+  const theirs = all.filter((p) => p.color !== color);
   if (mine.length === 0) return false;
   if (mine.length === 1 && mine[0].type === 'n') return theirs.length > 0;
   if (mine.every((p) => p.type === 'b' && p.light === mine[0].light))
@@ -100,25 +216,46 @@ export function canMate(fen, color) {
   return true;
 }
 
-// The move number and side of the move played from fen: "12." or "12…".
-export function moveNumber(fen, always = false) {
-  const [, side, , , , full] = fen.split(' ');
-  if (side === 'w') return `${full}.`;
-  return always ? `${full}…` : '';
+// Half-moves from the initial position to fen, by its move number and side.
+export function plyOf(fen) {
+  const [, side, , , , full] = fen.trim().split(/\s+/);
+  return 2 * (Number(full) - 1 || 0) + (side === 'b' ? 1 : 0);
+}
+
+// The number of the move played after ply half-moves (White's and Black's
+// moves share one).
+export const fullMove = (ply) => Math.floor(ply / 2) + 1;
+
+// The move number in front of the move played after ply half-moves: "12."
+// for White, "12…" for Black ("12..." with pgn set, as PGN writes it), or
+// "" for Black unless always.
+export function numberText(ply, always = false, { pgn = false } = {}) {
+  const number = fullMove(ply);
+  if (ply % 2 === 0) return `${number}.`;
+  return always ? `${number}${pgn ? '...' : '…'}` : '';
+}
+
+// The same for the move played from fen.
+export const moveNumber = (fen, always = false, options = {}) => numberText(plyOf(fen), always, options);
+
+// An engine line as moves to click: [{ san, number, fen (before), uci, after }],
+// up to the first move that is not legal.
+export function lineMoves(fen, ucis, options = {}) {
+  const moves = [];
+  let at = fen;
+  for (const uci of ucis) {
+    const move = uciMove(at, uci, options);
+    if (!move) break;
+    moves.push({ number: moveNumber(at, moves.length === 0), san: move.san, uci: move.lan, fen: at, after: move.after });
+    at = move.after;
+  }
+  return moves;
 }
 
 // UCI moves from fen as SAN with move numbers ("3… d5 4. d4 Nf6"); stops at
 // the first move that is not legal.
-export function uciLineToSan(fen, ucis) {
-  const parts = [];
-  let at = fen;
-  for (const uci of ucis) {
-    const move = uciMove(at, uci);
-    if (!move) break;
-    parts.push(...[moveNumber(at, parts.length === 0), move.san].filter(Boolean));
-    at = move.after;
-  }
-  return parts.join(' ');
+export function uciLineToSan(fen, ucis, options = {}) {
+  return lineMoves(fen, ucis, options).flatMap((m) => [m.number, m.san].filter(Boolean)).join(' ');
 }
 
 // The same position with the other side to move, for "what does the
@@ -127,22 +264,8 @@ export function uciLineToSan(fen, ucis) {
 // side could take the king.
 export function swapSide(fen) {
   if (inCheck(fen)) return null;
-  const [board, side, castling, , half, full] = fen.split(' ');
+  const [board, side, castling, , half, full] = fullFen(fen).split(' ');
   return [board, other(side), castling, '-', half, full].join(' ');
-}
-
-// An engine line as moves to click: [{ san, number, fen (before), uci, after }],
-// up to the first move that is not legal.
-export function lineMoves(fen, ucis) {
-  const moves = [];
-  let at = fen;
-  for (const uci of ucis) {
-    const move = uciMove(at, uci);
-    if (!move) break;
-    moves.push({ number: moveNumber(at, moves.length === 0), san: move.san, uci, fen: at, after: move.after });
-    at = move.after;
-  }
-  return moves;
 }
 
 // What each side has more of, as lichess shows it beside the players: the
@@ -151,12 +274,7 @@ export function lineMoves(fen, ucis) {
 const POINTS = { q: 9, r: 5, b: 3, n: 3, p: 1 };
 export function materialDiff(fen) {
   const count = { w: {}, b: {} };
-  for (const ch of fen.split(' ')[0]) {
-    const piece = ch.toLowerCase();
-    if (!(piece in POINTS)) continue;
-    const side = ch === piece ? 'b' : 'w';
-    count[side][piece] = (count[side][piece] ?? 0) + 1;
-  }
+  for (const p of pieces(fen)) count[p.color][p.type] = (count[p.color][p.type] ?? 0) + 1;
   const diff = { w: { pieces: [], points: 0 }, b: { pieces: [], points: 0 } };
   for (const piece of Object.keys(POINTS)) {
     const d = (count.w[piece] ?? 0) - (count.b[piece] ?? 0);
@@ -167,4 +285,56 @@ export function materialDiff(fen) {
   diff.b.points = -diff.w.points;
   for (const side of ['w', 'b']) diff[side].points = Math.max(0, diff[side].points);
   return diff;
+}
+
+// --- Chess960 ------------------------------------------------------------------
+
+// The back rank of Chess960 start position number n (0 to 959), in the
+// standard numbering: n's remainders by 4, 4 and 6 place the bishop on the
+// light squares (b, d, f, h), the one on the dark squares (a, c, e, g) and
+// the queen on the free squares left, the rest (0 to 9) the two knights;
+// the king goes between the two rooks. 518 is the usual start, 0 BBQNNRKR.
+const KNIGHTS = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+export function chess960Rank(n) {
+  if (!Number.isInteger(n) || n < 0 || n > 959) throw new RangeError(`no Chess960 position ${n}: they are 0 to 959`);
+  const rank = Array(8).fill(null);
+  rank[2 * (n % 4) + 1] = 'B';
+  rank[2 * (Math.floor(n / 4) % 4)] = 'B';
+  const free = () => rank.flatMap((p, i) => (p ? [] : [i]));
+  rank[free()[Math.floor(n / 16) % 6]] = 'Q';
+  const knights = KNIGHTS[Math.floor(n / 96)];
+  const open = free();
+  for (const k of knights) rank[open[k]] = 'N';
+  const [a, b, c] = free();
+  [rank[a], rank[b], rank[c]] = ['R', 'K', 'R'];
+  return rank.join('');
+}
+
+// The FEN of Chess960 start position n: both sides may castle either way.
+export function chess960Fen(n) {
+  const rank = chess960Rank(n);
+  return `${rank.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${rank} w KQkq - 0 1`;
+}
+
+// A Chess960 start position number picked at random.
+export const randomChess960 = () => Math.floor(Math.random() * 960);
+
+// Whether a PGN Variant tag names Chess960 (also "Fischerandom", as some
+// programs write it).
+export const isChess960Tag = (variant) => /^(chess\s*960|fischer\s*random)$/i.test(String(variant ?? '').trim());
+
+// Whether a position's castling rights can only be Chess960's: a king that
+// may castle standing off the e-file, or its rook off the corner.
+export function needsChess960(fen) {
+  const pos = read(fen);
+  if (pos instanceof Error) return false;
+  for (const color of ['white', 'black']) {
+    const home = color === 'white' ? 0 : 56;
+    for (const side of ['a', 'h']) {
+      const rook = pos.castles.rook[color][side];
+      if (rook === undefined) continue;
+      if (pos.board.kingOf(color) !== home + 4 || rook !== home + (side === 'a' ? 0 : 7)) return true;
+    }
+  }
+  return false;
 }

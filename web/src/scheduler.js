@@ -12,7 +12,7 @@
 //                           (after: lines sent once it has ended, to undo a
 //                           setting of before's that other searches must not get)
 //   s.query(lines, isLast, priority) -> the engine's lines up to isLast
-//   s.position(fen, moves) -> { fen, notes }   the position the engine holds
+//   s.position(fen, moves, { chess960 }) -> { fen, notes }   the position the engine holds
 //   s.post(line, priority)  a command, sent between searches
 //   s.claim() -> release()  a run of searches (a review, a level's move)
 //                           keeps the analysis off between its searches
@@ -20,6 +20,8 @@
 //   s.fail(error)           the engine is gone: all that waits is rejected
 //
 // onInfo(line, tag) gets the search's "info" lines; tag is { id, key }.
+// search, analyse and position take chess960 (default false): the engine is
+// switched to or from Chess960 (UCI_Chess960) before the job when it needs.
 // A running search reads only "stop", "isready" and "quit": every other
 // line waits here for its best move.
 // Kept free of the rules library: the npm package ships this file alone.
@@ -44,6 +46,7 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
   let failed = null;    // the Error the engine ended with
   let nextId = 1;
   let claims = 0;
+  let chess960 = false;  // the engine's UCI_Chess960, as last set
 
   conn.onLine(receive);
 
@@ -75,6 +78,10 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
         next.resolve(null);
         continue;
       }
+      if (next.chess960 !== undefined && next.chess960 !== chess960) {
+        chess960 = next.chess960;
+        conn.send(`setoption name UCI_Chess960 value ${chess960}`);
+      }
       for (const line of next.lines) conn.send(line);
       if (next.isLast) running = next;
       else next.resolve([]);  // a plain command has no answer to wait for
@@ -83,14 +90,15 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
 
   function analysisJob(request) {
     const job = makeJob({ priority: PRIORITY.analysis, key: request.key, lines: [...(request.before ?? []), request.position, 'go infinite'],
-      isLast: isBest, onInfo: request.onInfo, endless: true, after: request.after });
+      isLast: isBest, onInfo: request.onInfo, endless: true, after: request.after, chess960: Boolean(request.chess960) });
     job.request = request;
     job.promise.catch(() => {});  // nobody waits for an analysis to end
     return job;
   }
 
-  function makeJob({ priority, key = null, lines, isLast = null, onInfo = null, endless = false, after = [] }) {
-    const job = { id: nextId++, priority, key, lines, isLast, onInfo, endless, after: after ?? [], output: [], cancelled: false };
+  function makeJob({ priority, key = null, lines, isLast = null, onInfo = null, endless = false, after = [], chess960 }) {
+    const job = { id: nextId++, priority, key, lines, isLast, onInfo, endless, after: after ?? [], output: [], cancelled: false,
+      chess960 };
     job.promise = new Promise((resolve, reject) => Object.assign(job, { resolve, reject }));
     return job;
   }
@@ -136,9 +144,9 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     }
   }
 
-  function search({ priority, key = null, position, go, before = [], onInfo = null }) {
+  function search({ priority, key = null, position, go, before = [], onInfo = null, chess960 = false }) {
     const job = submit(makeJob({ priority, key, lines: [...before, position, `go ${go}`], isLast: isBest, onInfo,
-      endless: /\binfinite\b/.test(go) }));
+      endless: /\binfinite\b/.test(go), chess960 }));
     const done = job.promise.then((out) => (job.cancelled || !out ? null : bestOf(out)));
     return { id: job.id, key, done, cancel: () => cancel(job) };
   }
@@ -150,12 +158,12 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     pump();
   }
 
-  function query(lines, isLast, priority = PRIORITY.query) {
-    return submit(makeJob({ priority, lines, isLast })).promise;
+  function query(lines, isLast, priority = PRIORITY.query, chess960 = undefined) {
+    return submit(makeJob({ priority, lines, isLast, chess960 })).promise;
   }
 
-  async function position(fen, moves = []) {
-    const lines = await query([positionCommand(fen, moves), 'd'], (l) => l.startsWith('Key:'));
+  async function position(fen, moves = [], { chess960 = false } = {}) {
+    const lines = await query([positionCommand(fen, moves), 'd'], (l) => l.startsWith('Key:'), PRIORITY.query, chess960);
     const notes = lines.filter((l) => l.startsWith('info string ')).map((l) => l.slice('info string '.length));
     const held = lines.find((l) => l.startsWith('Fen: '));
     return { fen: held ? held.slice(5).trim() : null, notes };

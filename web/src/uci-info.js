@@ -1,4 +1,7 @@
-// The engine's "info" lines, read: depth, score, nodes and line.
+// The engine's "info" lines, read: depth, score, nodes and line; the one
+// reader of them for the page, the review and the npm package. A score is
+// { cp } or { mate } (moves; negative when the side to move is mated), from
+// the side to move's view, with bound 'lower' or 'upper' when it is one.
 export function parseInfo(line) {
   const words = line.trim().split(/\s+/);
   if (words[0] !== 'info') return null;
@@ -9,7 +12,7 @@ export function parseInfo(line) {
     else if (w === 'score') {
       const kind = words[++i];
       info.score = { [kind === 'mate' ? 'mate' : 'cp']: Number(words[++i]) };
-      if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.score.bound = words[++i];
+      if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.score.bound = words[++i].replace('bound', '');
     } else if (w === 'pv') {
       info.pv = words.slice(i + 1);
       break;

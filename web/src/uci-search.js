@@ -12,26 +12,12 @@
 //
 // A running search reads only "stop", "isready" and "quit", so every other
 // line waits here until the search's best move has come.
+import { parseInfo as parseScoredInfo } from './uci-info.js';
 
 // The fields of one "info ... score ... pv ..." line, or null for other lines.
 export function parseInfo(line) {
-  if (!line.startsWith('info ')) return null;
-  const words = line.trim().split(/\s+/);
-  const info = {};
-  for (let i = 1; i < words.length; i++) {
-    const w = words[i];
-    if (w === 'depth' || w === 'nodes' || w === 'time') info[w] = Number(words[++i]);
-    else if (w === 'score') {
-      const kind = words[++i];
-      const value = Number(words[++i]);
-      if (kind === 'cp') info.score = { cp: value };
-      else if (kind === 'mate') info.score = { mate: value };
-    } else if (w === 'pv') {
-      info.pv = words.slice(i + 1);
-      break;
-    }
-  }
-  return info.score ? info : null;
+  const info = parseScoredInfo(line);
+  return info?.score ? info : null;
 }
 
 export function createSearcher(client) {

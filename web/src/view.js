@@ -5,7 +5,7 @@ import { showEval } from './eval-bar.js';
 import { isLiveClockGame, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
-import { COLOR_NAME, destinations, inCheck, materialDiff, sideToMove } from './rules.js';
+import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
 
@@ -111,7 +111,7 @@ export function createView(app, board) {
     const color = node.ply % 2 === 1 ? 'w' : 'b';
     const game = app.state.game;
     const byName = record === game && app.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
-    region.textContent = announceMove({ number: Math.ceil(node.ply / 2), color, san: node.san, byName });
+    region.textContent = announceMove({ number: fullMove(node.ply - 1), color, san: node.san, byName });
   }
 
   function defaultStatus() {

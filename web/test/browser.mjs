@@ -15,16 +15,16 @@
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
-import { createReadStream, existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import puppeteer from 'puppeteer-core';
 import { endChild, startChild } from './children.mjs';
 import { check, summary, tally } from './checks.mjs';
 import { formatClock } from '../src/clock.js';
+import { startStaticServer } from '../static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
@@ -65,15 +65,7 @@ function serve() {
 // the page can have no service worker). Each is an origin of its own, so
 // one's service worker never serves the other.
 function plainServer(refuseWorker) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-    '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-  const served = createServer((req, res) => {
-    const file = join(site, new URL(req.url, 'http://x').pathname.replace(/\/$/, '/index.html'));
-    if (!file.startsWith(site) || !existsSync(file) || (refuseWorker && file.endsWith('/sw.js'))) return res.writeHead(404).end();
-    res.writeHead(200, { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' });
-    createReadStream(file).pipe(res);
-  });
-  return new Promise((r) => served.listen(0, '127.0.0.1', () => r(served)));
+  return startStaticServer({ root: site, isolated: false, refuse: (path) => refuseWorker && path.endsWith('/sw.js') });
 }
 
 // --- The browser --------------------------------------------------------------------
@@ -88,7 +80,7 @@ let status = 1;
 try {
   origin = await serve();
   const plainServers = [await plainServer(false), await plainServer(true)];
-  [plainOrigin, noWorkerOrigin] = plainServers.map((s) => `http://127.0.0.1:${s.address().port}`);
+  [plainOrigin, noWorkerOrigin] = plainServers.map((s) => s.origin);
   plain = { close: () => plainServers.forEach((s) => s.close()) };
   // Over pipes the browser ends when this process does, however it ends.
   browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });

@@ -14,15 +14,16 @@
 // Usage: node hosting.mjs <site folder> <chromium> <build folder>
 // Prints "ok ..." or "FAIL ..." per check and "hosting: N passed, M failed".
 import { spawnSync } from 'node:child_process';
-import { cpSync, createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { createServer, get } from 'node:http';
+import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { get } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { build } from 'esbuild';
 import puppeteer from 'puppeteer-core';
 import { finishSite } from '../offline.mjs';
+import { startStaticServer } from '../static-server.mjs';
 import { answers, endChild, freePort, startChild } from './children.mjs';
 import { check, summary, tally } from './checks.mjs';
 
@@ -44,36 +45,7 @@ finishSite(site, buildDir);
 // browser takes it, and a count of the bytes it sends. refuseWorker: sw.js
 // is not there (a host where the page can have no service worker).
 function plainServer({ refuseWorker }) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
-    '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-  const counter = { bytes: 0, requests: 0 };
-  const server = createServer((req, res) => {
-    let file = normalize(join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
-    if (!file.startsWith(site)) return res.writeHead(403).end();
-    try {
-      if (statSync(file).isDirectory()) file = join(file, 'index.html');
-      if (refuseWorker && file.endsWith(`${sep}sw.js`)) throw new Error('refused');
-      const headers = { 'Content-Type': types[extname(file)] ?? 'application/octet-stream' };
-      let body = file;
-      if (/\bbr\b/.test(req.headers['accept-encoding'] ?? '')) {
-        try {
-          statSync(`${file}.br`);
-          body = `${file}.br`;
-          headers['Content-Encoding'] = 'br';
-        } catch {}
-      }
-      const size = statSync(body).size;
-      headers['Content-Length'] = size;
-      counter.bytes += size;
-      counter.requests++;
-      res.writeHead(200, headers);
-      createReadStream(body).pipe(res);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () =>
-    ok({ origin: `http://127.0.0.1:${server.address().port}`, counter, close: () => server.close() })));
+  return startStaticServer({ root: site, isolated: false, cache: null, refuse: (path) => refuseWorker && path.endsWith('/sw.js') });
 }
 
 // serve.mjs, which says where it listens.

@@ -10,29 +10,17 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { endChild, startChild } from './children.mjs';
+import { serveSite } from './page-session.mjs';
 import { check, summary, tally } from './checks.mjs';
 
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
 const shots = resolve(shotsArg);
-const here = new URL('.', import.meta.url).pathname;
 const MATE_IN_ONE = '6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1';
 const TOUCH = 40;        // px: the smallest button a finger hits reliably
 const CONTRAST = 4.5;    // the contrast text needs to be read easily (WCAG AA)
 
-function serve() {
-  const child = startChild(process.execPath, [join(here, '..', 'serve.mjs'), site, '0']);
-  return new Promise((ok, fail) => {
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      const m = /at (http:\/\/[\d.:]+)\//.exec(text);
-      if (m) ok({ origin: m[1], close: () => endChild(child) });
-    });
-    setTimeout(() => fail(new Error('serve.mjs did not start')), 10000);
-  });
-}
+const serve = () => serveSite(site);
 
 const waitFor = (page, fn, arg) => page.waitForFunction(fn, { timeout: 20000 }, arg).then(() => true, () => false);
 

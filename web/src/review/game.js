@@ -1,7 +1,7 @@
 // A game as the review sees it, and the review built from the engine's
 // analysis of each of its positions.
 //
-//   game = { startFen?: FEN (default the initial position), moves: ['e2e4', ...] }  (UCI)
+//   game = { startFen?: FEN (default the initial position), moves: ['e2e4', ...] (UCI), chess960? }
 //   gamePositions(game) -> [{ fen, turn, command, san?, uci?, end? }]
 //       one entry per position, the first before move 1, the last after the
 //       final move; san/uci: the move played from that position; command: the
@@ -14,61 +14,52 @@
 //       best/bestSan/line (the better move and a short line in SAN) only for
 //       an inaccuracy, a mistake or a blunder where the engine preferred another move.
 //       evals[i]: White's view for every position, for the graph.
-import { Chess, DEFAULT_POSITION } from 'chess.js';
-import { judgeGame, summarise, toWhiteView, MARKS } from './judge.js';
+import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../rules.js';
+import { whiteScore } from '../uci-info.js';
+import { judgeGame, summarise, MARKS } from './judge.js';
 
-function uciToMove(uci) {
-  return { from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci.length > 4 ? uci[4] : undefined };
-}
-
-function endOf(chess) {
-  if (chess.isCheckmate()) return 'checkmate';
-  if (chess.isStalemate() || chess.isInsufficientMaterial() || chess.isThreefoldRepetition() || chess.isDraw())
-    return 'draw';
-  return undefined;
+// 'checkmate', 'draw' or undefined after the positions in fens.
+function endOf(fens) {
+  const end = gameEnd(fens);
+  if (!end) return undefined;
+  return end.kind === 'checkmate' ? 'checkmate' : 'draw';
 }
 
 export function gamePositions(game) {
-  const start = game.startFen ?? DEFAULT_POSITION;
-  const chess = new Chess(start);
+  const start = game.startFen ?? START_FEN;
   const base = game.startFen ? `position fen ${start}` : 'position startpos';
   const out = [];
   const played = [];
+  const fens = [start];
   for (let i = 0; i <= game.moves.length; i++) {
+    const fen = fens[fens.length - 1];
     const entry = {
-      fen: chess.fen(),
-      turn: chess.turn(),
+      fen,
+      turn: sideToMove(fen),
       command: played.length ? `${base} moves ${played.join(' ')}` : base,
-      end: endOf(chess),
+      end: endOf(fens),
     };
     out.push(entry);
     if (i === game.moves.length) break;
-    const m = chess.move(uciToMove(game.moves[i]));  // throws on an illegal move
+    const m = uciMove(fen, game.moves[i], { chess960: game.chess960 });
+    if (!m) throw new Error(`${game.moves[i]} is not a legal move in ${fen}`);
     entry.san = m.san;
     entry.uci = game.moves[i];
     played.push(game.moves[i]);
+    fens.push(m.after);
   }
   return out;
 }
 
 // The SAN of a line of UCI moves from fen, as far as the moves are legal.
-export function lineToSan(fen, uciMoves, limit = Infinity) {
-  const chess = new Chess(fen);
-  const out = [];
-  for (const uci of uciMoves.slice(0, limit)) {
-    try {
-      out.push(chess.move(uciToMove(uci)).san);
-    } catch {
-      break;
-    }
-  }
-  return out;
+export function lineToSan(fen, uciMoves, limit = Infinity, options = {}) {
+  return lineMoves(fen, uciMoves.slice(0, limit), options).map((m) => m.san);
 }
 
 function positionEval(pos, analysis) {
   if (pos.end === 'checkmate') return { mate: 0, winner: pos.turn === 'w' ? 'b' : 'w' };
   if (pos.end === 'draw' || !analysis || !analysis.score) return { cp: 0 };
-  return toWhiteView(analysis.score, pos.turn);
+  return whiteScore(analysis.score, pos.turn);
 }
 
 export function buildReview(game, analyses, { lineLength = 6 } = {}) {
@@ -90,7 +81,7 @@ export function buildReview(game, analyses, { lineLength = 6 } = {}) {
       eval: evals[i + 1],
     };
     if (j.judgement && a && a.best && a.best !== pos.uci) {
-      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength);
+      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength, { chess960: game.chess960 });
       if (line.length > 0) {
         move.best = a.best;
         move.bestSan = line[0];

@@ -132,10 +132,3 @@ export function evalText(ev) {
   }
   return (ev.cp / 100).toFixed(2);
 }
-
-// An engine score (side to move's view) as White's view; toMove is 'w' or 'b'.
-export function toWhiteView(score, toMove) {
-  const s = toMove === 'w' ? 1 : -1;
-  if (score.mate !== undefined) return { mate: s * score.mate };
-  return { cp: s * score.cp };
-}

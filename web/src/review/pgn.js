@@ -7,49 +7,45 @@
 //     game: { startFen?, moves: [uci] }; review: buildReview's result;
 //     tags: { Event, White, Black, Result, ... } (the seven standard tags are
 //     filled with "?" and Result with "*" when missing).
-import { DEFAULT_POSITION } from 'chess.js';
 import { NAGS, evalText } from './judge.js';
 import { tagLines, wrap } from '../pgn.js';
+import { moveNumber, sanMove, START_FEN } from '../rules.js';
+import { gamePositions } from './game.js';
 
 const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
 
-// The number in front of a move: "12." for White, "12..." for Black.
-function moveNumber(fullMove, mover) {
-  return mover === 'w' ? `${fullMove}.` : `${fullMove}...`;
-}
-
-// A side line in SAN starting with mover to play at fullMove.
-function sideLine(line, fullMove, mover) {
+// A side line in SAN from fen, its first move numbered whoever plays it.
+function sideLine(line, fen, options) {
   const parts = [];
-  let n = fullMove;
-  let side = mover;
-  line.forEach((san, i) => {
-    if (side === 'w') parts.push(`${n}. ${san}`);
-    else parts.push(i === 0 ? `${n}... ${san}` : san);
-    if (side === 'b') n++;
-    side = side === 'w' ? 'b' : 'w';
-  });
+  let at = fen;
+  for (const san of line) {
+    const move = sanMove(at, san, options);
+    if (!move) break;
+    parts.push(...[moveNumber(at, parts.length === 0, { pgn: true }), san].filter(Boolean));
+    at = move.after;
+  }
   return `(${parts.join(' ')})`;
 }
 
 export function annotatedPgn(game, review, tags = {}) {
   const all = { ...tags };
   for (const t of ROSTER) if (all[t] === undefined) all[t] = t === 'Result' ? '*' : '?';
-  if (game.startFen && game.startFen !== DEFAULT_POSITION) {
+  if (game.chess960) all.Variant = 'Chess960';
+  if (game.startFen && (game.startFen !== START_FEN || game.chess960)) {
     all.SetUp = '1';
     all.FEN = game.startFen;
   }
   if (all.Annotator === undefined) all.Annotator = 'Ostrel';
   const header = tagLines(all);
 
-  const fields = (game.startFen ?? DEFAULT_POSITION).split(' ');
-  let fullMove = Number(fields[5]) || 1;
+  const positions = gamePositions(game);
+  const options = { chess960: game.chess960 };
   const tokens = [];
   let needNumber = true;
-  for (const m of review.moves) {
-    if (m.mover === 'w' || needNumber) tokens.push(moveNumber(fullMove, m.mover));
-    tokens.push(m.san);
+  review.moves.forEach((m, i) => {
+    const fen = positions[i].fen;
+    tokens.push(...[moveNumber(fen, needNumber, { pgn: true }), m.san].filter(Boolean));
     if (m.judgement) tokens.push(`$${NAGS[m.judgement]}`);
     const text = evalText(m.eval);
     const notes = [];
@@ -61,11 +57,10 @@ export function annotatedPgn(game, review, tags = {}) {
       needNumber = true;
     }
     if (m.line) {
-      tokens.push(sideLine(m.line, fullMove, m.mover));
+      tokens.push(sideLine(m.line, fen, options));
       needNumber = true;
     }
-    if (m.mover === 'b') fullMove++;
-  }
+  });
   tokens.push(all.Result);
   return `${header}\n\n${wrap(tokens, 80)}\n`;
 }
