@@ -6,12 +6,9 @@ import {
 } from './game.js';
 import { fullFen, gameEnd, other, sideToMove, START_FEN, uciMove } from './rules.js';
 import { now } from './time.js';
-import { engineClient } from './engine-client.js';
-import { FULL_STRENGTH, timeLimit } from './level-picker.js';
-import { createLevelPlayer } from './levels/player.js';
-import { personalityCommands } from './levels/personality.js';
-import { PRIORITY } from './scheduler.js';
-import { whiteScore } from './uci-info.js';
+import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.js';
+import { positionCommand, PRIORITY } from './scheduler.js';
+import { parseInfo, whiteScore } from './uci-info.js';
 
 // What it is given: $ (the page's elements), the scheduler, the game model
 // (state, shown()), a view (changed(), render(), renderPlayers(), save(), say(text,
@@ -25,8 +22,9 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     const s = model.state;
     s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now() });
     // The level and style are the game's own: a change in the form counts from the next game.
-    Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
-    if (s.level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
+    const level = levelOf(s);
+    Object.assign(s.game, { strength: strengthOf(level), personality: s.personality });
+    if (level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${level.level}`;
     s.orientation = userColor;
     s.source = 'game';
     playEval = null;
@@ -75,51 +73,39 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     thinking = null;
   }
 
-  // Starts the engine's turn when it is its move in a game going on. The
-  // move comes from the game's level (full strength plays on the clock or
-  // the time a move, as chosen).
+  // Starts the engine's turn when it is its move in a game going on, at the
+  // game's level, on its clock or its time a move.
   function resume() {
     const game = model.state.game;
     if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
-    const client = engineClient(scheduler, { priority: PRIORITY.move, before: personalityCommands(game.personality ?? 'balanced') });
-    const release = scheduler.claim();  // the level's searches follow each other without the analysis between
-    const ply = game.tree.path(game.tip).length - 1;
-    const player = createLevelPlayer(client, {
-      level: game.level ?? FULL_STRENGTH, seed: (game.seed ?? 1) + ply, personality: game.personality ?? 'balanced',
-      limit: timeLimit(game, ply),
+    const side = sideToMove(tip.fen);
+    let score = null;
+    const search = scheduler.search({
+      priority: PRIORITY.move, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
+      ...levelSearch(game, levelOf(game), now()),
+      onInfo: (line) => (score = parseInfo(line)?.score ?? score),
     });
-    const root = game.tree.root.fen;
-    const moves = game.tree.uciMoves(game.tip);
     const started = performance.now();
-    const search = {
-      cancel: () => {
-        client.cancel();
-        release();
-      },
-    };
     thinking = { search, game };
     view.render();
-    player.chooseMove({ startFen: root === START_FEN ? undefined : root, moves }).then((choice) => {
-      player.close();
-      release();
+    search.done.catch(() => null).then((best) => {
       if (thinking?.search !== search) return;
       thinking = null;
       if (scheduler.failed) {
         view.render();
         return;
       }
-      if (!choice.move || game !== model.state.game || !isLive(game)) return;
+      if (!best || game !== model.state.game || !isLive(game)) return;
       // The engine's turn ends now, whatever the page is showing.
       const at = now();
-      const move = uciMove(tip.fen, choice.move);
+      const move = uciMove(tip.fen, best);
       if (!move) {
-        view.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
+        view.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
         view.render();
         return;
       }
-      const scored = choice.candidates.find((c) => c.move === choice.move);
-      if (scored) playEval = whiteScore(scored.score, sideToMove(tip.fen));
+      if (score) playEval = whiteScore(score, side);
       playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
       view.changed();
     });
