@@ -43,9 +43,11 @@ const EARLIER = { 1: 3, 2: 4, 3: 4, 4: 5, 5: 5, 6: 6, 7: 7, 8: 7, 9: 8 };
 const byElo = (elo) => (elo === 'full' ? FULL_STRENGTH :
   LEVELS.slice(0, -1).reduce((a, b) => (Math.abs(b.elo - elo) < Math.abs(a.elo - elo) ? b : a)));
 
+// A number of the earlier page comes first: a state saved by it is read
+// over the page's defaults, which hold a strength of their own.
 export function levelOf(record) {
-  if (record?.strength === 'full' || Number.isFinite(record?.strength)) return byElo(record.strength);
   if (EARLIER[record?.level]) return LEVELS[EARLIER[record.level] - 1];
+  if (record?.strength === 'full' || Number.isFinite(record?.strength)) return byElo(record.strength);
   return FULL_STRENGTH;
 }
 
@@ -75,8 +77,8 @@ function goLimits(game, now) {
 }
 
 function aboutLevel(l) {
-  const sent = l.elo === null ? 'No limit.' : `The engine plays at UCI_Elo ${signed(l.elo)}.`;
-  return `${l.about} ${sent} Measured: about ${signed(l.rating)} ± ${l.error}.`;
+  const sent = l.elo === null ? 'the engine with no limit' : `the engine's UCI_Elo ${signed(l.elo)}`;
+  return `${l.about} Measured at about ${signed(l.rating)} ± ${l.error} (${sent}).`;
 }
 
 export function createLevelPicker({ $, model, view }) {

@@ -50,6 +50,7 @@ test('a saved level becomes the nearest level', async (t) => {
     [{ strength: -2350 }, 1], [{ strength: 'full' }, 8], [{ strength: -2000 }, 1], [{ strength: 1600 }, 7],
     // the page's earlier levels, 1-8 and full strength as 9
     [{ level: 1 }, 3], [{ level: 5 }, 5], [{ level: 8 }, 7], [{ level: 9 }, 8],
+    [{ level: 4, strength: 'full' }, 5],  // read over the page's defaults
     [{}, 8], [{ level: 42 }, 8],
   ];
   for (const [saved, want] of cases)
