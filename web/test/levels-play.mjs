@@ -83,13 +83,16 @@ async function playGame(engine, level, { grabberColor, seed, timeControl, maxPli
   return { result, text: game.result?.text ?? 'cut short', plies: game.tree.path(game.tip).length - 1, engineLeft, flagged };
 }
 
-// Runs the games JOBS at a time, an engine for each job.
+// Runs the games JOBS at a time, an engine for each job. Each job plays
+// the same games in the same order every time: the engine draws its
+// choices from the number of games it has been told of, so a level's games
+// on its node budget come out the same.
 async function playAll(games) {
-  const waiting = games.map((g, i) => ({ ...g, i }));
+  const jobs = Math.min(JOBS, games.length);
   const results = [];
-  const worker = async () => {
+  const worker = async (job) => {
     const engine = await openEngine();
-    for (let g; (g = waiting.shift());) {
+    for (const g of games.map((x, i) => ({ ...x, i })).filter((x) => x.i % jobs === job)) {
       const r = await playGame(engine, g.level, g);
       results[g.i] = { ...r, ...g };
       const who = g.self ? 'against itself' : `grabber ${g.grabberColor === 'w' ? 'White' : 'Black'}`;
@@ -98,11 +101,13 @@ async function playAll(games) {
     engine.close();
     return engine;
   };
-  const engines = await Promise.all(Array.from({ length: Math.min(JOBS, games.length) }, worker));
+  const engines = await Promise.all(Array.from({ length: jobs }, (_, job) => worker(job)));
   return { results, engines };
 }
 
 const started = performance.now();
+// A word now and then while a long game goes on.
+const heartbeat = setInterval(() => console.log(`  ... ${((performance.now() - started) / 1000).toFixed(0)} s`), 15000);
 const grabberWon = (r) => r.result === (r.grabberColor === 'w' ? '1-0' : '0-1');
 const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
 
@@ -140,6 +145,7 @@ const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
   }
 }
 
+clearInterval(heartbeat);
 console.log(`   levels-play: ${((performance.now() - started) / 1000).toFixed(0)} s`);
 summary('levels-play');
 process.exit(tally.failed === 0 ? 0 : 1);
