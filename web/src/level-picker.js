@@ -66,7 +66,8 @@ export function levelSearch(game, level, now) {
   const style = personalityCommands(game.personality ?? 'balanced');
   const limit = level.elo === null ? [] :
     ['setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level.elo}`];
-  return { before: [...style, ...limit], go: goLimits(game, now), after: limit.length ? ['setoption name UCI_LimitStrength value false'] : [] };
+  const after = limit.length > 0 ? ['setoption name UCI_LimitStrength value false'] : [];
+  return { before: [...style, ...limit], go: goLimits(game, now), after };
 }
 
 function goLimits(game, now) {
