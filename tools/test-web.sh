@@ -199,6 +199,7 @@ browser_tests() {
   timeout 300 node "$root/web/test/browser-learn.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/learn.log"; add_summary "$web_build/learn.log" learn
   # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
   timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
+  timeout 120 node "$root/web/test/browser-levels.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/browser-levels.log"; add_summary "$web_build/browser-levels.log" levels
   lowest_node_tests "$chromium"
   uci_match
 }
@@ -254,12 +255,12 @@ lowest_node_tests() {
   t=$(now)
   echo "== the node-only tests under Debian's node $("$node18" --version)"
   local name
-  for name in node-uci unit review levels package; do
+  for name in node-uci unit review package; do
     local log="$web_build/node18-$name.log"
     case $name in
       node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
       unit) timeout 120 "$node18" "$root/web/test/unit.mjs" >"$log" 2>&1 ;;
-      review | levels) timeout 120 "$node18" "$root/web/test/$name.test.mjs" >"$log" 2>&1 ;;
+      review) timeout 120 "$node18" "$root/web/test/$name.test.mjs" >"$log" 2>&1 ;;
       package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
     esac
     grep '^FAIL' "$log"
@@ -291,12 +292,11 @@ uci_match() {
 }
 browser_tests
 
-# A short level ladder (the full one is tools/level-ladder.sh, run by hand),
-# and the review's and the levels' logic under node.
-OSTREL_WEB_BUILD="$web_build" timeout 600 "$root/tools/level-ladder.sh" --short 2>&1 |
-  tee "$web_build/ladder.log" | grep -E 'FAIL|scored'
-add_summary "$web_build/ladder.log" ladder
-for t in review levels; do
+# The levels in real games: the lowest loses to the piece-grabber, every level
+# keeps to its clock (web/test/levels-play.mjs); and the review's logic under node.
+timeout 300 node --no-experimental-fetch "$root/web/test/levels-play.mjs" "$loader" 2>&1 | tee "$web_build/levels-play.log"
+add_summary "$web_build/levels-play.log" levels-play
+for t in review; do
   timeout 120 node "$root/web/test/$t.test.mjs" >"$web_build/$t.log" 2>&1
   grep -v '^ok' "$web_build/$t.log"
   add_summary "$web_build/$t.log" "$t"

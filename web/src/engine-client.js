@@ -1,8 +1,7 @@
 // The page's engine as a plain UCI client (send(line), onLine(callback)) for
-// the review and the levels, whose searchers speak raw UCI. Every search
-// still goes through the scheduler, at the client's priority, so a review,
-// the level's move and the analysis take turns instead of talking over each
-// other.
+// the review, whose searcher speaks raw UCI. Every search still goes
+// through the scheduler, at the client's priority, so a review, the game's
+// move and the analysis take turns instead of talking over each other.
 //
 //   const client = engineClient(scheduler, { priority: PRIORITY.review, before: [...], key, chess960 });
 //   client.cancel();   // the running search ends; later ones answer at once with no move

@@ -11,7 +11,7 @@ import { isLive, isLiveClockGame, restoreGame, storeGame, toMove } from './game.
 import { GameTree } from './game-tree.js';
 import { openEngine, startHosting } from './hosting.js';
 import { parseMoveText } from './move-text.js';
-import { createLevelPicker, FULL_STRENGTH } from './level-picker.js';
+import { createLevelPicker } from './level-picker.js';
 import { createPlay } from './play.js';
 import { createOpeningLine } from './openings.js';
 import { createReview } from './review-view.js';
@@ -45,7 +45,7 @@ const app = {
   state: {
     mode: 'play', game: null, board: null, source: 'game', orientation: 'w', analysing: true,
     settings: { showEvalInPlay: false, options: {} }, side: 'w', timeControl: 'movetime 2000', startFrom: 'start',
-    level: FULL_STRENGTH, personality: 'balanced',
+    strength: 'full', personality: 'balanced',
   },
 };
 
@@ -387,7 +387,7 @@ $('play-here').addEventListener('click', () => {
   play.fillForm();
   play.newGame();
 });
-const picker = createLevelPicker(app);
+const picker = createLevelPicker({ $, model, view: viewFns });
 
 const restored = restore();
 if (!restored) play.freshGame();

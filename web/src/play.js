@@ -6,10 +6,7 @@ import {
 } from './game.js';
 import { chess960Fen, fullFen, gameEnd, needsChess960, other, randomChess960, sideToMove, START_FEN, uciMove } from './rules.js';
 import { now } from './time.js';
-import { engineClient } from './engine-client.js';
-import { FULL_STRENGTH, timeLimit } from './level-picker.js';
-import { createLevelPlayer } from './levels/player.js';
-import { personalityCommands } from './levels/personality.js';
+import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.js';
 import { positionCommand, PRIORITY } from './scheduler.js';
 import { parseInfo, whiteScore } from './uci-info.js';
 
@@ -25,8 +22,9 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     const s = model.state;
     s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now(), chess960 });
     // The level and style are the game's own: a change in the form counts from the next game.
-    Object.assign(s.game, { level: s.level, personality: s.personality, seed: Math.floor(Math.random() * 2 ** 31) });
-    if (s.level !== FULL_STRENGTH && !chess960) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${s.level}`;
+    const level = levelOf(s);
+    Object.assign(s.game, { strength: strengthOf(level), personality: s.personality });
+    if (level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${level.level}`;
     s.orientation = userColor;
     s.source = 'game';
     playEval = null;
@@ -62,8 +60,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       }
       fen = chess960Fen(number);
       chess960 = true;
-      const strength = model.state.level === FULL_STRENGTH ? '' : ' Ostrel plays Chess960 at full strength.';
-      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.${strength}`;
+      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.`;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
       const held = await scheduler.position(typed, [], { chess960: needsChess960(fullFen(typed)) })
@@ -90,73 +87,19 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     thinking = null;
   }
 
-  // Starts the engine's turn when it is its move in a game going on. The
-  // move comes from the game's level (full strength plays on the clock or
-  // the time a move, as chosen).
+  // Starts the engine's turn when it is its move in a game going on, at the
+  // game's level, on its clock or its time a move.
   function resume() {
     const game = model.state.game;
     if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
-    const rules = game.tree.rules;
-    if (rules.chess960) {
-      chess960Move(game, tip);
-      return;
-    }
-    const client = engineClient(scheduler, { priority: PRIORITY.move, before: personalityCommands(game.personality ?? 'balanced') });
-    const release = scheduler.claim();  // the level's searches follow each other without the analysis between
-    const ply = game.tree.path(game.tip).length - 1;
-    const player = createLevelPlayer(client, {
-      level: game.level ?? FULL_STRENGTH, seed: (game.seed ?? 1) + ply, personality: game.personality ?? 'balanced',
-      limit: timeLimit(game, ply),
-    });
-    const root = game.tree.root.fen;
-    const moves = game.tree.uciMoves(game.tip);
-    const started = performance.now();
-    const search = {
-      cancel: () => {
-        client.cancel();
-        release();
-      },
-    };
-    thinking = { search, game };
-    view.render();
-    player.chooseMove({ startFen: root === START_FEN ? undefined : root, moves }).then((choice) => {
-      player.close();
-      release();
-      if (thinking?.search !== search) return;
-      thinking = null;
-      if (scheduler.failed) {
-        view.render();
-        return;
-      }
-      if (!choice.move || game !== model.state.game || !isLive(game)) return;
-      // The engine's turn ends now, whatever the page is showing.
-      const at = now();
-      const move = uciMove(tip.fen, choice.move);
-      if (!move) {
-        view.say(`Ostrel sent a move that is not legal here: ${choice.move}.`, true);
-        view.render();
-        return;
-      }
-      const scored = choice.candidates.find((c) => c.move === choice.move);
-      if (scored) playEval = whiteScore(scored.score, sideToMove(tip.fen));
-      playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
-      view.changed();
-    });
-  }
-
-  // The engine's move in a Chess960 game: one search at full strength in
-  // the engine's Chess960 mode, on the game's clock or the time a move.
-  function chess960Move(game, tip) {
-    const ply = game.tree.path(game.tip).length - 1;
-    let last = null;
+    const side = sideToMove(tip.fen);
+    const rules = game.tree.rules;  // a Chess960 game puts the engine in its Chess960 mode
+    let score = null;
     const search = scheduler.search({
-      priority: PRIORITY.move, chess960: true, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
-      go: timeLimit({ ...game, level: FULL_STRENGTH }, ply), before: personalityCommands(game.personality ?? 'balanced'),
-      onInfo: (line) => {
-        const info = parseInfo(line);
-        if (info?.score && info.pv) last = info;
-      },
+      priority: PRIORITY.move, chess960: rules.chess960, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
+      ...levelSearch(game, levelOf(game), now()),
+      onInfo: (line) => (score = parseInfo(line)?.score ?? score),
     });
     const started = performance.now();
     thinking = { search, game };
@@ -164,18 +107,21 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     search.done.catch(() => null).then((best) => {
       if (thinking?.search !== search) return;
       thinking = null;
-      if (!best || game !== model.state.game || !isLive(game)) {
+      if (scheduler.failed) {
         view.render();
         return;
       }
-      const move = uciMove(tip.fen, best, game.tree.rules);
+      if (!best || game !== model.state.game || !isLive(game)) return;
+      // The engine's turn ends now, whatever the page is showing.
+      const at = now();
+      const move = uciMove(tip.fen, best, rules);
       if (!move) {
         view.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
         view.render();
         return;
       }
-      if (last?.pv[0] === best) playEval = whiteScore(last.score, sideToMove(tip.fen));
-      playGameMove(game, move, now(), { thinkMs: Math.round(performance.now() - started) });
+      if (score) playEval = whiteScore(score, side);
+      playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
       view.changed();
     });
   }

@@ -76,11 +76,15 @@ function record(pos, move, chess960) {
   // The king's square after castling: g- or c-file of its own first rank.
   const kingTo = castle ? `${castle === 'k' ? 'g' : 'c'}${from[1]}` : undefined;
   const to = castle && !chess960 ? kingTo : makeSquare(move.to);
+  // The piece taken, as a letter: a pawn taken en passant stands beside the target square.
+  const enPassant = !castle && piece.role === 'pawn' && squareFile(move.from) !== squareFile(move.to) && !pos.board.has(move.to);
+  const captured = castle ? undefined : enPassant ? 'p' : pos.board.has(move.to) ? roleToChar(pos.board.get(move.to).role) : undefined;
   return {
     from, to, san: makeSan(pos, move), lan: `${from}${to}${move.promotion ? roleToChar(move.promotion) : ''}`,
     piece: roleToChar(piece.role), promotion: move.promotion ? roleToChar(move.promotion) : undefined,
     castle, kingTo, rook: castle ? makeSquare(move.to) : undefined,
-    capture: !castle && (pos.board.has(move.to) || (piece.role === 'pawn' && squareFile(move.from) !== squareFile(move.to))),
+    capture: Boolean(captured),
+    captured,
     after: fenOf(after),
   };
 }

@@ -6,8 +6,9 @@
 // so a view can drop a line that is not for the position it shows.
 //
 //   const s = createScheduler(conn, { onFail });   // conn: send(line), onLine(fn)
-//   s.search({ priority, key, position, go, before, onInfo }) -> { id, key, done, cancel() }
-//        done resolves with the best move (UCI text) or null when cancelled
+//   s.search({ priority, key, position, go, before, after, onInfo }) -> { id, key, done, cancel() }
+//        done resolves with the best move (UCI text) or null when cancelled;
+//        after: lines sent once it has ended, as for the analysis
 //   s.analyse({ key, position, before, after, onInfo } | null)   the standing analysis
 //                           (after: lines sent once it has ended, to undo a
 //                           setting of before's that other searches must not get)
@@ -144,9 +145,9 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
     }
   }
 
-  function search({ priority, key = null, position, go, before = [], onInfo = null, chess960 = false }) {
+  function search({ priority, key = null, position, go, before = [], after = [], onInfo = null, chess960 = false }) {
     const job = submit(makeJob({ priority, key, lines: [...before, position, `go ${go}`], isLast: isBest, onInfo,
-      endless: /\binfinite\b/.test(go), chess960 }));
+      endless: /\binfinite\b/.test(go), after, chess960 }));
     const done = job.promise.then((out) => (job.cancelled || !out ? null : bestOf(out)));
     return { id: job.id, key, done, cancel: () => cancel(job) };
   }

@@ -1,5 +1,4 @@
-// One search at a time over a UCI conversation, for the review and the
-// levels. Works with any client that has send(line) and onLine(callback)
+// One search at a time over a UCI conversation, for the review. Works with any client that has send(line) and onLine(callback)
 // (the page's engine in its worker, or an engine process under node).
 //
 //   const searcher = createSearcher(client);

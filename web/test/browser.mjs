@@ -1009,7 +1009,7 @@ async function levelsKept(page) {
   await engineReady(page);
   const kept = await page.evaluate(() => [document.getElementById('level').value, document.getElementById('personality').value,
     document.getElementById('sound').textContent]);
-  check(levels.length === 9 && about.length > 0 && kept.join(',') === '3,aggressive,Sound off',
+  check(levels.length === 8 && about.length > 0 && kept.join(',') === '3,aggressive,Sound off',
     `levels ${levels.join(' ')}; level 3 and Aggressive kept across a reload, and the sound switch (${kept.join(', ')})`);
   // Each tone is an oscillator: count them to hear the page.
   await page.evaluate(() => {

@@ -9,8 +9,6 @@ import { parseMoveText } from '../src/move-text.js';
 import { exportPgn, importPgn, PgnError } from '../src/pgn.js';
 import { destinations, findMove, fullFen, gameEnd, START_FEN, uciLineToSan, uciMove } from '../src/rules.js';
 import { formatScore, parseInfo, whiteScore, whiteShare } from '../src/uci-info.js';
-import { timeLimit } from '../src/level-picker.js';
-import { now } from '../src/time.js';
 import { check, summary, tally } from './checks.mjs';
 
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
@@ -196,19 +194,7 @@ function play(tree, id, sans, main = true) {
   check(bar.every(([cp, text]) => pawns(cp) === text), `info: the bar's figure is signed as the score (${bar.map(([cp]) => pawns(cp)).join(', ')})`);
 }
 
-// The engine as a plain UCI client (levels, review): see unit/scheduler.test.mjs.
-
-// --- Full strength on the clock -------------------------------------------------------
-{
-  const game = newGame({ userColor: 'w', timeControl: readTimeControl('movetime 2000'), now: 0 });
-  check(timeLimit({ ...game, level: 9 }, 0) === 'movetime 500' && timeLimit({ ...game, level: 9 }, 20) === 'movetime 2000' &&
-    timeLimit({ ...game, level: 4 }, 20) === null,
-    'levels: full strength shares its time among the opening candidates, plays the time a move later; a level searches by nodes');
-  const clockGame = { ...newGame({ userColor: 'b', timeControl: readTimeControl('clock 180000 2000'), now: now() }), level: 9 };
-  const limit = timeLimit(clockGame, 20);
-  check(/^wtime 1\d{5} btime 1\d{5} winc 2000 binc 2000$/.test(limit) && /^movetime \d+$/.test(timeLimit(clockGame, 1)),
-    `levels: full strength on the clock after the opening (${limit})`);
-}
+// The engine as a plain UCI client (the review): see unit/scheduler.test.mjs.
 
 summary('web units');
 process.exit(tally.failed === 0 ? 0 : 1);

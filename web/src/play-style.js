@@ -19,7 +19,6 @@ export const PERSONALITIES = [
 ];
 
 export function personalityCommands(id) {
-  const p = PERSONALITIES.find((x) => x.id === id);
-  if (!p) throw new Error(`no personality ${id}`);
+  const p = PERSONALITIES.find((x) => x.id === id) ?? PERSONALITIES[0];
   return Object.entries(p.options).map(([name, value]) => `setoption name ${name} value ${value}`);
 }

@@ -1,0 +1,114 @@
+// The page's levels in chromium, as a player chooses one: eight levels from
+// a beginner to full strength, each with the rating measured and its margin;
+// the engine's move at level 1 carries its UCI_Elo and the limit comes off
+// after it; a level saved by the page's earlier numbering becomes the nearest
+// level; screenshots of the choice at three sizes.
+// node web/test/browser-levels.mjs <site> <chromium> [<screenshot folder>]
+// Prints "ok ..." or "FAIL ..." per check and "levels: N passed, M failed".
+import { join, resolve } from 'node:path';
+import { check, summary, tally } from './checks.mjs';
+import { launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+
+const [siteArg, chromium, shotsArg] = process.argv.slice(2);
+const shots = shotsArg ? resolve(shotsArg) : null;
+const server = await serveSite(resolve(siteArg));
+const { origin } = server;
+
+const engineReady = (page) =>
+  waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+const movesListed = (page) => page.$$eval('#moves .move[data-node]', (m) => m.length);
+async function typeMove(page, san) {
+  await page.$eval('#move-input', (i) => (i.value = ''));
+  await page.type('#move-input', san);
+  await page.keyboard.press('Enter');
+}
+
+let chrome;
+try {
+  chrome = await launchChromium(chromium);
+  const page = await chrome.browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  // The lines the page writes to the engine's input, as they go.
+  await page.evaluateOnNewDocument(() => {
+    window.engineInput = [];
+    const encode = TextEncoder.prototype.encode;
+    TextEncoder.prototype.encode = function (s) {
+      if (typeof s === 'string' && s.endsWith('\n')) window.engineInput.push(s.slice(0, -1));
+      return encode.call(this, s);
+    };
+  });
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  check(await engineReady(page), 'the engine starts');
+  await page.click('#mode-play');
+
+  // --- The choice --------------------------------------------------------------------
+  const names = await page.$$eval('#level option', (o) => o.map((e) => e.textContent));
+  check(names.length === 8 && names[0].startsWith('1 · Beginner') && names[7].startsWith('8 · Full strength'),
+    `eight levels, a beginner to full strength (${names.join(' | ')})`);
+  check(names.every((n) => /\(≈ −?\d+\)$/.test(n)), 'each named with its measured rating');
+  await page.select('#level', '1');
+  const about = await text(page, '#level-about');
+  check(about.includes('UCI_Elo −2350') && about.includes('about −1320 ± 250'), `level 1 says what it sends and what was measured: ${about}`);
+  await page.select('#level', '8');
+  check((await text(page, '#level-about')).includes('no limit'), 'full strength says it has no limit');
+
+  // --- A game at level 1 -----------------------------------------------------------------
+  await page.select('#level', '1');
+  await page.select('#side', 'w');
+  await page.select('#time-control', 'movetime 2000');
+  await page.click('#new-game');
+  await page.evaluate(() => (window.engineInput.length = 0));
+  await typeMove(page, 'e4');
+  const replied = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 2, null, 15000);
+  await waitFor(page, () => window.engineInput.includes('setoption name UCI_LimitStrength value false'), null, 3000);
+  const sent = await page.evaluate(() => window.engineInput);
+  const go = sent.indexOf('go movetime 2000');
+  check(replied && go > 1 && sent[go - 2] === 'setoption name UCI_Elo value -2350' &&
+    sent.indexOf('setoption name UCI_LimitStrength value true') < go,
+    `level 1 replies, its UCI_Elo sent with the search (${sent.slice(Math.max(0, go - 3), go + 1).join('; ')})`);
+  check(sent.indexOf('setoption name UCI_LimitStrength value false') > go, 'the limit comes off after its move');
+  const pgn = await page.$eval('#pgn', (t) => t.value);
+  check(pgn.includes('[Black "Ostrel level 1"]'), 'the PGN names the level');
+  if (shots) {
+    await page.$eval('#level', (s) => s.closest('fieldset').querySelector('details').open = true);
+    for (const [width, height] of [[1280, 800], [390, 844], [844, 390]]) {
+      await page.setViewport({ width, height });
+      await page.$eval('#level', (s) => s.closest('.pickers').scrollIntoView({ block: 'start' }));
+      const file = join(shots, `page-levels-${width}x${height}.png`);
+      await page.screenshot({ path: file });
+      console.log(`      screenshot: ${file}`);
+    }
+    await page.setViewport({ width: 1280, height: 800 });
+  }
+
+  // --- A level saved by the earlier page -----------------------------------------------
+  // Its level 4 and full strength (9) were the numbers the page kept. The
+  // record is rewritten from a file of the site that is not the page, which
+  // would save its own as it goes.
+  await page.goto(`${origin}/manifest.webmanifest`, { waitUntil: 'load' });
+  await page.evaluate(() => {
+    const saved = JSON.parse(localStorage.getItem('ostrel.page'));
+    delete saved.strength;
+    delete saved.game.strength;
+    Object.assign(saved, { level: 4 });
+    Object.assign(saved.game, { level: 9 });
+    localStorage.setItem('ostrel.page', JSON.stringify(saved));
+  });
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  check(await engineReady(page), 'the engine starts again');
+  check(await page.$eval('#level', (s) => s.value) === '5', 'the earlier level 4 is now level 5 (Club), the nearest');
+  const before = await movesListed(page);
+  await page.evaluate(() => (window.engineInput.length = 0));
+  await typeMove(page, 'd4');
+  const goesOn = await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length >= n + 2, before, 15000);
+  const again = await page.evaluate(() => window.engineInput);
+  check(goesOn && again.some((l) => l.startsWith('go ')) && !again.some((l) => l.startsWith('setoption name UCI_')),
+    'the game saved at the earlier full strength goes on at full strength, no limit sent');
+} catch (e) {
+  check(false, `the levels check stopped: ${e.message}`);
+} finally {
+  await chrome?.close();
+  server.close();
+}
+summary('levels');
+process.exit(tally.failed === 0 ? 0 : 1);
