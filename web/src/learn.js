@@ -24,9 +24,9 @@
 // uses: a search of the position after the move, at the review's budget.
 import { gameEnd, positionKey, sideToMove, START_FEN } from './rules.js';
 import { BUDGETS } from './review/driver.js';
-import { THRESHOLDS, moverDrop, toWhiteView } from './review/judge.js';
+import { THRESHOLDS, moverDrop } from './review/judge.js';
 import { PRIORITY, positionCommand } from './scheduler.js';
-import { parseInfo } from './uci-info.js';
+import { parseInfo, whiteScore } from './uci-info.js';
 
 const WORTH_LEARNING = new Set(['mistake', 'blunder']);
 
@@ -138,6 +138,6 @@ export function createJudge(scheduler, game, { budget = 'normal', before = [] } 
     const position = positionCommand(root, [...game.moves.slice(0, ply), uci]);
     const best = await scheduler.search({ priority: PRIORITY.review, key: `learn ${positionKey(fenAfter)}`, position, go, before, onInfo }).done;
     if (score === null && best === null) throw new Error('the engine gave no score');
-    return toWhiteView(score ?? { cp: 0 }, sideToMove(fenAfter));
+    return whiteScore(score ?? { cp: 0 }, sideToMove(fenAfter));
   };
 }
