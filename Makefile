@@ -1,6 +1,7 @@
 # The engine build as engine-testing frameworks expect it, over CMake:
 #
-#   make                        Release engine, left here as ./ostrel
+#   make                        Release engine, left here as ./ostrel (a
+#                               fixed-address program: the faster form)
 #   make EXE=name CXX=compiler  another program name, another compiler
 #   make ARCH=x86-64-v3         a newer processor (also x86-64-v2, native); the
 #                               default is the baseline of the compiler's
@@ -32,7 +33,7 @@ BUILD := build-make/$(CONFIG)
 PGO_BUILD := build-make/$(CONFIG)-pgo
 
 CMAKE_CONFIGURE = $(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
-	-DCMAKE_CXX_COMPILER="$(CXX)" -DOSTREL_ARCH="$(ARCH)" -DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	-DCMAKE_CXX_COMPILER="$(CXX)" -DOSTREL_ARCH="$(ARCH)" -DOSTREL_PIE=OFF -DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 # The build's own make gets JOBS, not this make's -j and jobserver.
 CMAKE_BUILD = MAKEFLAGS= $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
 # The bench text but for the speed, the one field that may differ.

@@ -737,6 +737,79 @@ static inline const sCastling& CastlingTo(int side, int kingTo) {
   return castlings[side][File(kingTo) == FILE_G ? 0 : 1];
 }
 
+// --- board/movedo.cpp: the keys of a move -----------------------------------
+// What a move does to the keys, the rights and the en-passant square, read
+// from the board before it is made. The make applies it; the search uses it
+// to start fetching the next position's table bucket before making the move.
+// hashKey is xored in before the side's complement.
+struct sKeyChange {
+  U64 hashKey;
+  U64 pawnKey;
+  int castleFlags;
+  int epSquare;
+};
+static inline sKeyChange MoveKeys(const sPosition* p, int move) {
+  sKeyChange k;
+  int side = p->side;
+  int opp = Opp(side);
+  int fsq = Fsq(move);
+  int tsq = Tsq(move);
+  int type = MoveType(move);
+  U64 key = castleKey[p->castleFlags];
+
+  k.pawnKey = 0;
+  k.epSquare = NO_SQ;  // an en-passant chance lasts one half-move only
+  if (p->epSquare != NO_SQ) key ^= zobEp[File(p->epSquare)];
+
+  // Castling captures nothing; in Chess960 its to-square may hold its own rook.
+  if (type == CASTLE) {
+    const sCastling& c = CastlingTo(side, tsq);
+    int king = Pc(side, K), rook = Pc(side, R);
+    k.castleFlags = p->castleFlags & castleMask[c.kingFrom];
+    k.hashKey = key ^ castleKey[k.castleFlags] ^ zobPiece[king][c.kingFrom] ^ zobPiece[king][c.kingTo] ^
+                zobPiece[rook][c.rookFrom] ^ zobPiece[rook][c.rookTo];
+    return k;
+  }
+
+  k.castleFlags = p->castleFlags & castleMask[fsq] & castleMask[tsq];
+  key ^= castleKey[k.castleFlags];
+
+  int ftp = Tp(p->pc[fsq]);
+  int ttp = Tp(p->pc[tsq]);  // the empty code halves to NO_TP
+  if (ttp != NO_TP) {
+    U64 victim = zobPiece[Pc(opp, ttp)][tsq];
+    key ^= victim;
+    if (ttp == P) k.pawnKey ^= victim;
+  }
+  U64 step = zobPiece[Pc(side, ftp)][fsq] ^ zobPiece[Pc(side, ftp)][tsq];
+  key ^= step;
+  if (ftp == P) k.pawnKey ^= step;
+
+  if (type == EP_CAP) {
+    U64 victim = zobPiece[Pc(opp, P)][tsq ^ 8];
+    key ^= victim;
+    k.pawnKey ^= victim;
+  } else if (type == EP_SET) {
+    // Only a square an enemy pawn can really take on counts as en passant,
+    // so equal positions keep equal keys.
+    int passed = tsq ^ 8;
+    if (bbPawnAttacks[side][passed] & p->bbTp[P] & p->bbCl[opp]) {
+      k.epSquare = passed;
+      key ^= zobEp[File(passed)];
+    }
+  } else if (type != NORMAL) {  // a promotion: the pawn becomes the new kind
+    U64 pawn = zobPiece[Pc(side, P)][tsq];
+    key ^= pawn ^ zobPiece[Pc(side, type - 3)][tsq];
+    k.pawnKey ^= pawn;
+  }
+  k.hashKey = key;
+  return k;
+}
+// The key of the position after move, without making it.
+static inline U64 KeyAfterMove(const sPosition* p, int move) {
+  return ~(p->hashKey ^ MoveKeys(p, move).hashKey);
+}
+
 // --- board/init.cpp --------------------------------------------------------
 void Init();
 U64 Random64();

@@ -17,6 +17,11 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
   nodes++;
   CheckInput();
 
+  // The stand-pat score is worked out before the table is read: its bucket,
+  // fetched by the move that led here, arrives meanwhile. The window is the
+  // one step 6 uses, so the score is the same.
+  int standPat = Eval.Return(p, alpha, beta);
+
   // 2. Any stored entry of this position will do
   if (TransTable.Retrieve(p->hashKey, &move, &score, alpha, beta, 1, ply)) {
     pv[0] = 0;
@@ -34,10 +39,10 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
   pv[0] = 0;
 
   // 5. Too deep for another level
-  if (ply > MAX_PLY - 2) return Eval.Return(p, alpha, beta);
+  if (ply > MAX_PLY - 2) return standPat;
 
   // 6. Stand pat
-  best = Eval.Return(p, alpha, beta);
+  best = standPat;
   if (best >= beta) return best;
 
   // 7.

@@ -219,6 +219,19 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   if (beta > MATE - ply) beta = MATE - ply;
   if (alpha >= beta) return alpha;
 
+  // The evaluation the null-move tests below will ask for is worked out
+  // before the table is read, while its bucket (fetched by the move that led
+  // here) arrives: the same score, only earlier, wasted when the entry
+  // settles the node.
+  int nullEval = 0;
+  if (!isPvNode && Data.useNull && !wasNull && !flagInCheck && beta <= MATE_BOUND) {
+    if (depth <= Data.minimalNullDepth) {
+      if (p->pieceMat[p->side] > STATIC_NULL_MATERIAL) nullEval = Eval.ReturnFast(p);
+    } else if (p->pieceMat[p->side] > Data.matValue[B]) {
+      nullEval = Eval.Return(p, alpha, beta);
+    }
+  }
+
   // 10. Transposition table probe (also fetches the hash move). The root's
   // entry belongs to its first line: a later line, without those moves, must
   // neither take nor leave one.
@@ -250,10 +263,10 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
       // It returns the threshold, not the evaluation, and stores nothing.
       if (!wasNull && !flagInCheck && beta <= MATE_BOUND && p->pieceMat[p->side] > STATIC_NULL_MATERIAL) {
         int threshold = beta + STATIC_NULL_PER_DEPTH * depth + STATIC_NULL_BASE;
-        if (Eval.ReturnFast(p) >= threshold) return threshold;
+        if (nullEval >= threshold) return threshold;
       }
     } else if (!wasNull && !flagInCheck && beta <= MATE_BOUND && p->pieceMat[p->side] > Data.matValue[B] &&
-               Eval.Return(p, alpha, beta) >= beta) {
+               nullEval >= beta) {
       // 15. Null move: if passing still keeps beta, a real move will too
       DoNull(p, undoData);
       TransTable.Prefetch(p->hashKey);
