@@ -224,7 +224,7 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   });
 
   // The editor opens on the position shown, the board the way it is turned.
-  $('mode-editor').addEventListener('click', () => {
+  function enter() {
     if (model.state.mode === 'editor') return;
     orientation = model.state.orientation;
     ground.set({ orientation: COLOR[orientation] });
@@ -232,7 +232,9 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     load(model.node().fen);
     setMode('editor');
     open();
-  });
+  }
+  $('mode-editor').addEventListener('click', enter);
+  $('fen-edit').addEventListener('click', enter);
 
   // Drawn while hidden, the board measures nothing: measure it again once shown.
   function open() {

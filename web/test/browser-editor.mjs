@@ -131,8 +131,9 @@ try {
   await page.click('#ed-analyse');
   check(await waitFor(page, () => !document.getElementById('panel-analyse').hidden &&
     document.getElementById('fen-input').value === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1'), 'Analyse opens the position in Analyse');
-  await page.click('#mode-editor');
-  await waitFor(page, () => !document.getElementById('panel-editor').hidden);
+  await page.click('#fen-edit');
+  check(await waitFor(page, () => !document.getElementById('panel-editor').hidden) &&
+    (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1', 'Board editor in Analyse opens the editor on the position analysed');
   await page.click('#ed-play');
   const playing = await waitFor(page, () => !document.getElementById('panel-play').hidden &&
     document.getElementById('status').textContent === 'Your move.', null, 15000);
