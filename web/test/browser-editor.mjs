@@ -96,6 +96,10 @@ try {
   const pieces = await page.$$eval('#editor-board piece:not(.ghost)', (l) => l.length);
   const ep = await page.$eval('#ed-ep', (s) => [...s.options].map((o) => o.value).join(','));
   check(pieces === 6 && ep === '-,d6' && (await page.$eval('#ed-ep', (s) => s.value)) === 'd6', `a typed FEN sets the board and the en passant square (${pieces} pieces; ${ep})`);
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+  check(!(await page.$eval('#panel-editor', (p) => p.hidden)) && (await edFen(page)) === 'r3k2r/8/8/3pP3/8/8/8/4K3 w kq d6 0 1' &&
+    (await page.$$eval('#editor-board piece:not(.ghost)', (l) => l.length)) === 6, `the editor and its position are kept across a reload (${await edFen(page)})`);
   if (shots) {
     for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
       await page.setViewport({ width: w, height: h });
