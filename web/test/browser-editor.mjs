@@ -149,7 +149,7 @@ try {
     (await sans(page))[0] === 'Qd6', `a move in it, and Ostrel's reply (${(await sans(page)).join(' ')})`);
 
   // --- Premoves -------------------------------------------------------------------------
-  await page.select('#time-control', 'movetime 2000');
+  await page.select('#time-control', 'movetime 5000');
   await page.select('#start-from', 'start');
   await page.click('#new-game');
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
