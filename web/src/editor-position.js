@@ -33,7 +33,9 @@ export function readBoard(board) {
 export function possibleCastling(board) {
   const pieces = readBoard(board);
   const king = { e1: 'K', e8: 'k' };
-  return CASTLING.filter((c) => pieces.get(c.king) === king[c.king] && pieces.get(c.rook) === c.piece).map((c) => c.right);
+  return CASTLING.filter((c) => pieces.get(c.king) === king[c.king] && pieces.get(c.rook) === c.piece).map(
+    (c) => c.right,
+  );
 }
 
 // The squares an en passant capture could be made on: a pawn of the side
@@ -45,7 +47,8 @@ export function enPassantSquares(board, turn) {
   const squares = [];
   for (let f = 0; f < 8; f++) {
     const file = 'abcdefgh'[f];
-    if (pieces.get(`${file}${rank}`) !== pushed || pieces.has(`${file}${behind}`) || pieces.has(`${file}${start}`)) continue;
+    if (pieces.get(`${file}${rank}`) !== pushed || pieces.has(`${file}${behind}`) || pieces.has(`${file}${start}`))
+      continue;
     const beside = [f - 1, f + 1].filter((g) => g >= 0 && g < 8).map((g) => `${'abcdefgh'[g]}${rank}`);
     if (beside.some((sq) => pieces.get(sq) === taker)) squares.push(`${file}${behind}`);
   }
@@ -55,7 +58,10 @@ export function enPassantSquares(board, turn) {
 // The FEN of an editor state { board, turn, castling (the rights wanted,
 // "KQkq" or part of it), ep ('-' or a square), half, full }.
 export function editorFen({ board, turn, castling, ep, half = 0, full = 1 }) {
-  const rights = possibleCastling(board).filter((r) => castling.includes(r)).join('') || '-';
+  const rights =
+    possibleCastling(board)
+      .filter((r) => castling.includes(r))
+      .join('') || '-';
   const square = enPassantSquares(board, turn).includes(ep) ? ep : '-';
   return `${board} ${turn} ${rights} ${square} ${half} ${full}`;
 }
@@ -68,14 +74,24 @@ export function readEditorFen(text) {
   const rows = (board ?? '').split('/');
   if (rows.length !== 8) return { error: 'the board needs eight ranks, separated by /' };
   for (const [i, row] of rows.entries()) {
-    const width = [...row].reduce((n, ch) => n + (/[1-8]/.test(ch) ? Number(ch) : PIECE_LETTERS.includes(ch) ? 1 : NaN), 0);
-    if (width !== 8) return { error: `rank ${8 - i} (${row || 'empty'}) does not fill eight squares with pieces (pnbrqk, PNBRQK) and counts` };
+    const width = [...row].reduce(
+      (n, ch) => n + (/[1-8]/.test(ch) ? Number(ch) : PIECE_LETTERS.includes(ch) ? 1 : NaN),
+      0,
+    );
+    if (width !== 8)
+      return {
+        error: `rank ${8 - i} (${row || 'empty'}) does not fill eight squares with pieces (pnbrqk, PNBRQK) and counts`,
+      };
   }
   if (!/^[wb]$/.test(turn)) return { error: 'the side to move is w or b' };
   if (!/^(-|K?Q?k?q?)$/.test(castling)) return { error: 'castling rights are -, or some of KQkq in that order' };
-  if (!/^(-|[a-h][36])$/.test(ep)) return { error: 'the en passant square is - or a square on the third or sixth rank' };
-  if (!/^\d+$/.test(half) || !/^[1-9]\d*$/.test(full)) return { error: 'the move counts are whole numbers (the move number from 1)' };
-  return { state: { board, turn, castling: castling === '-' ? '' : castling, ep, half: Number(half), full: Number(full) } };
+  if (!/^(-|[a-h][36])$/.test(ep))
+    return { error: 'the en passant square is - or a square on the third or sixth rank' };
+  if (!/^\d+$/.test(half) || !/^[1-9]\d*$/.test(full))
+    return { error: 'the move counts are whole numbers (the move number from 1)' };
+  return {
+    state: { board, turn, castling: castling === '-' ? '' : castling, ep, half: Number(half), full: Number(full) },
+  };
 }
 
 // What is plainly wrong with the position, said to the player before the
@@ -85,15 +101,20 @@ export function positionProblems({ board, turn }) {
   const pieces = readBoard(board);
   const problems = [];
   const count = (letter) => [...pieces.values()].filter((p) => p === letter).length;
-  for (const [color, king, pawn] of [['w', 'K', 'P'], ['b', 'k', 'p']]) {
+  for (const [color, king, pawn] of [
+    ['w', 'K', 'P'],
+    ['b', 'k', 'p'],
+  ]) {
     const kings = count(king);
-    if (kings !== 1) problems.push(`${COLOR_NAME[color]} has ${kings === 0 ? 'no king' : `${kings} kings`}: each side needs one`);
+    if (kings !== 1)
+      problems.push(`${COLOR_NAME[color]} has ${kings === 0 ? 'no king' : `${kings} kings`}: each side needs one`);
     if (count(pawn) > 8) problems.push(`${COLOR_NAME[color]} has ${count(pawn)} pawns: at most 8`);
     const army = [...pieces.values()].filter((p) => (p === p.toUpperCase()) === (color === 'w')).length;
     if (army > 16) problems.push(`${COLOR_NAME[color]} has ${army} pieces: at most 16`);
   }
   const backRank = [...pieces].filter(([sq, p]) => /[pP]/.test(p) && /[18]/.test(sq[1])).map(([sq]) => sq);
-  if (backRank.length > 0) problems.push(`a pawn cannot stand on the first or last rank (${backRank.sort().join(', ')})`);
+  if (backRank.length > 0)
+    problems.push(`a pawn cannot stand on the first or last rank (${backRank.sort().join(', ')})`);
   if (problems.length === 0 && sideNotToMoveInCheck(board, turn))
     problems.push(`${COLOR_NAME[other(turn)]} is in check with ${COLOR_NAME[turn]} to move: the king could be taken`);
   return problems;
@@ -103,6 +124,6 @@ function sideNotToMoveInCheck(board, turn) {
   try {
     return inCheck(`${board} ${other(turn)} - - 0 1`);
   } catch {
-    return false;  // a position the rules library will not read: the engine judges it
+    return false; // a position the rules library will not read: the engine judges it
   }
 }

@@ -6,11 +6,24 @@
 // or analysed.
 import { Chessground } from '@lichess-org/chessground';
 import {
-  CASTLING, EMPTY_BOARD, editorFen, enPassantSquares, positionProblems, possibleCastling, readEditorFen,
+  CASTLING,
+  EMPTY_BOARD,
+  editorFen,
+  enPassantSquares,
+  positionProblems,
+  possibleCastling,
+  readEditorFen,
 } from './editor-position.js';
 import { fullFen, gameEnd, START_FEN } from './rules.js';
 
-const ROLES = [['k', 'king'], ['q', 'queen'], ['r', 'rook'], ['b', 'bishop'], ['n', 'knight'], ['p', 'pawn']];
+const ROLES = [
+  ['k', 'king'],
+  ['q', 'queen'],
+  ['r', 'rook'],
+  ['b', 'bishop'],
+  ['n', 'knight'],
+  ['p', 'pawn'],
+];
 const COLOR = { w: 'white', b: 'black' };
 const ROLE_NAME = Object.fromEntries(ROLES);
 const letterOf = (piece) => {
@@ -24,7 +37,7 @@ const letterOf = (piece) => {
 // the two buttons do with a checked FEN: play(fen) and analyse(fen).
 export function createEditor({ $, scheduler, model, view, setMode, engineReady, play, analyse }) {
   let pos = readEditorFen(START_FEN).state;
-  let tool = 'pointer';  // 'pointer', 'trash' or a FEN letter (K, q, ...)
+  let tool = 'pointer'; // 'pointer', 'trash' or a FEN letter (K, q, ...)
   let orientation = 'w';
   const ground = Chessground($('editor-board'), {
     coordinates: true,
@@ -49,7 +62,10 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     row.replaceChildren(toolButton('pointer', 'Move pieces (drag them; off the board takes them off)'));
     for (const [letter, role] of ROLES) {
       const piece = color === 'w' ? letter.toUpperCase() : letter;
-      const button = toolButton(piece, `${color === 'w' ? 'White' : 'Black'} ${role}: drag it on, or pick it and click squares`);
+      const button = toolButton(
+        piece,
+        `${color === 'w' ? 'White' : 'Black'} ${role}: drag it on, or pick it and click squares`,
+      );
       const shown = document.createElement('piece');
       shown.className = `${role} ${COLOR[color]}`;
       button.append(shown);
@@ -69,7 +85,11 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
 
   function toolButton(name, title) {
     const button = document.createElement('button');
-    Object.assign(button, { type: 'button', title, className: `spare-tool tool-${name.length === 1 ? 'piece' : name}` });
+    Object.assign(button, {
+      type: 'button',
+      title,
+      className: `spare-tool tool-${name.length === 1 ? 'piece' : name}`,
+    });
     button.dataset.tool = name;
     button.setAttribute('aria-label', title);
     button.addEventListener('click', () => pick(name));
@@ -81,7 +101,10 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     for (const b of document.querySelectorAll('.spare-tool'))
       b.setAttribute('aria-pressed', String(b.dataset.tool === tool));
     // With a piece or the bin in hand, clicks put or take: no piece is picked up.
-    ground.set({ movable: { color: tool === 'pointer' ? 'both' : undefined }, selectable: { enabled: tool === 'pointer' } });
+    ground.set({
+      movable: { color: tool === 'pointer' ? 'both' : undefined },
+      selectable: { enabled: tool === 'pointer' },
+    });
   }
 
   // With a piece in hand a click puts it on the square (or takes off the same
@@ -94,12 +117,15 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     if (!key) return;
     e.stopPropagation();
     e.preventDefault();
-    const put = tool === 'trash' || letterOf(ground.state.pieces.get(key)) === tool ? undefined
-      : { role: ROLE_NAME[tool.toLowerCase()], color: tool === tool.toUpperCase() ? 'white' : 'black' };
+    const put =
+      tool === 'trash' || letterOf(ground.state.pieces.get(key)) === tool
+        ? undefined
+        : { role: ROLE_NAME[tool.toLowerCase()], color: tool === tool.toUpperCase() ? 'white' : 'black' };
     ground.setPieces(new Map([[key, put]]));
     changed(ground.getFen());
   }
-  for (const type of ['mousedown', 'touchstart']) $('editor-board').addEventListener(type, onBoardPress, { capture: true, passive: false });
+  for (const type of ['mousedown', 'touchstart'])
+    $('editor-board').addEventListener(type, onBoardPress, { capture: true, passive: false });
 
   // --- The position's fields and the FEN box -------------------------------------
   function show() {
@@ -146,7 +172,13 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
       const rights = new Set(pos.castling);
       if (e.target.checked) rights.add(c.right);
       else rights.delete(c.right);
-      pos = { ...pos, castling: 'KQkq'.split('').filter((r) => rights.has(r)).join('') };
+      pos = {
+        ...pos,
+        castling: 'KQkq'
+          .split('')
+          .filter((r) => rights.has(r))
+          .join(''),
+      };
       show();
     });
   }
@@ -202,7 +234,9 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     const held = await scheduler.position(fen).catch((e) => ({ fen: null, notes: [e.message] }));
     const refusal = held.notes.find((n) => n.startsWith('fen refused'));
     if (refusal || !held.fen) {
-      say(`The engine refused this position: ${refusal ? refusal.replace(/^fen refused:?\s*/, '') : held.notes.join('; ')}.`);
+      say(
+        `The engine refused this position: ${refusal ? refusal.replace(/^fen refused:?\s*/, '') : held.notes.join('; ')}.`,
+      );
       return null;
     }
     say(held.notes.length > 0 ? `The engine says: ${held.notes.join('; ')}.` : '', true);

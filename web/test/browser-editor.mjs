@@ -12,18 +12,26 @@ const shots = shotsArg ? resolve(shotsArg) : null;
 const server = await serveSite(resolve(siteArg));
 
 // The centre of a square of a board (#board or #editor-board), as it is turned.
-const squareAt = (page, board, sq) => page.evaluate((id, s) => {
-  const el = document.getElementById(id);
-  const r = el.querySelector('cg-board').getBoundingClientRect();
-  const black = el.classList.contains('orientation-black');
-  const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
-  const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
-  return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
-}, board, sq);
-const centre = (page, sel) => page.$eval(sel, (e) => {
-  const r = e.getBoundingClientRect();
-  return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-});
+const squareAt = (page, board, sq) =>
+  page.evaluate(
+    (id, s) => {
+      const el = document.getElementById(id);
+      const r = el.querySelector('cg-board').getBoundingClientRect();
+      const black = el.classList.contains('orientation-black');
+      const file = s.charCodeAt(0) - 97,
+        rank = Number(s[1]) - 1;
+      const fx = black ? 7 - file : file,
+        fy = black ? rank : 7 - rank;
+      return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
+    },
+    board,
+    sq,
+  );
+const centre = (page, sel) =>
+  page.$eval(sel, (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
 async function drag(page, from, to) {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
@@ -53,41 +61,60 @@ try {
   const page = await chrome.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000), 'the engine starts');
+  check(
+    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts',
+  );
 
   // --- K+Q against K, built by drag and by click --------------------------------------
   await page.click('#mode-editor');
-  check(await waitFor(page, () => !document.getElementById('panel-editor').hidden) &&
-    (await edFen(page)) === 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', 'the editor opens on the position shown');
+  check(
+    (await waitFor(page, () => !document.getElementById('panel-editor').hidden)) &&
+      (await edFen(page)) === 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
+    'the editor opens on the position shown',
+  );
   await page.click('#ed-clear');
   check((await edFen(page)) === '8/8/8/8/8/8/8/8 w - - 0 1', 'Clear board empties it, no rights left');
   await drag(page, await centre(page, spare('K')), await squareAt(page, 'editor-board', 'e1'));
   await drag(page, await centre(page, spare('k')), await squareAt(page, 'editor-board', 'e8'));
   await settle();
-  check((await edFen(page)) === '4k3/8/8/8/8/8/8/4K3 w - - 0 1', `the kings dragged on from the spare rows (${await edFen(page)})`);
+  check(
+    (await edFen(page)) === '4k3/8/8/8/8/8/8/4K3 w - - 0 1',
+    `the kings dragged on from the spare rows (${await edFen(page)})`,
+  );
   await page.click(spare('Q'));
   await click(page, 'editor-board', 'd1');
   await click(page, 'editor-board', 'a5');
-  await click(page, 'editor-board', 'a5');  // the same piece again: taken off
+  await click(page, 'editor-board', 'a5'); // the same piece again: taken off
   await page.click(spare('R'));
   await click(page, 'editor-board', 'h1');
   await click(page, 'editor-board', 'a1');
   await page.click(spare('trash'));
   await click(page, 'editor-board', 'a1');
   await settle();
-  check((await edFen(page)) === '4k3/8/8/8/8/8/8/3QK2R w K - 0 1',
-    `pieces put by click, one clicked off again, one binned; White's O-O is kept (${await edFen(page)})`);
-  const offered = await page.$$eval('.castling input', (l) => l.map((b) => `${b.id.slice(-1)}:${b.disabled ? 'off' : b.checked ? 'on' : 'no'}`));
+  check(
+    (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK2R w K - 0 1',
+    `pieces put by click, one clicked off again, one binned; White's O-O is kept (${await edFen(page)})`,
+  );
+  const offered = await page.$$eval('.castling input', (l) =>
+    l.map((b) => `${b.id.slice(-1)}:${b.disabled ? 'off' : b.checked ? 'on' : 'no'}`),
+  );
   check(offered.join(' ') === 'K:on Q:off k:off q:off', `only the possible right is offered (${offered.join(' ')})`);
   await page.click('#ed-castle-K');
   await page.select('#ed-turn', 'b');
-  check((await edFen(page)) === '4k3/8/8/8/8/8/8/3QK2R b - - 0 1', `Black to move, O-O taken away (${await edFen(page)})`);
+  check(
+    (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK2R b - - 0 1',
+    `Black to move, O-O taken away (${await edFen(page)})`,
+  );
   // With the pointer, pieces move freely; off the board they go.
   await page.click(spare('pointer'));
   await drag(page, await squareAt(page, 'editor-board', 'h1'), { x: 5, y: 5 });
   await drag(page, await squareAt(page, 'editor-board', 'd1'), await squareAt(page, 'editor-board', 'd4'));
   await settle();
-  check((await edFen(page)) === '4k3/8/8/8/3Q4/8/8/4K3 b - - 0 1', `the rook dragged off the board, the queen moved (${await edFen(page)})`);
+  check(
+    (await edFen(page)) === '4k3/8/8/8/3Q4/8/8/4K3 b - - 0 1',
+    `the rook dragged off the board, the queen moved (${await edFen(page)})`,
+  );
   // A FEN typed in sets the board up.
   await page.$eval('#ed-fen', (i) => i.focus());
   await page.$eval('#ed-fen', (i) => (i.value = ''));
@@ -95,13 +122,24 @@ try {
   await settle();
   const pieces = await page.$$eval('#editor-board piece:not(.ghost)', (l) => l.length);
   const ep = await page.$eval('#ed-ep', (s) => [...s.options].map((o) => o.value).join(','));
-  check(pieces === 6 && ep === '-,d6' && (await page.$eval('#ed-ep', (s) => s.value)) === 'd6', `a typed FEN sets the board and the en passant square (${pieces} pieces; ${ep})`);
+  check(
+    pieces === 6 && ep === '-,d6' && (await page.$eval('#ed-ep', (s) => s.value)) === 'd6',
+    `a typed FEN sets the board and the en passant square (${pieces} pieces; ${ep})`,
+  );
   await page.reload({ waitUntil: 'load' });
   await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
-  check(!(await page.$eval('#panel-editor', (p) => p.hidden)) && (await edFen(page)) === 'r3k2r/8/8/3pP3/8/8/8/4K3 w kq d6 0 1' &&
-    (await page.$$eval('#editor-board piece:not(.ghost)', (l) => l.length)) === 6, `the editor and its position are kept across a reload (${await edFen(page)})`);
+  check(
+    !(await page.$eval('#panel-editor', (p) => p.hidden)) &&
+      (await edFen(page)) === 'r3k2r/8/8/3pP3/8/8/8/4K3 w kq d6 0 1' &&
+      (await page.$$eval('#editor-board piece:not(.ghost)', (l) => l.length)) === 6,
+    `the editor and its position are kept across a reload (${await edFen(page)})`,
+  );
   if (shots) {
-    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+    for (const [w, h] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width: w, height: h });
       await new Promise((r) => setTimeout(r, 300));
       await page.screenshot({ path: join(shots, `editor-${w}x${h}.png`), fullPage: true });
@@ -112,41 +150,75 @@ try {
 
   // --- Refused positions ----------------------------------------------------------------
   const setTyped = async (fen) => {
-    await page.$eval('#ed-fen', (i, f) => {
-      i.value = f;
-      i.dispatchEvent(new Event('input'));
-    }, fen);
+    await page.$eval(
+      '#ed-fen',
+      (i, f) => {
+        i.value = f;
+        i.dispatchEvent(new Event('input'));
+      },
+      fen,
+    );
   };
   await setTyped('4k3/8/8/8/8/8/8/3KK3 w - - 0 1');
   await page.click('#ed-play');
   const twoKings = await text(page, '#ed-message');
-  check(twoKings.includes('White has 2 kings') && !(await page.$eval('#panel-editor', (p) => p.hidden)), `two white kings: refused on the page (${twoKings})`);
+  check(
+    twoKings.includes('White has 2 kings') && !(await page.$eval('#panel-editor', (p) => p.hidden)),
+    `two white kings: refused on the page (${twoKings})`,
+  );
   await setTyped('4k2R/8/8/8/8/8/8/4K3 w - - 0 1');
   await page.click('#ed-analyse');
-  check((await text(page, '#ed-message')).includes('Black is in check with White to move'), `the side not to move in check (${await text(page, '#ed-message')})`);
+  check(
+    (await text(page, '#ed-message')).includes('Black is in check with White to move'),
+    `the side not to move in check (${await text(page, '#ed-message')})`,
+  );
   // Three queens beside eight pawns: the engine sees what the page does not.
   await setTyped('4k3/8/8/8/8/QQQ5/PPPPPPPP/4K3 w - - 0 1');
   await page.click('#ed-play');
-  check(await waitFor(page, () => document.getElementById('ed-message').textContent.startsWith('The engine refused')) &&
-    (await text(page, '#ed-message')).includes('promoted'), `the engine refuses what the page lets by, and it is said (${await text(page, '#ed-message')})`);
+  check(
+    (await waitFor(page, () => document.getElementById('ed-message').textContent.startsWith('The engine refused'))) &&
+      (await text(page, '#ed-message')).includes('promoted'),
+    `the engine refuses what the page lets by, and it is said (${await text(page, '#ed-message')})`,
+  );
 
   // --- Analyse and play from an edited position --------------------------------------------
   await setTyped('4k3/8/8/8/8/8/8/3QK3 w - - 0 1');
   await page.click('#ed-analyse');
-  check(await waitFor(page, () => !document.getElementById('panel-analyse').hidden &&
-    document.getElementById('fen-input').value === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1'), 'Analyse opens the position in Analyse');
+  check(
+    await waitFor(
+      page,
+      () =>
+        !document.getElementById('panel-analyse').hidden &&
+        document.getElementById('fen-input').value === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1',
+    ),
+    'Analyse opens the position in Analyse',
+  );
   await page.click('#fen-edit');
-  check(await waitFor(page, () => !document.getElementById('panel-editor').hidden) &&
-    (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1', 'Board editor in Analyse opens the editor on the position analysed');
+  check(
+    (await waitFor(page, () => !document.getElementById('panel-editor').hidden)) &&
+      (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1',
+    'Board editor in Analyse opens the editor on the position analysed',
+  );
   await page.click('#ed-play');
-  const playing = await waitFor(page, () => !document.getElementById('panel-play').hidden &&
-    document.getElementById('status').textContent === 'Your move.', null, 15000);
+  const playing = await waitFor(
+    page,
+    () =>
+      !document.getElementById('panel-play').hidden && document.getElementById('status').textContent === 'Your move.',
+    null,
+    15000,
+  );
   const pgn = await page.$eval('#pgn', (t) => t.value);
-  check(playing && pgn.includes('[FEN "4k3/8/8/8/8/8/8/3QK3 w - - 0 1"]'), 'Play from here starts a game from the edited position');
+  check(
+    playing && pgn.includes('[FEN "4k3/8/8/8/8/8/8/3QK3 w - - 0 1"]'),
+    'Play from here starts a game from the edited position',
+  );
   await click(page, 'board', 'd1');
   await click(page, 'board', 'd6');
-  check(await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000) &&
-    (await sans(page))[0] === 'Qd6', `a move in it, and Ostrel's reply (${(await sans(page)).join(' ')})`);
+  check(
+    (await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000)) &&
+      (await sans(page))[0] === 'Qd6',
+    `a move in it, and Ostrel's reply (${(await sans(page)).join(' ')})`,
+  );
 
   // --- Premoves -------------------------------------------------------------------------
   await page.select('#time-control', 'movetime 5000');
@@ -161,10 +233,16 @@ try {
   const marked = await premoveShown(page);
   const thinking = (await moveCount(page)) === 1;
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 3, null, 15000);
-  check(thinking && marked === 2 && (await sans(page))[2] === 'Nf3', `a premove made while Ostrel thinks (its squares marked: ${marked}) is played at once after the reply (${(await sans(page)).join(' ')})`);
+  check(
+    thinking && marked === 2 && (await sans(page))[2] === 'Nf3',
+    `a premove made while Ostrel thinks (its squares marked: ${marked}) is played at once after the reply (${(await sans(page)).join(' ')})`,
+  );
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   // One cancelled by a click on an empty square, one by a right-click: neither is played.
-  for (const [how, cancel] of [['a click elsewhere', () => click(page, 'board', 'h5')], ['a right-click', () => click(page, 'board', 'a4', 'right')]]) {
+  for (const [how, cancel] of [
+    ['a click elsewhere', () => click(page, 'board', 'h5')],
+    ['a right-click', () => click(page, 'board', 'a4', 'right')],
+  ]) {
     const count = await moveCount(page);
     await click(page, 'board', 'd2');
     await click(page, 'board', 'd3');
@@ -176,9 +254,11 @@ try {
     const gone = (await premoveShown(page)) === 0;
     await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n + 2, count, 15000);
     await new Promise((r) => setTimeout(r, 500));
-    check(set === 2 && gone && (await moveCount(page)) === count + 2 && (await status(page)) === 'Your move.',
-      `a premove cancelled by ${how} is not played (marked ${set}, then ${gone ? 'not' : 'still'}; ${(await sans(page)).slice(count).join(' ')}; ${await status(page)})`);
-    await page.click('#take-back');  // d3 out again, for the next round
+    check(
+      set === 2 && gone && (await moveCount(page)) === count + 2 && (await status(page)) === 'Your move.',
+      `a premove cancelled by ${how} is not played (marked ${set}, then ${gone ? 'not' : 'still'}; ${(await sans(page)).slice(count).join(' ')}; ${await status(page)})`,
+    );
+    await page.click('#take-back'); // d3 out again, for the next round
     await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n, count);
   }
   // Premoves off in Settings: a move while Ostrel thinks is not taken.
@@ -194,7 +274,10 @@ try {
   const none = await premoveShown(page);
   await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n + 2, before, 15000);
   await new Promise((r) => setTimeout(r, 500));
-  check(none === 0 && (await moveCount(page)) === before + 2, `with premoves off none is taken (marked ${none}; ${before} moves before; ${(await sans(page)).slice(before).join(' ')})`);
+  check(
+    none === 0 && (await moveCount(page)) === before + 2,
+    `with premoves off none is taken (marked ${none}; ${before} moves before; ${(await sans(page)).slice(before).join(' ')})`,
+  );
   if (shots) {
     await page.click('#mode-settings');
     await page.click('#premoves');
