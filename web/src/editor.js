@@ -50,6 +50,8 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     drawable: { enabled: false },
     events: { change: () => changed(ground.getFen()) },
   });
+  // Pieces are placed by where the board is: measure it again when the page moves it.
+  new ResizeObserver(() => ground.state.dom.bounds.clear()).observe(document.body);
 
   function changed(board) {
     pos = { ...pos, board };
@@ -199,9 +201,10 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   });
   $('ed-fen').addEventListener('change', () => ($('ed-fen').value = editorFen(pos)));
   $('ed-start').addEventListener('click', () => load(START_FEN));
-  // Cleared, the board keeps the rights asked for: they come back with their king and rook.
+  // Cleared, the board keeps the side and the rights asked for (they come
+  // back with their king and rook); the move counts start again.
   $('ed-clear').addEventListener('click', () => {
-    pos = { ...pos, board: EMPTY_BOARD, ep: '-' };
+    pos = { ...pos, board: EMPTY_BOARD, ep: '-', half: 0, full: 1 };
     ground.set({ fen: EMPTY_BOARD });
     show();
   });

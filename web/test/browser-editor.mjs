@@ -289,6 +289,46 @@ try {
     await click(page, 'board', 'c4');
     await page.screenshot({ path: join(shots, 'premove-1280x800.png') });
   }
+  // --- On a phone: taps put pieces on and take them off ------------------------------------
+  const phone = await chrome.browser.newPage();
+  await phone.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await phone.goto(`${server.origin}/`, { waitUntil: 'load' });
+  await waitFor(phone, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+  await phone.tap('#mode-editor');
+  await phone.tap('#ed-clear');
+  const tapSquare = async (sq) => {
+    const p = await squareAt(phone, 'editor-board', sq);
+    await phone.touchscreen.tap(p.x, p.y);
+  };
+  const tapTool = async (piece) => {
+    const p = await centre(phone, spare(piece));
+    await phone.touchscreen.tap(p.x, p.y);
+  };
+  for (const [piece, sq] of [
+    ['K', 'g1'],
+    ['k', 'g8'],
+    ['P', 'h2'],
+    ['P', 'h3'],
+  ]) {
+    await tapTool(piece);
+    await tapSquare(sq);
+  }
+  await tapTool('trash');
+  await tapSquare('h3');
+  // A finger drags a queen on from the spare row.
+  const from = await centre(phone, spare('q'));
+  const to = await squareAt(phone, 'editor-board', 'd4');
+  await phone.touchscreen.touchStart(from.x, from.y);
+  for (let i = 1; i <= 6; i++)
+    await phone.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 6, from.y + ((to.y - from.y) * i) / 6);
+  await phone.touchscreen.touchEnd();
+  await settle();
+  const tapped = await edFen(phone);
+  check(
+    tapped === '6k1/8/8/8/3q4/8/7P/6K1 w - - 0 1',
+    `taps put pieces on, the bin takes one off, a finger drags one on (${tapped})`,
+  );
+  await phone.close();
 } catch (e) {
   check(false, `the editor test stopped: ${e.message}`);
 } finally {
