@@ -296,6 +296,7 @@ try {
   await waitFor(phone, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
   await phone.tap('#mode-editor');
   await phone.tap('#ed-clear');
+  await phone.select('#ed-turn', 'w'); // the editor opened on the game's position, whoever was to move there
   const tapSquare = async (sq) => {
     const p = await squareAt(phone, 'editor-board', sq);
     await phone.touchscreen.tap(p.x, p.y);
