@@ -200,6 +200,7 @@ browser_tests() {
   # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
   timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
   timeout 120 node "$root/web/test/browser-levels.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/browser-levels.log"; add_summary "$web_build/browser-levels.log" levels
+  timeout 300 node "$root/web/test/browser-editor.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/editor.log"; add_summary "$web_build/editor.log" editor  # the board editor and premoves
   lowest_node_tests "$chromium"
   uci_match
 }

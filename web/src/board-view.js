@@ -24,7 +24,7 @@ export function createBoard(element, dialog, onMove) {
     animation: { enabled: true, duration: 150 },
     highlight: { lastMove: true, check: true },
     movable: { free: false, showDests: true, events: { after: (from, to) => onMove(from, to) } },
-    premovable: { enabled: false },
+    premovable: { enabled: false, showDests: true, castle: true, events: { set: () => (premoveAt = shownFen) } },
     draggable: { enabled: true, showGhost: true },
     drawable: { enabled: true, visible: true, brushes: LINE_BRUSHES },
   });
@@ -32,24 +32,39 @@ export function createBoard(element, dialog, onMove) {
   // above it later (the engine's mode, a warning) moves it down, and clicks
   // would land a square off. The page's height changes then: measure again.
   new ResizeObserver(() => ground.state.dom.bounds.clear()).observe(document.body);
+  // A premove is cancelled by a right-click too, as a click on an empty square does.
+  element.addEventListener('mousedown', (e) => e.button === 2 && ground.cancelPremove());
   let shown = null;
+  let shownFen = null;   // the position on the board
+  let premoveAt = null;  // the position the player's premove was made in
   return {
-    // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null }
+    // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null,
+    //   premove: { color, before } | null } — premove: the player (color) may move
+    //   ahead while the other side thinks; before is the position before the
+    //   last move, so a premove made there is played once the reply is on.
     show(view) {
       const side = view.fen.split(' ')[1];
       const key = JSON.stringify({ ...view, dests: view.dests ? [...view.dests] : null });
       if (key === shown) return;  // nothing changed: keep the board as it is (and the player's drawing)
       const moved = shown === null || JSON.parse(shown).fen !== view.fen;
       shown = key;
+      shownFen = view.fen;
+      const ahead = view.premove && !view.dests;  // the other side's turn: the player may premove
       ground.set({
         fen: view.fen.split(' ')[0],
         orientation: COLOR[view.orientation],
         turnColor: COLOR[side],
         lastMove: view.lastMove ?? undefined,
         check: view.check ? COLOR[side] : false,
-        movable: { color: view.dests ? COLOR[side] : undefined, dests: view.dests ?? new Map() },
+        movable: { color: view.dests ? COLOR[side] : ahead ? COLOR[view.premove.color] : undefined, dests: view.dests ?? new Map() },
+        premovable: { enabled: Boolean(view.premove) },
       });
       if (moved) ground.setShapes([]);  // the player's arrows belong to the position they were drawn on
+      if (!ground.state.premovable.current || ahead) return;
+      // The reply is on the board: the premove is played if it is legal now
+      // (the board component drops it if not); anything else cancels it.
+      if (view.dests && view.premove?.before === premoveAt) queueMicrotask(() => ground.playPremove());
+      else ground.cancelPremove();
     },
     // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
     // move, the review's better move).

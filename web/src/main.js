@@ -7,6 +7,7 @@ import '@lichess-org/chessground/assets/chessground.cburnett.css';
 import '../style.css';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board-view.js';
+import { createEditor } from './editor.js';
 import { isLive, isLiveClockGame, restoreGame, storeGame, toMove } from './game.js';
 import { GameTree } from './game-tree.js';
 import { openEngine, startHosting } from './hosting.js';
@@ -320,7 +321,8 @@ $('show-eval-play').addEventListener('change', (e) => {
   app.changed();
 });
 // The look of the board and the page, kept with the other settings.
-for (const [id, key, read] of [['auto-queen', 'autoQueen', (e) => e.checked], ['coordinates', 'coordinates', (e) => e.checked],
+for (const [id, key, read] of [['auto-queen', 'autoQueen', (e) => e.checked], ['premoves', 'premoves', (e) => e.checked],
+  ['coordinates', 'coordinates', (e) => e.checked],
   ['board-look', 'boardLook', (e) => e.value], ['page-theme', 'theme', (e) => e.value]]) {
   $(id).addEventListener('change', (e) => {
     app.state.settings[key] = read(e.target);
@@ -351,6 +353,7 @@ $('download-pgn').addEventListener('click', () => {
 document.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   if (event.target.closest('input, textarea, select')) return;
+  if (app.state.mode === 'editor') return;  // the game's keys would act on a game not shown
   const actions = {
     arrowleft: walk.prev, arrowright: walk.next, home: walk.first, end: walk.last,
     n: () => play.newGame(), t: () => play.takeBack(), u: () => analysis.undo(), f: flip,
@@ -393,6 +396,12 @@ const restored = restore();
 if (!restored) play.freshGame();
 play.fillForm();
 picker.fill();
+// The board editor, on the position it was left with.
+createEditor({
+  $, scheduler, model, view: viewFns, setMode, engineReady,
+  play: (fen) => play.playFrom(fen),
+  analyse: (fen) => analysis.openShared({ fen }),
+});
 $('no-script').hidden = true;  // the bundle runs
 render();
 

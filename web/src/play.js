@@ -245,6 +245,11 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     thinking: () => thinking !== null, resume, score: () => playEval, userMove, render, fillForm,
     takeBack: doTakeBack,
     newGame: startFromForm,
+    // A game from a position already checked by the engine (the board editor's), the side as the form says.
+    playFrom: (fen) => {
+      $('play-message').textContent = '';
+      startGame(fen, pickSide());
+    },
     freshGame: () => {
       model.state.game = newGame({ userColor: 'w', timeControl: readTimeControl(model.state.timeControl), now: now() });
     },

@@ -2,7 +2,7 @@
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
 import { showEval } from './eval-bar.js';
-import { isLiveClockGame, toMove } from './game.js';
+import { isLive, isLiveClockGame, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
@@ -30,16 +30,17 @@ export function createView(app, board) {
     const s = app.state;
     const record = app.shown();
     const node = app.node();
-    for (const m of ['play', 'analyse', 'settings']) {
+    for (const m of ['play', 'analyse', 'editor', 'settings']) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
     }
-    $('pgn-box').hidden = s.mode === 'settings';
+    document.body.dataset.mode = s.mode;  // the editor's board and pieces take the board's place
+    $('pgn-box').hidden = s.mode === 'settings' || s.mode === 'editor';
     // Learning from the mistakes, the board shows the exercise instead.
     const puzzle = app.review.puzzle();
     board.show(puzzle ? { fen: puzzle.fen, orientation: puzzle.orientation, lastMove: puzzle.lastMove, check: inCheck(puzzle.fen), dests: puzzle.dests } : {
       fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
-      check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null,
+      check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null, premove: premoveOf(node),
     });
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
@@ -67,6 +68,14 @@ export function createView(app, board) {
     status.classList.toggle('warn', said.warn);
   }
 
+  // In a game going on, at its last move, the player may move ahead while
+  // Ostrel thinks (unless premoves are off in Settings).
+  function premoveOf(node) {
+    const { mode, game, settings } = app.state;
+    if (mode !== 'play' || settings.premoves === false || !app.engineReady || !isLive(game) || game.view !== game.tip) return null;
+    return { color: game.userColor, before: node.parent === null ? null : app.shown().tree.get(node.parent).fen };
+  }
+
   // What the engine says: the eval bar, its arrow and the analysis figures.
   function renderEngine() {
     const s = app.state;
@@ -86,6 +95,7 @@ export function createView(app, board) {
     const look = settings.boardLook ?? 'brown';
     const theme = settings.theme ?? 'system';
     $('auto-queen').checked = Boolean(settings.autoQueen);
+    $('premoves').checked = settings.premoves !== false;
     $('coordinates').checked = coords;
     $('board-look').value = look;
     $('page-theme').value = theme;
@@ -126,6 +136,7 @@ export function createView(app, board) {
       return toMove(game) === game.userColor ? 'Your move.' : '';
     }
     if (s.mode === 'settings') return 'Settings: a change counts from the engine’s next search.';
+    if (s.mode === 'editor') return 'Board editor: set the position up, then play or analyse it.';
     if (node.children.length === 0 && !findAnyMove(node.fen)) return 'No move here: the game is over in this position.';
     return `Analysis: ${COLOR_NAME[sideToMove(node.fen)]} to move; move pieces for either side.`;
   }
