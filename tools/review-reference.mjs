@@ -11,6 +11,15 @@
 // at depth 18 on one thread (a repeatable budget):
 //   node tools/review-reference.mjs /usr/games/stockfish 'depth 18' \
 //     web/test/data/review-games.pgn > web/test/data/review-reference.json
+// The kept file was made when the review searched the positions first to
+// last and judged a move by the drop between two searches; made again the
+// way the review works now, stockfish marks 20 of its 21 mistakes and
+// blunders ? or ?? again (9...c6 of the Immortal becomes ?!) and finds two
+// more, so the kept one stays the reference.
+// The page's own review at the normal budget, which web/test/review-games.mjs
+// compares each run with (the native build gives the web build's nodes):
+//   node tools/review-reference.mjs build/ostrel normal \
+//     web/test/data/review-games.pgn > web/test/data/review-ostrel-normal.json
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';

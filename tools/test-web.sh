@@ -196,6 +196,8 @@ browser_tests() {
   timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
   # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
   timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
+  # The review of six master games with the web engine under node, against stockfish's reference.
+  timeout 240 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
   uci_match
 }
