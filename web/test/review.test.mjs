@@ -156,6 +156,7 @@ function scriptedEngine(delayMs = 0, onGo = () => {}) {
   const engine = scriptedEngine();
   const progress = [];
   const run = startReview(engine, game, { budget: 'quick', onProgress: (done, total) => progress.push(`${done}/${total}`) });
+  check(progress.length === 0, 'no progress before startReview returns, though the final mate needs no search');
   const out = await run.promise;
   const gos = engine.sent.filter((l) => l.startsWith('go'));
   check(gos.length === 7 && gos.every((l) => l === 'go nodes 100000'), `quick review: 7 searches at 100000 nodes (${gos.length}), none in the mated position`);

@@ -33,6 +33,10 @@ export function startReview(client, game, { budget = 'normal', onProgress } = {}
   let cancelled = false;
 
   async function run() {
+    // The first position gone over is the game's last, which needs no
+    // search when it is a mate: its progress still comes only after
+    // startReview has returned (the caller keeps the run by then).
+    await null;
     const analyses = positions.map(() => null);
     // A cleared table of one size and a node budget: the same game gives the
     // same marks every run.
