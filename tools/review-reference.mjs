@@ -4,12 +4,22 @@
 // thresholds), and prints the marks as JSON.
 //
 //   node tools/review-reference.mjs <engine> <budget> <games.pgn> [threads]
+//     engine: a UCI program, or the web build's loader (ostrel.js), run by node
 //     budget: 'depth 18', a node count, or quick | normal | deep
 //
 // The reference the page's review is checked against is Debian's stockfish
 // at depth 18 on one thread (a repeatable budget):
 //   node tools/review-reference.mjs /usr/games/stockfish 'depth 18' \
 //     web/test/data/review-games.pgn > web/test/data/review-reference.json
+// The kept file was made when the review searched the positions first to
+// last and judged a move by the drop between two searches; made again the
+// way the review works now, stockfish marks 20 of its 21 mistakes and
+// blunders ? or ?? again (9...c6 of the Immortal becomes ?!) and finds two
+// more, so the kept one stays the reference.
+// The page's own review at the normal budget, which web/test/review-games.mjs
+// compares each run with (the native build gives the web build's nodes):
+//   node tools/review-reference.mjs build/ostrel normal \
+//     web/test/data/review-games.pgn > web/test/data/review-ostrel-normal.json
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
@@ -21,9 +31,11 @@ const require = createRequire(`${here}../web/package.json`);
 const { Chess } = require('chess.js');
 const { startReview } = await import(`${here}../web/src/review/driver.js`);
 
-// A UCI engine process as a client: send(line), onLine(callback).
+// A UCI engine process as a client: send(line), onLine(callback). A path
+// ending in .js is the web build's loader: the WebAssembly engine under node.
 export function processClient(path, { threads = 1 } = {}) {
-  const child = spawn(path, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const [command, args] = path.endsWith('.js') ? [process.execPath, ['--no-experimental-fetch', path]] : [path, []];
+  const child = spawn(command, args, { stdio: ['pipe', 'pipe', 'inherit'] });
   const listeners = new Set();
   createInterface({ input: child.stdout }).on('line', (line) => listeners.forEach((l) => l(line.trim())));
   const client = {
@@ -33,6 +45,7 @@ export function processClient(path, { threads = 1 } = {}) {
       return () => listeners.delete(listener);
     },
     close: () => child.stdin.end('quit\n'),
+    exited: new Promise((resolve) => child.on('exit', resolve)),
   };
   const ready = new Promise((resolve) => {
     const off = client.onLine((line) => {
@@ -57,7 +70,8 @@ export function readGames(text) {
 }
 
 // Reviews each game; per move: its SAN, the mover, the drop and the mark.
-export async function reviewGames(client, games, budget) {
+// onGame(entry) after each game.
+export async function reviewGames(client, games, budget, onGame = () => {}) {
   const out = [];
   for (const g of games) {
     const started = performance.now();
@@ -68,6 +82,7 @@ export async function reviewGames(client, games, budget) {
       moves: review.moves.map((m) => ({ san: m.san, mover: m.mover, drop: Number(m.drop.toFixed(2)), judgement: m.judgement })),
       accuracy: { w: Number(review.summary.w.accuracy.toFixed(1)), b: Number(review.summary.b.accuracy.toFixed(1)) },
     });
+    onGame(out.at(-1));
   }
   return out;
 }

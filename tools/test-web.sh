@@ -201,6 +201,8 @@ browser_tests() {
   timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
   timeout 120 node "$root/web/test/browser-levels.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/browser-levels.log"; add_summary "$web_build/browser-levels.log" levels
   timeout 300 node "$root/web/test/browser-editor.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/editor.log"; add_summary "$web_build/editor.log" editor  # the board editor and premoves
+  # The review of six master games with the web engine under node, against stockfish's reference.
+  timeout 240 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
   uci_match
 }

@@ -50,6 +50,44 @@ check(s.b.accuracy < 50, `summary accuracy: a game-level figure, Black's blunder
 check(s.w.accuracy < (99.9999 + 58.3864 + 35.9968 + 100) / 4, `summary accuracy: White's two errors count more than in a mean (${s.w.accuracy.toFixed(1)})`);
 check(summarise([]).w.accuracy === null, 'a side without moves has no accuracy');
 
+// The judging walks back along the game. 11.Qxh7+ (Lasker-Thomas, 1912):
+// the engine chose the sacrifice without seeing the mate, and saw Black a
+// queen up after it; the mate shows only once the king has taken. The
+// sacrifice and the forced capture are no errors; the position before them
+// is worth the mate.
+{
+  const g = { startFen: 'rn3rk1/pbppq1pp/1p2pb2/4N2Q/3PN3/3B4/PPP2PPP/R3K2R w KQ - 6 11', moves: ['h5h7', 'g8h7', 'e4f6', 'h7h6'] };
+  const r = buildReview(g, [
+    { score: { cp: 50 }, best: 'h5h7', pv: ['h5h7'] },
+    { score: { cp: 800 }, best: 'g8h7', pv: ['g8h7'] },
+    { score: { mate: 6 }, best: 'e4f6', pv: ['e4f6'] },
+    { score: { mate: -5 }, best: 'h7h6', pv: ['h7h6'] },
+    { score: { mate: 5 }, best: 'e5g4', pv: ['e5g4'] },
+  ]);
+  const marks = r.moves.map((m) => m.san + m.mark).join(' ');
+  check(marks === 'Qxh7+ Kxh7 Nxf6+ Kh6', `a sacrifice whose mate shows a move later is no blunder: ${marks}`);
+  check(r.evals[0].mate === 7 && r.evals[1].mate === 6, `the positions before it are worth the mate: ${JSON.stringify(r.evals.slice(0, 2))}`);
+}
+// A move the engine did not choose that proves better than its choice
+// loses nothing, and the position was worth at least that move.
+{
+  const g = { moves: ['e2e4', 'e7e5'] };
+  const r = buildReview(g, [
+    { score: { cp: 20 }, best: 'g1f3', pv: ['g1f3'] },
+    { score: { cp: -30 }, best: 'e7e5', pv: ['e7e5'] },
+    { score: { cp: 60 }, best: 'g1f3', pv: ['g1f3'] },
+  ]);
+  check(r.moves[0].drop === 0 && r.evals[0].cp === 60, `1.e4, better than the engine thought: drop ${r.moves[0].drop}, worth ${r.evals[0].cp}`);
+  // Where the engine's choice was better, the position keeps its own search.
+  const worse = buildReview(g, [
+    { score: { cp: 90 }, best: 'g1f3', pv: ['g1f3'] },
+    { score: { cp: -30 }, best: 'e7e5', pv: ['e7e5'] },
+    { score: { cp: 30 }, best: 'g1f3', pv: ['g1f3'] },
+  ]);
+  check(worse.evals[0].cp === 90 && near(worse.moves[0].drop, winningChances(90) - winningChances(30)),
+    `1.e4 below the engine's choice: the position keeps 90, the drop is ${worse.moves[0].drop.toFixed(2)}`);
+}
+
 // The export, read back by chess.js.
 {
   const pgn = annotatedPgn(game, review, { White: 'Ann', Black: 'Bob', Result: '1-0' });
@@ -118,10 +156,16 @@ function scriptedEngine(delayMs = 0, onGo = () => {}) {
   const engine = scriptedEngine();
   const progress = [];
   const run = startReview(engine, game, { budget: 'quick', onProgress: (done, total) => progress.push(`${done}/${total}`) });
+  check(progress.length === 0, 'no progress before startReview returns, though the final mate needs no search');
   const out = await run.promise;
   const gos = engine.sent.filter((l) => l.startsWith('go'));
-  check(gos.length === 7 && gos.every((l) => l === 'go nodes 25000'), `quick review: 7 searches at 25000 nodes (${gos.length}), none in the mated position`);
+  check(gos.length === 7 && gos.every((l) => l === 'go nodes 100000'), `quick review: 7 searches at 100000 nodes (${gos.length}), none in the mated position`);
   check(engine.sent.includes('position startpos moves e2e4 e7e5 f1c4'), 'each search gets the game\'s moves up to its position');
+  const order = engine.sent.filter((l) => l.startsWith('position')).map((l) => (l.includes(' moves ') ? l.split(' moves ')[1].split(' ').length : 0));
+  check(order.join(' ') === '6 5 4 3 2 1 0', `the positions are searched from the last back to the first: plies ${order.join(' ')}`);
+  const clear = engine.sent.indexOf('setoption name Clear Hash');
+  check(clear >= 0 && clear < engine.sent.indexOf(engine.sent.find((l) => l.startsWith('go'))) && engine.sent.filter((l) => l.includes('Clear Hash')).length === 1,
+    'the table is cleared once, before the first search, and kept between the positions');
   check(progress.join(' ') === '1/8 2/8 3/8 4/8 5/8 6/8 7/8 8/8', `progress after each position: ${progress.join(' ')}`);
   check(!out.cancelled && out.review.moves.length === 7, 'the review has a judgement per move');
 }

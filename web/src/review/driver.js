@@ -9,13 +9,17 @@
 // under node); nothing else may use it until the promise resolves.
 // game: { startFen?, moves: [uci] } as in game.js. analyses[i] is
 // { score, best, pv, depth } for position i (null for a finished position
-// or one not reached); review is buildReview's result (null when cancelled).
+// or one not reached: the positions are searched from the last one back);
+// review is buildReview's result (null when cancelled).
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
 import { createSearcher } from '../uci-search.js';
 import { buildReview, gamePositions } from './game.js';
 
-export const BUDGETS = { quick: 25000, normal: 100000, deep: 400000 };
+// Nodes per position. Normal is the budget the check against the reference
+// review (web/test/review-games.mjs) is run at.
+export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
+const HASH_MB = 16;  // the engine's default: the page never changes it
 const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
 
 export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
@@ -29,13 +33,23 @@ export function startReview(client, game, { budget = 'normal', onProgress } = {}
   let cancelled = false;
 
   async function run() {
+    // The first position gone over is the game's last, which needs no
+    // search when it is a mate: its progress still comes only after
+    // startReview has returned (the caller keeps the run by then).
+    await null;
     const analyses = positions.map(() => null);
-    // A cleared table and a node budget: the same game gives the same marks every run.
+    // A cleared table of one size and a node budget: the same game gives the
+    // same marks every run.
     searcher.command('ucinewgame');
+    searcher.command(`setoption name Hash value ${HASH_MB}`);
     searcher.command('setoption name Clear Hash');
     for (const name of NEUTRAL) searcher.command(`setoption name ${name} value 100`);
+    // From the last position back to the first, the table kept between them:
+    // each search then meets what the searches of the game's later positions
+    // learnt about its line, so a refutation or a mate the game went on to
+    // show is seen from the move that allowed it.
     let done = 0;
-    for (let i = 0; i < positions.length && !cancelled; i++) {
+    for (let i = positions.length - 1; i >= 0 && !cancelled; i--) {
       if (!positions[i].end) {
         const r = await searcher.search(positions[i].command, go);
         if (cancelled) break;

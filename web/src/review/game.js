@@ -13,10 +13,11 @@
 //                    eval (after the move, White's view), best?, bestSan?, line? }
 //       best/bestSan/line (the better move and a short line in SAN) only for
 //       an inaccuracy, a mistake or a blunder where the engine preferred another move.
-//       evals[i]: White's view for every position, for the graph.
+//       evals[i]: White's view for every position, for the graph (lineEvals:
+//       what the searches after it showed the position to be worth).
 import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../rules.js';
 import { whiteScore } from '../uci-info.js';
-import { judgeGame, summarise, MARKS } from './judge.js';
+import { judgeGame, lineEvals, summarise, MARKS } from './judge.js';
 
 // 'checkmate', 'draw' or undefined after the positions in fens.
 function endOf(fens) {
@@ -64,8 +65,10 @@ function positionEval(pos, analysis) {
 
 export function buildReview(game, analyses, { lineLength = 6 } = {}) {
   const positions = gamePositions(game);
-  const evals = positions.map((p, i) => positionEval(p, analyses[i]));
-  const judged = judgeGame(evals, positions.map((p) => p.turn));
+  const turns = positions.map((p) => p.turn);
+  const agreed = positions.map((p, i) => Boolean(p.uci && analyses[i] && analyses[i].best === p.uci));
+  const evals = lineEvals(positions.map((p, i) => positionEval(p, analyses[i])), turns, agreed);
+  const judged = judgeGame(evals, turns);
   const moves = judged.map((j, i) => {
     const pos = positions[i];
     const a = analyses[i];

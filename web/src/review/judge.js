@@ -11,6 +11,7 @@
 //   moverDrop(before, after, mover)   points the mover's chances fell (>= 0)
 //   moveAccuracy(drop)          0..100
 //   classify(drop)              null | 'inaccuracy' | 'mistake' | 'blunder'
+//   lineEvals(evals, turns, agreed)   each position's value along the game, see below
 //   judgeGame(evals, turns)     one judgement per move, see below
 //   summarise(judgements)       { w: {...}, b: {...} } counts and the game's accuracy (gameAccuracy)
 //   evalText(ev)                '0.31', '-1.20', '#3', '#-3' (White's view); null at mate
@@ -41,9 +42,7 @@ export function whiteChances(ev) {
 }
 
 export function moverDrop(before, after, mover) {
-  const b = mover === 'w' ? whiteChances(before) : 100 - whiteChances(before);
-  const a = mover === 'w' ? whiteChances(after) : 100 - whiteChances(after);
-  return Math.max(0, b - a);
+  return Math.max(0, moverChances(before, mover) - moverChances(after, mover));
 }
 
 export function moveAccuracy(drop) {
@@ -56,6 +55,37 @@ export function classify(drop) {
   if (drop >= THRESHOLDS.mistake) return 'mistake';
   if (drop >= THRESHOLDS.inaccuracy) return 'inaccuracy';
   return null;
+}
+
+// What each position was worth, as far as the review can tell, walking back
+// from the end of the game. The search of the position after a move looked
+// one move further down the game's own line than the search before it, so:
+// where the engine's choice was the move played (agreed[i]), the position is
+// worth what the next one is (a deeper look at the same line: a sacrifice
+// whose mate only shows a move later is no blunder); where another move was
+// preferred, the position is worth the better of its own search and the move
+// played (the mover could always have played it). A move then loses only
+// what the engine could show a better move would have kept.
+export function lineEvals(evals, turns, agreed) {
+  const out = evals.slice();
+  for (let i = out.length - 2; i >= 0; i--) {
+    const next = oneMoveBefore(out[i + 1], turns[i]);
+    if (agreed[i] || moverChances(next, turns[i]) > moverChances(out[i], turns[i])) out[i] = next;
+  }
+  return out;
+}
+
+// A position's value seen from one move earlier, mover to play there: a
+// mate is one move further for the side that made the move.
+function oneMoveBefore(ev, mover) {
+  if (ev.mate === undefined) return ev;
+  if (ev.mate === 0) return { mate: ev.winner === 'w' ? 1 : -1 };
+  if (ev.mate > 0) return { mate: mover === 'w' ? ev.mate + 1 : ev.mate };
+  return { mate: mover === 'b' ? ev.mate - 1 : ev.mate };
+}
+
+function moverChances(ev, mover) {
+  return mover === 'w' ? whiteChances(ev) : 100 - whiteChances(ev);
 }
 
 // evals[i] is the evaluation of the position before move i (evals has one
