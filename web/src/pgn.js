@@ -127,9 +127,8 @@ export function listGames(text) {
 function startFen(headers) {
   if (!headers.FEN) return START_FEN;
   const fen = fullFen(headers.FEN);
-  let chess;
   try {
-    chess = new Chess(fen);
+    new Chess(fen);
   } catch (e) {
     throw new PgnError(`The FEN tag is not a position: ${e.message}`);
   }

@@ -4,7 +4,7 @@
 // marks in the move list, the better move as an arrow with a short line, a
 // summary per side and the annotated PGN.
 //
-//   createReview({ $, scheduler, model, view, engineReady }) -> { start(), render(), marks(), arrows(), busy() }
+//   createReview({ $, scheduler, model, view, engineReady }) -> { start(), render(), marks(), arrows() }
 // model: state, shown(); view: changed(), render(), go(id).
 import { engineClient } from './engine-client.js';
 import { isLiveClockGame } from './game.js';
@@ -196,5 +196,5 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, render, marks, arrows, busy: () => running !== null };
+  return { start, render, marks, arrows };
 }

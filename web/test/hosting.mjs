@@ -60,7 +60,9 @@ function plainServer({ refuseWorker }) {
           statSync(`${file}.br`);
           body = `${file}.br`;
           headers['Content-Encoding'] = 'br';
-        } catch {}
+        } catch {
+          // No compressed copy: the file itself.
+        }
       }
       const size = statSync(body).size;
       headers['Content-Length'] = size;
