@@ -199,7 +199,6 @@ for (const m of ['play', 'analyse', 'settings']) $(`mode-${m}`).addEventListener
 // --- Drawing the page ---------------------------------------------------------------
 
 const board = createBoard($('board'), $('promotion'), onBoardMove);
-app.board = board;
 
 app.changed = () => {
   render();
@@ -263,11 +262,20 @@ $('copy-link').addEventListener('click', async () => {
   render();
 });
 
-const view = createView(app, board);
+// The view draws from the model, the engine's state and each panel's own
+// figures (the controllers, made below); it reaches no controller else.
+const view = createView({
+  $, board,
+  model: { state: app.state, shown: app.shown, node: app.node, mayMove: () => app.userMayMove() },
+  page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
+  panels: {
+    play: { render: () => play.render(), score: () => play.score(), thinking: () => play.thinking() },
+    analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
+    review: { render: () => review.render(), marks: () => review.marks(), arrows: () => review.arrows() },
+  },
+  go: (id) => app.go(id),
+});
 const render = view.render;
-app.render = view.render;
-app.renderEngine = view.renderEngine;
-app.renderPlayers = view.renderPlayers;
 
 // --- Sounds ------------------------------------------------------------------------
 
@@ -356,16 +364,14 @@ document.addEventListener('visibilitychange', () => document.hidden && app.save(
 const model = { state: app.state, shown: app.shown, node: app.node };
 const engineReady = () => app.engineReady;
 const viewFns = {
-  changed: () => app.changed(), render: () => render(), renderEngine: () => app.renderEngine(),
-  renderPlayers: () => app.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
+  changed: () => app.changed(), render: () => render(), renderEngine: () => view.renderEngine(),
+  renderPlayers: () => view.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
   go: (id) => app.go(id),
 };
 const setMode = (mode) => app.setMode(mode);
 const play = createPlay({ $, scheduler, model, view: viewFns, setMode, engineReady });
 const analysis = createAnalysis({ $, scheduler, model, view: viewFns, setMode, engineReady });
-app.play = play;
-app.analysis = analysis;
-app.review = createReview({ $, scheduler, model, view: viewFns, engineReady });
+const review = createReview({ $, scheduler, model, view: viewFns, engineReady });
 $('play-here').addEventListener('click', () => {
   app.state.startFrom = 'analysis';
   play.fillForm();

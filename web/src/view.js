@@ -22,14 +22,20 @@ const treeId = (tree) => {
 // a scoresheet: black figures read best small.
 const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
-export function createView(app, board) {
-  const { $ } = app;
+// What it draws from: $ (the page's elements), the board, the game model
+// (state, shown(), node(), mayMove()), page() (the engine's state and what
+// is said: { ready, failed, mode, message }) and each panel's figures and
+// drawing: play { render(), score(), thinking() }, analysis { render(),
+// score(), arrows() }, review { render(), marks(), arrows() }. go(id) is a
+// click on a move in the list. It changes nothing but the page.
+//   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
+export function createView({ $, board, model, page, panels, go }) {
   let lastList = null;
 
   function render() {
-    const s = app.state;
-    const record = app.shown();
-    const node = app.node();
+    const s = model.state;
+    const record = model.shown();
+    const node = model.node();
     for (const m of ['play', 'analyse', 'settings']) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
@@ -37,16 +43,16 @@ export function createView(app, board) {
     $('pgn-box').hidden = s.mode === 'settings';
     board.show({
       fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
-      check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null,
+      check: inCheck(node.fen), dests: model.mayMove() ? destinations(node.fen) : null,
     });
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
-    const marks = app.review.marks();
+    const marks = panels.review.marks();
     const listKey = [treeId(record.tree), record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
       [...marks.keys()]];
     if (JSON.stringify(listKey) !== lastList) {
       lastList = JSON.stringify(listKey);
-      renderMoves($('moves'), record.tree, record.view, result, app.go, marks);
+      renderMoves($('moves'), record.tree, record.view, result, go, marks);
       $('pgn').value = exportPgn(record.tree, record.headers);
     }
     $('undo').hidden = s.mode !== 'analyse';
@@ -55,25 +61,25 @@ export function createView(app, board) {
     announce(record, node);
     renderPlayers();
     renderEngine();
-    app.play.render();
-    app.review.render();
+    panels.play.render();
+    panels.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
-    const said = app.message ?? { text: defaultStatus(), warn: false };
+    const said = page().message ?? { text: defaultStatus(), warn: false };
     status.textContent = said.text;
     status.classList.toggle('warn', said.warn);
   }
 
   // What the engine says: the eval bar, its arrow and the analysis figures.
   function renderEngine() {
-    const s = app.state;
+    const s = model.state;
     const inPlay = s.mode === 'play';
-    showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
+    showEval($('eval-bar'), inPlay ? panels.play.score() : panels.analysis.score(), s.orientation,
       s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game)));
-    const engineArrows = s.mode === 'analyse' ? app.analysis.arrows() : [];
-    board.arrows([...app.review.arrows(), ...engineArrows]);
-    app.analysis.render();
+    const engineArrows = s.mode === 'analyse' ? panels.analysis.arrows() : [];
+    board.arrows([...panels.review.arrows(), ...engineArrows]);
+    panels.analysis.render();
   }
 
   // Coordinates, the board's colours and light or dark: the system's choice
@@ -106,20 +112,20 @@ export function createView(app, board) {
       return;
     }
     const color = node.ply % 2 === 1 ? 'w' : 'b';
-    const game = app.state.game;
-    const byName = record === game && app.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
+    const game = model.state.game;
+    const byName = record === game && model.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
     region.textContent = announceMove({ number: Math.ceil(node.ply / 2), color, san: node.san, byName });
   }
 
   function defaultStatus() {
-    const s = app.state;
-    if (!app.engineReady) return startingText();
-    const node = app.node();
+    const s = model.state;
+    if (!page().ready) return startingText();
+    const node = model.node();
     if (s.mode === 'play') {
       const game = s.game;
       if (game.view !== game.tip) return 'An earlier position of the game: » or End goes back to the game.';
       if (game.result) return `Game over. ${game.result.text}`;
-      if (app.play.thinking()) return 'Ostrel is thinking…';
+      if (panels.play.thinking()) return 'Ostrel is thinking…';
       return toMove(game) === game.userColor ? 'Your move.' : '';
     }
     if (s.mode === 'settings') return 'Settings: a change counts from the engine’s next search.';
@@ -128,8 +134,8 @@ export function createView(app, board) {
   }
 
   function startingText() {
-    if (app.noEngine) return 'The engine is not running (see above).';
-    if (app.hosting?.mode === 'messages') return 'Starting the engine in message mode…';
+    if (page().failed) return 'The engine is not running (see above).';
+    if (page().mode === 'messages') return 'Starting the engine in message mode…';
     return 'Starting the engine…';
   }
 
@@ -137,12 +143,12 @@ export function createView(app, board) {
 
   // The names and clocks above and below the board, for the side at each edge.
   function renderPlayers() {
-    const s = app.state;
-    const record = app.shown();
+    const s = model.state;
+    const record = model.shown();
     const game = s.game;
     const clockOn = s.mode === 'play' && game.clock;
     const t = now();
-    const material = materialDiff(app.node().fen);
+    const material = materialDiff(model.node().fen);
     for (const [id, color] of [['player-top', s.orientation === 'w' ? 'b' : 'w'], ['player-bottom', s.orientation]]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];
