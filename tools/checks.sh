@@ -16,6 +16,8 @@
 #   fuzz_verdict            one fuzz target's result from its log;
 #   finish                  prints the summary line and ends the stage;
 #   capped                  an engine's output, cut at a size;
+#   web_packages, js_style_check  the page's npm packages; its JavaScript
+#                           formatted (prettier) and linted (eslint);
 #   BENCH_NODES, check_bench  the search's known fingerprint.
 # Each stage ends with the line "<name>: N passed, M failed", which
 # tools/test-all.sh adds to its totals.
@@ -393,6 +395,63 @@ finish() {
   echo "$1: $passed passed, $failed failed"
   [ "$failed" = 0 ]
   exit
+}
+
+# --- The JavaScript's format and lint ----------------------------------------------
+# web_packages: the page's npm packages, at the versions in
+# web/package-lock.json, in web/node_modules (npm ci when they are not all
+# there as the lock says). The formatter and the linter are among them.
+web_packages() {
+  (cd "$checks_root/web" && { npm ls >/dev/null 2>&1 || timeout 300 npm ci --no-audit --no-fund >npm-ci.log 2>&1 ||
+    { tail -5 npm-ci.log; false; }; } && rm -f npm-ci.log)
+}
+
+# js_style_check [NODE]: the page's and the npm package's JavaScript is
+# free of what eslint's recommended rules find (web/eslint.config.js), and
+# laid out as prettier lays it out (.prettierrc.json); NODE runs both (node
+# on the PATH unless given). A finding of the linter fails; a file laid out
+# otherwise fails too, unless OSTREL_FORMAT_STRICT=0 (not under CI=true),
+# as for the C++.
+js_style_check() {
+  local node=${1:-node} out rc files
+  local modules=$checks_root/web/node_modules
+  if [ ! -f "$modules/eslint/bin/eslint.js" ] || [ ! -f "$modules/prettier/bin/prettier.cjs" ]; then
+    fail "the JavaScript's format and lint: eslint or prettier is not in web/node_modules (npm ci in web/ installs them)"
+    return
+  fi
+  out=$(cd "$checks_root" && "$node" "$modules/eslint/bin/eslint.js" -c web/eslint.config.js web npm 2>&1)
+  rc=$?
+  if [ "$rc" = 0 ]; then
+    pass "eslint ($("$node" "$modules/eslint/bin/eslint.js" --version), node $("$node" --version)): nothing found in web/ and npm/"
+  else
+    echo "$out" | head -60 | sed 's/^/      /'
+    if [ "$rc" = 1 ] && echo "$out" | grep -q '^✖'; then
+      fail "eslint: $(echo "$out" | grep '^✖' | tail -1 | sed 's/^✖ *//')"
+    else
+      fail "eslint did not run (status $rc)"
+    fi
+  fi
+  # prettier --list-different names each file it would change.
+  out=$(cd "$checks_root" && "$node" "$modules/prettier/bin/prettier.cjs" --list-different \
+    'web/**/*.{js,mjs}' 'npm/**/*.{js,mjs,ts}' 2>&1)
+  rc=$?
+  if [ "$rc" = 0 ]; then
+    pass "prettier: the JavaScript in web/ and npm/ is laid out as .prettierrc.json says"
+    return
+  fi
+  if [ "$rc" != 1 ] || [ -z "$out" ]; then
+    echo "$out" | head -20 | sed 's/^/      /'
+    fail "prettier did not run (status $rc)"
+    return
+  fi
+  files=$(echo "$out" | grep -c .)
+  echo "not laid out as prettier does (web/node_modules/.bin/prettier --write FILE fixes it):"
+  echo "$out" | head -40 | sed 's/^/  /'
+  if [ "${OSTREL_FORMAT_STRICT:-1}" = 0 ] && [ "${CI:-}" != true ]; then
+    echo "(reported only: OSTREL_FORMAT_STRICT=0)"
+  else
+    fail "prettier: $files files differ from its layout"
+  fi
 }
 
 # --- The fingerprint ---------------------------------------------------------------

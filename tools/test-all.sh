@@ -18,7 +18,8 @@
 #      from a folder whose path holds blanks (test-blanks.sh);
 #   5. the format check against .clang-format: a file that differs fails
 #      the run (OSTREL_FORMAT_STRICT=0 only reports it, but not under
-#      CI=true).
+#      CI=true); the same for the JavaScript of web/ and npm/ against
+#      prettier, and eslint's recommended rules (a finding fails).
 # A stage that cannot run says "... skipped: <why>"; under CI=true that
 # fails the run, so a green CI run means that every stage ran.
 # The end-to-end protocol tests measure time budgets, so they run one at a
@@ -138,6 +139,15 @@ format_check() {
   fi
 }
 format_check
+
+banner "Format and lint check of the JavaScript (prettier, eslint)"
+# The page's and the npm package's code, by the tools pinned in
+# web/package-lock.json (node and npm are among the web stage's packages).
+if web_packages; then
+  js_style_check
+else
+  fail "the JavaScript check: npm ci in web/ could not install prettier and eslint"
+fi
 
 echo
 finish total

@@ -13,7 +13,9 @@
 #      leave nothing running;
 #   4. the node-only tests and the npm package's again under Debian 12's own
 #      node 18, the oldest node supported, when the node on the PATH is a
-#      newer one (Debian's nodejs 18 is unpacked into the build folder);
+#      newer one (Debian's nodejs 18 is unpacked into the build folder),
+#      and the JavaScript's formatter and linter (tools/test-all.sh runs
+#      them under the node on the PATH);
 #   5. a match through node-uci (npm), a third-party UCI client that keeps
 #      the clock and sends winc/binc (tools/uci-match.mjs).
 # As root it installs emscripten, node and npm, and chromium when they are
@@ -272,6 +274,8 @@ lowest_node_tests() {
     tail -1 "$log" | sed 's/^/   node 18, /'
     add_summary "$log" "$summary_name"
   done
+  # The formatter and the linter run under the oldest node too.
+  js_style_check "$node18"
   echo "   under node 18: $(since "$t")"
 }
 

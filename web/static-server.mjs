@@ -33,7 +33,9 @@ function precompressed(file, acceptEncoding) {
     if (!accepted.includes(encoding)) continue;
     try {
       if (statSync(file + ext).isFile()) return { file: file + ext, encoding };
-    } catch {}
+    } catch {
+      // No such copy: the next one, or the file itself.
+    }
   }
   return { file, encoding: null };
 }

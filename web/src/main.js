@@ -91,7 +91,7 @@ app.userMayMove = () => {
 };
 
 async function onBoardMove(from, to) {
-  const puzzle = app.review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  const puzzle = review.puzzle();  // learning from the mistakes: a try, not a move of the game
   const fen = puzzle ? puzzle.fen : app.node().fen;
   const rules = app.shown().tree.rules;  // Chess960 castling or not
   let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to, undefined, rules) : null;
@@ -103,7 +103,7 @@ async function onBoardMove(from, to) {
   if (!move) render();
   else if (puzzle) {
     app.say(null);
-    app.review.tryMove(move);
+    review.tryMove(move);
   } else await playMove(move);
 }
 
@@ -138,11 +138,11 @@ $('move-form').addEventListener('submit', (event) => {
 });
 
 async function typedMove(text) {
-  const puzzle = app.review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  const puzzle = review.puzzle();  // learning from the mistakes: a try, not a move of the game
   if (puzzle) {
     const { move, error } = puzzle.dests ? parseMoveText(text, puzzle.fen) : { error: 'No move is asked for now.' };
     app.say(move ? null : error, !move);
-    if (move) app.review.tryMove(move);
+    if (move) review.tryMove(move);
     render();
     return;
   }
@@ -211,7 +211,6 @@ for (const m of ['play', 'analyse', 'settings']) $(`mode-${m}`).addEventListener
 // --- Drawing the page ---------------------------------------------------------------
 
 const board = createBoard($('board'), $('promotion'), onBoardMove);
-app.board = board;
 
 app.changed = () => {
   render();
@@ -275,16 +274,25 @@ $('copy-link').addEventListener('click', async () => {
   render();
 });
 
-const view = createView(app, board);
+// The view draws from the model, the engine's state and each panel's own
+// figures (the controllers, made below); it reaches no controller else.
+const view = createView({
+  $, board,
+  model: { state: app.state, shown: app.shown, node: app.node, mayMove: () => app.userMayMove() },
+  page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
+  panels: {
+    play: { render: () => play.render(), score: () => play.score(), thinking: () => play.thinking() },
+    analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
+    review: { render: () => review.render(), marks: () => review.marks(), arrows: () => review.arrows(), puzzle: () => review.puzzle() },
+  },
+  go: (id) => app.go(id),
+});
 // The opening's name over the move list, for the position shown.
 const openingLine = createOpeningLine($('opening'), () => app.shown().tree.path(app.shown().view).map((n) => n.fen));
 const render = () => {
   view.render();
   openingLine.render();
 };
-app.render = render;
-app.renderEngine = view.renderEngine;
-app.renderPlayers = view.renderPlayers;
 
 // --- Sounds ------------------------------------------------------------------------
 
@@ -375,16 +383,14 @@ document.addEventListener('visibilitychange', () => document.hidden && app.save(
 const model = { state: app.state, shown: app.shown, node: app.node };
 const engineReady = () => app.engineReady;
 const viewFns = {
-  changed: () => app.changed(), render: () => render(), renderEngine: () => app.renderEngine(),
-  renderPlayers: () => app.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
+  changed: () => app.changed(), render: () => render(), renderEngine: () => view.renderEngine(),
+  renderPlayers: () => view.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
   go: (id) => app.go(id),
 };
 const setMode = (mode) => app.setMode(mode);
 const play = createPlay({ $, scheduler, model, view: viewFns, setMode, engineReady });
 const analysis = createAnalysis({ $, scheduler, model, view: viewFns, setMode, engineReady });
-app.play = play;
-app.analysis = analysis;
-app.review = createReview({ $, scheduler, model, view: viewFns, engineReady });
+const review = createReview({ $, scheduler, model, view: viewFns, engineReady });
 $('play-here').addEventListener('click', () => {
   app.state.startFrom = 'analysis';
   play.fillForm();

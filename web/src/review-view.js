@@ -5,7 +5,7 @@
 // summary per side and the annotated PGN.
 //
 //   createReview({ $, scheduler, model, view, engineReady })
-//     -> { start(), render(), marks(), arrows(), busy(), puzzle(), tryMove(move) }
+//     -> { start(), render(), marks(), arrows(), puzzle(), tryMove(move) }
 // model: state, shown(); view: changed(), render(), go(id). puzzle() and
 // tryMove() are learning from the mistakes (learn-view.js): the position the
 // board shows instead of the game's, and the player's move there.
@@ -212,5 +212,5 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, render, marks, arrows, busy: () => running !== null, puzzle: learn.puzzle, tryMove: learn.tryMove };
+  return { start, render, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
 }

@@ -50,12 +50,6 @@ const WHY = {
 };
 const describe = (error) => WHY[error.message] ?? error.message;
 
-function position(fen) {
-  const pos = read(fen);
-  if (pos instanceof Error) throw pos;
-  return pos;
-}
-
 // Null when fen is a legal position, else the reason it is not.
 export function fenError(fen) {
   const pos = read(fen);

@@ -215,7 +215,7 @@ export function startTransport({ mode, spawn, wasm, loader, onLine, onFail }) {
 
 // 'shared' where this context may have shared memory, otherwise 'messages'.
 export function bestMode() {
-  const nodeLike = typeof process === 'object' && typeof process.versions?.node === 'string';
+  const nodeLike = typeof globalThis.process?.versions?.node === 'string';
   const isolated = nodeLike || globalThis.crossOriginIsolated === true;
   return isolated && typeof SharedArrayBuffer === 'function' ? 'shared' : 'messages';
 }

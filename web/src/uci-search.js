@@ -84,9 +84,6 @@ export function createSearcher(client) {
     stop() {
       if (running) client.send('stop');
     },
-    get busy() {
-      return running !== null || queue.length > 0;
-    },
     close() {
       if (typeof unsubscribe === 'function') unsubscribe();
     },

@@ -22,14 +22,20 @@ const treeId = (tree) => {
 // a scoresheet: black figures read best small.
 const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
-export function createView(app, board) {
-  const { $ } = app;
+// What it draws from: $ (the page's elements), the board, the game model
+// (state, shown(), node(), mayMove()), page() (the engine's state and what
+// is said: { ready, failed, mode, message }) and each panel's figures and
+// drawing: play { render(), score(), thinking() }, analysis { render(),
+// score(), arrows() }, review { render(), marks(), arrows(), puzzle() }. go(id) is a
+// click on a move in the list. It changes nothing but the page.
+//   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
+export function createView({ $, board, model, page, panels, go }) {
   let lastList = null;
 
   function render() {
-    const s = app.state;
-    const record = app.shown();
-    const node = app.node();
+    const s = model.state;
+    const record = model.shown();
+    const node = model.node();
     for (const m of ['play', 'analyse', 'editor', 'settings']) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
@@ -37,19 +43,19 @@ export function createView(app, board) {
     document.body.dataset.mode = s.mode;  // the editor's board and pieces take the board's place
     $('pgn-box').hidden = s.mode === 'settings' || s.mode === 'editor';
     // Learning from the mistakes, the board shows the exercise instead.
-    const puzzle = app.review.puzzle();
+    const puzzle = panels.review.puzzle();
     board.show(puzzle ? { fen: puzzle.fen, orientation: puzzle.orientation, lastMove: puzzle.lastMove, check: inCheck(puzzle.fen), dests: puzzle.dests } : {
       fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
-      check: inCheck(node.fen), dests: app.userMayMove() ? destinations(node.fen) : null, premove: premoveOf(node),
+      check: inCheck(node.fen), dests: model.mayMove() ? destinations(node.fen) : null, premove: premoveOf(node),
     });
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
-    const marks = app.review.marks();
+    const marks = panels.review.marks();
     const listKey = [treeId(record.tree), record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
       [...marks.keys()]];
     if (JSON.stringify(listKey) !== lastList) {
       lastList = JSON.stringify(listKey);
-      renderMoves($('moves'), record.tree, record.view, result, app.go, marks);
+      renderMoves($('moves'), record.tree, record.view, result, go, marks);
       $('pgn').value = exportPgn(record.tree, record.headers);
     }
     $('undo').hidden = s.mode !== 'analyse';
@@ -58,12 +64,12 @@ export function createView(app, board) {
     announce(record, node);
     renderPlayers();
     renderEngine();
-    app.play.render();
-    app.review.render();
+    panels.play.render();
+    panels.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
-    const said = app.message ?? { text: puzzle?.said ?? defaultStatus(), warn: false };
+    const said = page().message ?? { text: puzzle?.said ?? defaultStatus(), warn: false };
     status.textContent = said.text;
     status.classList.toggle('warn', said.warn);
   }
@@ -71,21 +77,21 @@ export function createView(app, board) {
   // In a game going on, at its last move, the player may move ahead while
   // Ostrel thinks (unless premoves are off in Settings).
   function premoveOf(node) {
-    const { mode, game, settings } = app.state;
-    if (mode !== 'play' || settings.premoves === false || !app.engineReady || !isLive(game) || game.view !== game.tip) return null;
-    return { color: game.userColor, before: node.parent === null ? null : app.shown().tree.get(node.parent).fen };
+    const { mode, game, settings } = model.state;
+    if (mode !== 'play' || settings.premoves === false || !page().ready || !isLive(game) || game.view !== game.tip) return null;
+    return { color: game.userColor, before: node.parent === null ? null : model.shown().tree.get(node.parent).fen };
   }
 
   // What the engine says: the eval bar, its arrow and the analysis figures.
   function renderEngine() {
-    const s = app.state;
+    const s = model.state;
     const inPlay = s.mode === 'play';
-    const learning = app.review.puzzle() !== null;  // the engine's view would give the answer
-    showEval($('eval-bar'), inPlay ? app.play.score() : app.analysis.score(), s.orientation,
+    const learning = panels.review.puzzle() !== null;  // the engine's view would give the answer
+    showEval($('eval-bar'), inPlay ? panels.play.score() : panels.analysis.score(), s.orientation,
       !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))));
-    const engineArrows = s.mode === 'analyse' && !learning ? app.analysis.arrows() : [];
-    board.arrows([...app.review.arrows(), ...engineArrows]);
-    app.analysis.render();
+    const engineArrows = s.mode === 'analyse' && !learning ? panels.analysis.arrows() : [];
+    board.arrows([...panels.review.arrows(), ...engineArrows]);
+    panels.analysis.render();
   }
 
   // Coordinates, the board's colours and light or dark: the system's choice
@@ -119,20 +125,20 @@ export function createView(app, board) {
       return;
     }
     const color = node.ply % 2 === 1 ? 'w' : 'b';
-    const game = app.state.game;
-    const byName = record === game && app.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
+    const game = model.state.game;
+    const byName = record === game && model.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
     region.textContent = announceMove({ number: fullMove(node.ply - 1), color, san: node.san, byName });
   }
 
   function defaultStatus() {
-    const s = app.state;
-    if (!app.engineReady) return startingText();
-    const node = app.node();
+    const s = model.state;
+    if (!page().ready) return startingText();
+    const node = model.node();
     if (s.mode === 'play') {
       const game = s.game;
       if (game.view !== game.tip) return 'An earlier position of the game: » or End goes back to the game.';
       if (game.result) return `Game over. ${game.result.text}`;
-      if (app.play.thinking()) return 'Ostrel is thinking…';
+      if (panels.play.thinking()) return 'Ostrel is thinking…';
       return toMove(game) === game.userColor ? 'Your move.' : '';
     }
     if (s.mode === 'settings') return 'Settings: a change counts from the engine’s next search.';
@@ -142,8 +148,8 @@ export function createView(app, board) {
   }
 
   function startingText() {
-    if (app.noEngine) return 'The engine is not running (see above).';
-    if (app.hosting?.mode === 'messages') return 'Starting the engine in message mode…';
+    if (page().failed) return 'The engine is not running (see above).';
+    if (page().mode === 'messages') return 'Starting the engine in message mode…';
     return 'Starting the engine…';
   }
 
@@ -151,13 +157,13 @@ export function createView(app, board) {
 
   // The names and clocks above and below the board, for the side at each edge.
   function renderPlayers() {
-    const s = app.state;
-    const record = app.shown();
+    const s = model.state;
+    const record = model.shown();
     const game = s.game;
     const clockOn = s.mode === 'play' && game.clock;
     const t = now();
-    const material = materialDiff(app.node().fen);
-    const bottom = app.review.puzzle()?.orientation ?? s.orientation;
+    const material = materialDiff(model.node().fen);
+    const bottom = panels.review.puzzle()?.orientation ?? s.orientation;
     for (const [id, color] of [['player-top', bottom === 'w' ? 'b' : 'w'], ['player-bottom', bottom]]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];

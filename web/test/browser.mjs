@@ -204,9 +204,6 @@ async function plies(page) {
 function boardFen(page) {
   return page.$eval('#fen-input', (i) => i.value);
 }
-function piecesOn(page) {
-  return page.$$eval('#board cg-board piece', (l) => l.length);
-}
 
 async function newGame(page, { side = 'w', time = `movetime ${MOVETIME}`, fen } = {}) {
   await page.click('#mode-play');
