@@ -8,7 +8,7 @@ import { showGames } from './game-picker.js';
 import { COLOR_NAME, fenError, fullFen, inCheck, legalMoves, lineMoves, needsChess960, positionKey, sideToMove, START_FEN } from './rules.js';
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
-import { styleOptionLines } from './settings.js';
+import { styleOptionLines } from './play-style.js';
 import { formatScore } from './uci-info.js';
 
 // What it is given: $ (the page's elements), the scheduler, the game model

@@ -12,7 +12,7 @@ const fail = (text, at, what) => {
   throw new PgnError(`${where(text, at)}: ${what}`);
 };
 
-const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
+export const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 
 export function exportPgn(tree, headers) {
   const tags = { Event: '?', Site: '?', Date: '????.??.??', Round: '-', White: '?', Black: '?', Result: '*', ...headers };

@@ -4,6 +4,9 @@
 //   PERSONALITIES  [{ id, name, about, options: { OwnMobility, OppMobility, OwnAttack, OppAttack } }]
 //   personalityCommands(id) -> ['setoption name OwnMobility value 100', ...]
 //       all four options every time, so a change of style never inherits the last one.
+//   styleOptionLines(values) -> the four options at the given values (100 where none):
+//       the player's own Settings, for the engine to go back to after a game's style
+//   NEUTRAL_STYLE  the four at 100: the engine's own judgement, for review and learning
 
 export const PERSONALITIES = [
   { id: 'balanced', name: 'Balanced', about: 'The engine\'s own judgement.',
@@ -18,7 +21,15 @@ export const PERSONALITIES = [
     options: { OwnMobility: 90, OppMobility: 170, OwnAttack: 100, OppAttack: 110 } },
 ];
 
+const STYLE_OPTIONS = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
+
+export function styleOptionLines(values) {
+  return STYLE_OPTIONS.map((name) => `setoption name ${name} value ${values[name] ?? 100}`);
+}
+
+export const NEUTRAL_STYLE = styleOptionLines({});
+
 export function personalityCommands(id) {
   const p = PERSONALITIES.find((x) => x.id === id) ?? PERSONALITIES[0];
-  return Object.entries(p.options).map(([name, value]) => `setoption name ${name} value ${value}`);
+  return styleOptionLines(p.options);
 }

@@ -17,9 +17,9 @@ import { startReview } from './review/driver.js';
 import { createLearnView } from './learn-view.js';
 import { COLOR_NAME, START_FEN } from './rules.js';
 import { PRIORITY } from './scheduler.js';
+import { NEUTRAL_STYLE } from './play-style.js';
 
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
-const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'].map((n) => `setoption name ${n} value 100`);
 
 // The game of a record as the review reads it: its main line from the root.
 function gameOf(record) {
@@ -56,7 +56,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
       return;
     }
     const budget = $('review-budget').value;
-    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL, chess960: game.chess960 });
+    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL_STYLE, chess960: game.chess960 });
     const release = scheduler.claim();  // one search after another, the analysis waits
     const run = startReview(client, game, {
       budget,
@@ -205,7 +205,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     const game = model.state.game;
     return model.shown() === game && game.userColor ? game.userColor : 'w';
   };
-  const learn = createLearnView({ $, scheduler, view, reviewed: current, defaultSide, before: NEUTRAL });
+  const learn = createLearnView({ $, scheduler, view, reviewed: current, defaultSide, before: NEUTRAL_STYLE });
 
   $('review-start').addEventListener('click', start);
   $('review-cancel').addEventListener('click', cancel);

@@ -87,12 +87,6 @@ export function buildOptions(form, options, values, send, changed) {
       send(`setoption name ${name} value ${value}`);
 }
 
-// The style options as the player set them in Settings, for the engine to
-// go back to after a game's style or a review changed them.
-const STYLE_OPTIONS = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
-export function styleOptionLines(values) {
-  return STYLE_OPTIONS.map((name) => `setoption name ${name} value ${values[name] ?? 100}`);
-}
 
 export function resetOptions(form, values, send, changed) {
   for (const input of form.querySelectorAll('input[data-option]')) {

@@ -14,13 +14,13 @@
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
 import { createSearcher } from '../uci-search.js';
+import { NEUTRAL_STYLE } from '../play-style.js';
 import { buildReview, gamePositions } from './game.js';
 
 // Nodes per position. Normal is the budget the check against the reference
 // review (web/test/review-games.mjs) is run at.
 export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
 const HASH_MB = 16;  // the engine's default: the page never changes it
-const NEUTRAL = ['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack'];
 
 export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
   // A budget of nodes or depth, never time: the same marks on every run.
@@ -43,7 +43,7 @@ export function startReview(client, game, { budget = 'normal', onProgress } = {}
     searcher.command('ucinewgame');
     searcher.command(`setoption name Hash value ${HASH_MB}`);
     searcher.command('setoption name Clear Hash');
-    for (const name of NEUTRAL) searcher.command(`setoption name ${name} value 100`);
+    for (const line of NEUTRAL_STYLE) searcher.command(line);
     // From the last position back to the first, the table kept between them:
     // each search then meets what the searches of the game's later positions
     // learnt about its line, so a refutation or a mate the game went on to

@@ -8,11 +8,10 @@
 //     tags: { Event, White, Black, Result, ... } (the seven standard tags are
 //     filled with "?" and Result with "*" when missing).
 import { NAGS, evalText } from './judge.js';
-import { tagLines, wrap } from '../pgn.js';
+import { ROSTER, tagLines, wrap } from '../pgn.js';
 import { moveNumber, sanMove, START_FEN } from '../rules.js';
 import { gamePositions } from './game.js';
 
-const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
 
 // A side line in SAN from fen, its first move numbered whoever plays it.

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createJudge, createLearning, mistakesOf } from '../../src/learn.js';
 import { buildReview } from '../../src/review/index.js';
+import { BUDGETS } from '../../src/review/driver.js';
 import { START_FEN, uciMove } from '../../src/rules.js';
 import { createScheduler } from '../../src/scheduler.js';
 import { fakeEngine } from './fake-engine.mjs';
@@ -120,7 +121,7 @@ test('the engine judges the position after the move from the game\'s start, at t
   const ev = await judge(5, 'd7d6', moveAt(5, 'd7d6').after);
   assert.deepEqual(ev, { cp: -350 });
   const sent = engine.sent.slice(-3);
-  assert.deepEqual(sent, ['setoption name OwnAttack value 100', 'position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 d7d6', 'go nodes 25000']);
+  assert.deepEqual(sent, ['setoption name OwnAttack value 100', 'position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 d7d6', `go nodes ${BUDGETS.quick}`]);
 });
 
 test('a move that mates is judged without the engine', async () => {
