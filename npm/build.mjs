@@ -58,6 +58,10 @@ const pkg = {
 };
 writeFileSync(join(out, 'package.json'), `${JSON.stringify(pkg, null, 2)}\n`);
 
-const packed = execFileSync('npm', ['pack', '--silent', '--pack-destination', join(buildDir, 'npm'), out],
-  { encoding: 'utf8' }).trim().split('\n').pop();
+const packed = execFileSync('npm', ['pack', '--silent', '--pack-destination', join(buildDir, 'npm'), out], {
+  encoding: 'utf8',
+})
+  .trim()
+  .split('\n')
+  .pop();
 console.log(`package ${join(buildDir, 'npm', packed)}`);

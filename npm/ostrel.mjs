@@ -13,14 +13,20 @@ import { createScheduler, PRIORITY } from './scheduler.js';
 import { bestMode, startTransport } from './transport.js';
 import { parseInfo } from './uci-info.js';
 
-const isNode = typeof process === 'object' && typeof process.versions?.node === 'string' &&
-  typeof window === 'undefined' && typeof importScripts === 'undefined';
+const isNode =
+  typeof process === 'object' &&
+  typeof process.versions?.node === 'string' &&
+  typeof window === 'undefined' &&
+  typeof importScripts === 'undefined';
 // Hidden from bundlers, which would otherwise try to pack node's own modules.
 const nodeImport = (name) => import(/* webpackIgnore: true */ /* @vite-ignore */ name);
 
 async function nodeSetup(base) {
-  const [{ Worker }, { readFile }, { fileURLToPath }] = await Promise.all(
-    [nodeImport('node:worker_threads'), nodeImport('node:fs/promises'), nodeImport('node:url')]);
+  const [{ Worker }, { readFile }, { fileURLToPath }] = await Promise.all([
+    nodeImport('node:worker_threads'),
+    nodeImport('node:fs/promises'),
+    nodeImport('node:url'),
+  ]);
   const file = (name) => fileURLToPath(new URL(name, base));
   const wasm = await WebAssembly.compile(await readFile(file('ostrel.wasm')));
   // The worker is a plain script (the same file a browser loads), run as
@@ -70,10 +76,11 @@ async function browserSetup(base) {
 class Engine {
   constructor(setup, mode) {
     this.listeners = new Set();
-    this.ended = null;  // why the engine is gone, once it is
+    this.ended = null; // why the engine is gone, once it is
     let sink = null;
     this.transport = startTransport({
-      mode, ...setup,
+      mode,
+      ...setup,
       onLine: (line) => {
         for (const listener of this.listeners) listener(line);
         sink?.(line);
@@ -126,7 +133,9 @@ class Engine {
       if (line.startsWith('bestmove')) bestLine = line;
     });
     const search = this.scheduler.search({
-      priority: PRIORITY.move, position, go: go.join(' '),
+      priority: PRIORITY.move,
+      position,
+      go: go.join(' '),
       onInfo: (line) => {
         if (/ pv /.test(line)) last = line;
       },
@@ -135,8 +144,13 @@ class Engine {
       const [, bestmove, , ponder] = (bestLine ?? `bestmove ${best}`).split(' ');
       const info = last ? parseInfo(last) : {};
       return {
-        bestmove, ponder: ponder ?? null, score: info.score ?? null, pv: info.pv ?? [bestmove],
-        depth: info.depth, nodes: info.nodes, info: last,
+        bestmove,
+        ponder: ponder ?? null,
+        score: info.score ?? null,
+        pv: info.pv ?? [bestmove],
+        depth: info.depth,
+        nodes: info.nodes,
+        info: last,
       };
     });
   }

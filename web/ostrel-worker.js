@@ -27,19 +27,34 @@
     var Module = {
       arguments: [],
       noInitialRun: messages,
-      print: function (line) { post({ line: line }); },
-      printErr: function (line) { post({ error: line }); },
-      onExit: function (status) { post({ exit: status }); },
-      onAbort: function (what) { post({ error: String(what) }); },
+      print: function (line) {
+        post({ line: line });
+      },
+      printErr: function (line) {
+        post({ error: line });
+      },
+      onExit: function (status) {
+        post({ exit: status });
+      },
+      onAbort: function (what) {
+        post({ error: String(what) });
+      },
       // The module is compiled once by the other side, so a fresh worker
       // (message mode ends one to stop a search) starts without compiling.
       instantiateWasm: function (imports, receive) {
-        WebAssembly.instantiate(options.wasm, imports).then(function (instance) {
-          // A task later: the browser ends its record of loading ostrel.js
-          // on this thread, which the engine's blocking command loop (shared
-          // mode) would otherwise hold open until the page goes away.
-          setTimeout(function () { receive(instance, options.wasm); }, 0);
-        }, function (e) { post({ error: 'the engine did not start: ' + e }); });
+        WebAssembly.instantiate(options.wasm, imports).then(
+          function (instance) {
+            // A task later: the browser ends its record of loading ostrel.js
+            // on this thread, which the engine's blocking command loop (shared
+            // mode) would otherwise hold open until the page goes away.
+            setTimeout(function () {
+              receive(instance, options.wasm);
+            }, 0);
+          },
+          function (e) {
+            post({ error: 'the engine did not start: ' + e });
+          },
+        );
         return {};
       },
       onRuntimeInitialized: function () {
@@ -51,7 +66,8 @@
     engine = Module;
     if (inNode) {
       // The loader is a plain script that expects Module among its globals.
-      var fs = require('fs'), path = require('path');
+      var fs = require('fs'),
+        path = require('path');
       var run = new Function('Module', 'require', '__filename', '__dirname', fs.readFileSync(options.loader, 'utf8'));
       run(Module, require, options.loader, path.dirname(options.loader));
     } else {
@@ -66,5 +82,8 @@
   }
 
   if (inNode) port.on('message', receive);
-  else self.onmessage = function (event) { receive(event.data); };
+  else
+    self.onmessage = function (event) {
+      receive(event.data);
+    };
 })();

@@ -20,16 +20,29 @@ import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
 export const TYPES = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.json': 'application/json',
-  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.txt': 'text/plain; charset=utf-8',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
 // The smallest copy of file that the browser accepts: brotli, gzip or none.
 function precompressed(file, acceptEncoding) {
-  const accepted = acceptEncoding.split(',').map((part) => part.trim().split(';'))
-    .filter(([, q]) => !/^q=0(\.0*)?$/.test((q ?? '').trim())).map(([name]) => name.trim());
-  for (const [encoding, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+  const accepted = acceptEncoding
+    .split(',')
+    .map((part) => part.trim().split(';'))
+    .filter(([, q]) => !/^q=0(\.0*)?$/.test((q ?? '').trim()))
+    .map(([name]) => name.trim());
+  for (const [encoding, ext] of [
+    ['br', '.br'],
+    ['gzip', '.gz'],
+  ]) {
     if (!accepted.includes(encoding)) continue;
     try {
       if (statSync(file + ext).isFile()) return { file: file + ext, encoding };
@@ -48,7 +61,14 @@ function underRoot(root) {
   };
 }
 
-export function createStaticServer({ root, isolated = true, refuse = () => false, locate, pages = {}, cache = 'no-cache' }) {
+export function createStaticServer({
+  root,
+  isolated = true,
+  refuse = () => false,
+  locate,
+  pages = {},
+  cache = 'no-cache',
+}) {
   const find = locate ?? underRoot(resolve(root));
   const counter = { bytes: 0, requests: 0 };
   const server = createServer((req, res) => {
@@ -82,7 +102,7 @@ export function createStaticServer({ root, isolated = true, refuse = () => false
       const send = precompressed(file, req.headers['accept-encoding'] ?? '');
       if (send.encoding) headers['Content-Encoding'] = send.encoding;
       const stat = statSync(send.file);
-      if (!stat.isFile()) throw new Error('not a file');  // a folder named index.html, say
+      if (!stat.isFile()) throw new Error('not a file'); // a folder named index.html, say
       headers['Content-Length'] = stat.size;
       if (req.method === 'HEAD') {
         res.writeHead(200, headers).end();
@@ -98,7 +118,10 @@ export function createStaticServer({ root, isolated = true, refuse = () => false
       });
       stream.on('error', (e) => {
         if (res.headersSent) res.destroy();
-        else res.writeHead(e.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' }).end(`${e.code ?? 'error'}\n`);
+        else
+          res
+            .writeHead(e.code === 'ENOENT' ? 404 : 500, { 'Content-Type': 'text/plain' })
+            .end(`${e.code ?? 'error'}\n`);
       });
     } catch {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
@@ -112,12 +135,17 @@ export function startStaticServer({ port = 0, ...options }) {
   const { server, counter } = createStaticServer(options);
   return new Promise((ok, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => ok({
-      server, counter, origin: `http://127.0.0.1:${server.address().port}`,
-      close: () => new Promise((done) => {
-        server.close(() => done());
-        server.closeAllConnections?.();
+    server.listen(port, '127.0.0.1', () =>
+      ok({
+        server,
+        counter,
+        origin: `http://127.0.0.1:${server.address().port}`,
+        close: () =>
+          new Promise((done) => {
+            server.close(() => done());
+            server.closeAllConnections?.();
+          }),
       }),
-    }));
+    );
   });
 }

@@ -18,7 +18,7 @@ const POSITIONS = [
   ['startpos', 9],
   ['r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -', 9],
   ['r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -', 7],
-  ['6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -', 6],  // a mate in one
+  ['6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -', 6], // a mate in one
   ['8/8/1p3k2/p1p2p2/P1P2P2/1P3K2/8/8 w - -', 12],
 ];
 
@@ -65,23 +65,28 @@ for (const mode of ['shared', 'messages']) {
   check(engine.mode === mode, `${mode}: createEngine gives a ${engine.mode} engine`);
   const lines = [];
   engine.onLine((l) => lines.push(l));
-  const waitFor = (pattern, ms = 10000) => new Promise((resolve) => {
-    const t0 = Date.now();
-    const poll = setInterval(() => {
-      const hit = lines.find((l) => pattern.test(l));
-      if (hit || Date.now() - t0 > ms) {
-        clearInterval(poll);
-        resolve(hit ?? null);
-      }
-    }, 5);
-  });
+  const waitFor = (pattern, ms = 10000) =>
+    new Promise((resolve) => {
+      const t0 = Date.now();
+      const poll = setInterval(() => {
+        const hit = lines.find((l) => pattern.test(l));
+        if (hit || Date.now() - t0 > ms) {
+          clearInterval(poll);
+          resolve(hit ?? null);
+        }
+      }, 5);
+    });
   engine.send('uci');
   const uciok = await waitFor(/^uciok$/);
   // The eleven options first, Clear Hash last of them; the engine's additions follow.
   const options = lines.filter((l) => l.startsWith('option name '));
-  check(uciok && lines[0] === 'id name Ostrel ' + lines[0].split(' ').pop() &&
-    options.length >= 11 && options[10] === 'option name Clear Hash type button',
-    `${mode}: uci gives its name, the 11 options first and uciok`);
+  check(
+    uciok &&
+      lines[0] === 'id name Ostrel ' + lines[0].split(' ').pop() &&
+      options.length >= 11 &&
+      options[10] === 'option name Clear Hash type button',
+    `${mode}: uci gives its name, the 11 options first and uciok`,
+  );
   engine.send('setoption name Hash value 32');
   engine.send('isready');
   check(await waitFor(/^readyok$/), `${mode}: setoption, then isready gives readyok`);
@@ -96,7 +101,10 @@ for (const mode of ['shared', 'messages']) {
   const t = Date.now();
   engine.send('stop');
   const best = await waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 2000);
-  check(ready && best && Date.now() - t < 500, `${mode}: isready and stop during go infinite: ${best} after ${Date.now() - t} ms`);
+  check(
+    ready && best && Date.now() - t < 500,
+    `${mode}: isready and stop during go infinite: ${best} after ${Date.now() - t} ms`,
+  );
 
   // analyse against the native engine, the same positions in the same order
   // from a fresh engine.
@@ -105,14 +113,18 @@ for (const mode of ['shared', 'messages']) {
   for (const [i, [fen, depth]] of POSITIONS.entries()) {
     const r = await fresh.analyse(fen, { depth });
     const want = expected[i];
-    check(r.bestmove === want.bestmove && JSON.stringify(r.score) === JSON.stringify(want.score) && r.depth === depth,
+    check(
+      r.bestmove === want.bestmove && JSON.stringify(r.score) === JSON.stringify(want.score) && r.depth === depth,
       `${mode}: analyse depth ${depth} of ${fen.slice(0, 24)}...: ${r.bestmove} ${JSON.stringify(r.score)} ` +
-      `(native ${want.bestmove} ${JSON.stringify(want.score)})`);
+        `(native ${want.bestmove} ${JSON.stringify(want.score)})`,
+    );
   }
   const timed = await fresh.analyse('startpos', { movetime: 300 });
   const counted = await fresh.analyse('startpos', { nodes: 20000 });
-  check(/^[a-h][1-8]/.test(timed.bestmove) && counted.nodes <= 20000 + 4096,
-    `${mode}: analyse by movetime (${timed.bestmove}) and by nodes (${counted.nodes} nodes reported)`);
+  check(
+    /^[a-h][1-8]/.test(timed.bestmove) && counted.nodes <= 20000 + 4096,
+    `${mode}: analyse by movetime (${timed.bestmove}) and by nodes (${counted.nodes} nodes reported)`,
+  );
   fresh.send('quit');
 }
 

@@ -22,33 +22,60 @@ const native = resolve(nativeArg);
 const buildDir = resolve(buildArg);
 
 // --- Pack and install ----------------------------------------------------------------
-const packed = /package (.+\.tgz)$/m.exec(execFileSync(process.execPath, [join(here, '..', 'build.mjs'), buildDir],
-  { encoding: 'utf8' }))[1];
-const listing = JSON.parse(execFileSync('npm', ['pack', '--dry-run', '--json', join(buildDir, 'npm', 'ostrel')],
-  { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }))[0];
+const packed = /package (.+\.tgz)$/m.exec(
+  execFileSync(process.execPath, [join(here, '..', 'build.mjs'), buildDir], { encoding: 'utf8' }),
+)[1];
+const listing = JSON.parse(
+  execFileSync('npm', ['pack', '--dry-run', '--json', join(buildDir, 'npm', 'ostrel')], {
+    encoding: 'utf8',
+    stdio: ['ignore', 'pipe', 'ignore'],
+  }),
+)[0];
 const version = readFileSync(join(buildDir, 'ostrel-version.txt'), 'utf8').trim();
-console.log(`      ${packed}: ${statSync(packed).size} bytes packed, ${listing.unpackedSize} unpacked, ` +
-  `${listing.files.length} files`);
-check(listing.files.some((f) => f.path === 'ostrel.d.ts') && listing.files.some((f) => f.path === 'LICENSE') &&
-  listing.version.startsWith(version), `the package holds its types and licence, version ${listing.version} from CMake's ${version}`);
+console.log(
+  `      ${packed}: ${statSync(packed).size} bytes packed, ${listing.unpackedSize} unpacked, ` +
+    `${listing.files.length} files`,
+);
+check(
+  listing.files.some((f) => f.path === 'ostrel.d.ts') &&
+    listing.files.some((f) => f.path === 'LICENSE') &&
+    listing.version.startsWith(version),
+  `the package holds its types and licence, version ${listing.version} from CMake's ${version}`,
+);
 
 const scratch = mkdtempSync(join(tmpdir(), 'ostrel-package-'));
 writeFileSync(join(scratch, 'package.json'), JSON.stringify({ name: 'scratch', private: true, type: 'module' }));
-const install = spawnSync('npm', ['install', '--no-audit', '--no-fund', '--offline', packed],
-  { cwd: scratch, encoding: 'utf8' });
-check(install.status === 0, `npm install of the tarball into a scratch project${install.status ? `: ${install.stderr}` : ''}`);
+const install = spawnSync('npm', ['install', '--no-audit', '--no-fund', '--offline', packed], {
+  cwd: scratch,
+  encoding: 'utf8',
+});
+check(
+  install.status === 0,
+  `npm install of the tarball into a scratch project${install.status ? `: ${install.stderr}` : ''}`,
+);
 
 // --- Under node -----------------------------------------------------------------------
 copyFileSync(join(here, 'node-api.mjs'), join(scratch, 'node-api.mjs'));
-const run = spawnSync(process.execPath, [join(scratch, 'node-api.mjs'), native],
-  { cwd: scratch, encoding: 'utf8', timeout: 240000 });
-process.stdout.write(run.stdout.split('\n').filter((l) => !/^node-api:/.test(l)).join('\n'));
+const run = spawnSync(process.execPath, [join(scratch, 'node-api.mjs'), native], {
+  cwd: scratch,
+  encoding: 'utf8',
+  timeout: 240000,
+});
+process.stdout.write(
+  run.stdout
+    .split('\n')
+    .filter((l) => !/^node-api:/.test(l))
+    .join('\n'),
+);
 const counts = /^node-api: (\d+) (\d+)$/m.exec(run.stdout);
 if (counts) {
   tally.passed += Number(counts[1]);
   tally.failed += Number(counts[2]);
 }
-check(run.status === 0 && counts, `node: the API test ran to its end${run.stderr ? ` (${run.stderr.trim().slice(0, 300)})` : ''}`);
+check(
+  run.status === 0 && counts,
+  `node: the API test ran to its end${run.stderr ? ` (${run.stderr.trim().slice(0, 300)})` : ''}`,
+);
 
 // --- In a plain page ---------------------------------------------------------------------
 const PAGE = `<!doctype html><meta charset="utf-8"><title>ostrel in a plain page</title>
@@ -68,8 +95,14 @@ async function browserCase() {
     return;
   }
   writeFileSync(join(scratch, 'index.html'), PAGE);
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = createServer((req, res) => {  // no special headers, as a static host
+  const types = {
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.mjs': 'text/javascript',
+    '.wasm': 'application/wasm',
+  };
+  const server = createServer((req, res) => {
+    // no special headers, as a static host
     const file = normalize(join(scratch, decodeURIComponent(new URL(req.url, 'http://x').pathname)));
     try {
       const path = statSync(file).isDirectory() ? join(file, 'index.html') : file;
@@ -92,13 +125,31 @@ async function browserCase() {
     page.on('pageerror', (e) => errors.push(e.message));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    const r = await page.waitForFunction(() => window.result, { timeout: 30000 }).then((h) => h.jsonValue(), () => null);
-    check(r && r.mode === 'messages' && !r.isolated,
-      `the page without isolation headers: the package runs in ${r?.mode} mode`);
-    const want = JSON.parse(spawnSync(native, [], { input: 'position startpos\ngo depth 8\n', encoding: 'utf8' }).stdout
-      .split('\n').filter((l) => / pv /.test(l)).map((l) => JSON.stringify(/ pv (\S+)/.exec(l)[1])).pop());
-    check(r && r.first.bestmove === want && r.first.depth === 8, `the page: analyse depth 8 gives ${r?.first.bestmove} (native ${want})`);
-    check(r && /^[a-h][1-8][a-h][1-8]/.test(r.stopped.bestmove), `the page: stop ends an infinite analysis with ${r?.stopped.bestmove}`);
+    const r = await page
+      .waitForFunction(() => window.result, { timeout: 30000 })
+      .then(
+        (h) => h.jsonValue(),
+        () => null,
+      );
+    check(
+      r && r.mode === 'messages' && !r.isolated,
+      `the page without isolation headers: the package runs in ${r?.mode} mode`,
+    );
+    const want = JSON.parse(
+      spawnSync(native, [], { input: 'position startpos\ngo depth 8\n', encoding: 'utf8' })
+        .stdout.split('\n')
+        .filter((l) => / pv /.test(l))
+        .map((l) => JSON.stringify(/ pv (\S+)/.exec(l)[1]))
+        .pop(),
+    );
+    check(
+      r && r.first.bestmove === want && r.first.depth === 8,
+      `the page: analyse depth 8 gives ${r?.first.bestmove} (native ${want})`,
+    );
+    check(
+      r && /^[a-h][1-8][a-h][1-8]/.test(r.stopped.bestmove),
+      `the page: stop ends an infinite analysis with ${r?.stopped.bestmove}`,
+    );
     check(errors.length === 0, `the page: no errors (${errors.join('; ')})`);
   } finally {
     await browser?.close().catch(() => {});

@@ -50,7 +50,9 @@ export function createAnalyser(scheduler, { onReport = () => {} } = {}) {
     let lines = [];
     const n = Math.max(1, Math.min(MAX_LINES, count));
     scheduler.analyse({
-      key, position, chess960,
+      key,
+      position,
+      chess960,
       // The other searches (the game's move, a review) want one line: the
       // analysis puts the setting back when it ends.
       before: [...before, `setoption name MultiPV value ${n}`],
@@ -60,7 +62,17 @@ export function createAnalyser(scheduler, { onReport = () => {} } = {}) {
         if (!info?.pv || !info.score) return;
         lines = addLine(lines, { ...info, score: whiteScore(info.score, side) });
         const best = lines[0];
-        report = { key: tag.key, fen, threat, chess960, depth: best.depth, nodes: info.nodes, score: best.score, pv: best.pv, lines };
+        report = {
+          key: tag.key,
+          fen,
+          threat,
+          chess960,
+          depth: best.depth,
+          nodes: info.nodes,
+          score: best.score,
+          pv: best.pv,
+          lines,
+        };
         onReport(report);
       },
     });

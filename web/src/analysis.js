@@ -5,7 +5,18 @@
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import { showGames } from './game-picker.js';
-import { COLOR_NAME, fenError, fullFen, inCheck, legalMoves, lineMoves, needsChess960, positionKey, sideToMove, START_FEN } from './rules.js';
+import {
+  COLOR_NAME,
+  fenError,
+  fullFen,
+  inCheck,
+  legalMoves,
+  lineMoves,
+  needsChess960,
+  positionKey,
+  sideToMove,
+  START_FEN,
+} from './rules.js';
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './play-style.js';
@@ -15,13 +26,14 @@ import { formatScore } from './uci-info.js';
 // (state, shown(), node()), a view (changed(), render(), renderEngine(),
 // say(text, warn)), setMode(mode) and engineReady().
 export function createAnalysis({ $, scheduler, model, view, setMode, engineReady }) {
-  let fenShown = null;  // the position last written in the FEN box
+  let fenShown = null; // the position last written in the FEN box
   const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
 
   const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
   const threatOn = () => Boolean(model.state.settings.threat);
   // The key names what is searched: the position, and how (lines, threat).
-  const keyOf = (record) => `${record === model.state.game ? 'game' : 'board'}:${record.tree.rules.chess960 ? '960:' : ''}${record.tree.root.fen}:` +
+  const keyOf = (record) =>
+    `${record === model.state.game ? 'game' : 'board'}:${record.tree.rules.chess960 ? '960:' : ''}${record.tree.root.fen}:` +
     `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
   const hasMoves = (fen) => legalMoves(fen).length > 0;
 
@@ -32,9 +44,16 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     const record = model.shown();
     const node = record.tree.get(record.view);
     if (!hasMoves(node.fen) || (threatOn() && inCheck(node.fen))) return null;
-    return { key: keyOf(record), rootFen: record.tree.root.fen, moves: record.tree.uciMoves(record.view), fen: node.fen,
-      before: styleOptionLines(s.settings.options), lines: threatOn() ? 1 : lineCount(), threat: threatOn(),
-      chess960: record.tree.rules.chess960 };
+    return {
+      key: keyOf(record),
+      rootFen: record.tree.root.fen,
+      moves: record.tree.uciMoves(record.view),
+      fen: node.fen,
+      before: styleOptionLines(s.settings.options),
+      lines: threatOn() ? 1 : lineCount(),
+      threat: threatOn(),
+      chess960: record.tree.rules.chess960,
+    };
   }
 
   // Brings the engine in line with the position shown: the scheduler runs
@@ -150,7 +169,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     }
     const root = read.tree.root.fen;
     if (root !== START_FEN && engineReady()) {
-      const held = await scheduler.position(root, [], read.tree.rules).catch((e) => ({ fen: null, notes: [e.message] }));
+      const held = await scheduler
+        .position(root, [], read.tree.rules)
+        .catch((e) => ({ fen: null, notes: [e.message] }));
       if (!held.fen || positionKey(held.fen) !== positionKey(root)) {
         message.textContent = `The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`;
         return;
@@ -160,7 +181,8 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     model.state.source = 'board';
     message.className = 'message ok';
     const plies = read.tree.line().length - 1;
-    message.textContent = `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
+    message.textContent =
+      `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
       `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
     view.say(null);
     view.changed();
@@ -234,10 +256,12 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     $('an-nodes').textContent = report?.nodes ?? '–';
     renderLines(report);
     let pv = '';
-    if (report) pv = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
+    if (report)
+      pv = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
     else if (on && !hasMoves(node.fen)) pv = 'No move to analyse: the game is over here.';
     else if (on && threatOn() && inCheck(node.fen)) pv = 'No threat to show: the side to move is in check.';
-    else if (on && scheduler.running?.priority === PRIORITY.review) pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
+    else if (on && scheduler.running?.priority === PRIORITY.review)
+      pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
     else if (on && scheduler.running?.priority === PRIORITY.move) pv = "Waiting for Ostrel's move in the game…";
     else if (on) pv = 'Thinking…';
     $('an-pv').textContent = pv;
@@ -282,7 +306,13 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   }
 
   return {
-    refresh, pause, userMove, undo, toggle, render, openShared,
+    refresh,
+    pause,
+    userMove,
+    undo,
+    toggle,
+    render,
+    openShared,
     score: () => {
       const report = current();
       return report && !report.threat ? report.score : null;
@@ -291,9 +321,13 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     arrows: () => {
       const report = current();
       if (!report) return [];
-      return report.lines.filter((l) => l.pv[0]).map((l) => ({
-        from: l.pv[0].slice(0, 2), to: l.pv[0].slice(2, 4), brush: report.threat ? 'threat' : `line${l.rank}`,
-      }));
+      return report.lines
+        .filter((l) => l.pv[0])
+        .map((l) => ({
+          from: l.pv[0].slice(0, 2),
+          to: l.pv[0].slice(2, 4),
+          brush: report.threat ? 'threat' : `line${l.rank}`,
+        }));
     },
   };
 }

@@ -15,7 +15,12 @@ const LINE_BRUSHES = {
   line5: { key: 'l5', color: '#003088', opacity: 0.22, lineWidth: 6 },
   threat: { key: 'th', color: '#882020', opacity: 0.75, lineWidth: 12 },
 };
-const ROLES = [['q', 'queen'], ['r', 'rook'], ['b', 'bishop'], ['n', 'knight']];
+const ROLES = [
+  ['q', 'queen'],
+  ['r', 'rook'],
+  ['b', 'bishop'],
+  ['n', 'knight'],
+];
 
 export function createBoard(element, dialog, onMove) {
   const ground = Chessground(element, {
@@ -35,8 +40,8 @@ export function createBoard(element, dialog, onMove) {
   // A premove is cancelled by a right-click too, as a click on an empty square does.
   element.addEventListener('mousedown', (e) => e.button === 2 && ground.cancelPremove());
   let shown = null;
-  let shownFen = null;   // the position on the board
-  let premoveAt = null;  // the position the player's premove was made in
+  let shownFen = null; // the position on the board
+  let premoveAt = null; // the position the player's premove was made in
   return {
     // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null,
     //   premove: { color, before } | null } — premove: the player (color) may move
@@ -45,21 +50,24 @@ export function createBoard(element, dialog, onMove) {
     show(view) {
       const side = view.fen.split(' ')[1];
       const key = JSON.stringify({ ...view, dests: view.dests ? [...view.dests] : null });
-      if (key === shown) return;  // nothing changed: keep the board as it is (and the player's drawing)
+      if (key === shown) return; // nothing changed: keep the board as it is (and the player's drawing)
       const moved = shown === null || JSON.parse(shown).fen !== view.fen;
       shown = key;
       shownFen = view.fen;
-      const ahead = view.premove && !view.dests;  // the other side's turn: the player may premove
+      const ahead = view.premove && !view.dests; // the other side's turn: the player may premove
       ground.set({
         fen: view.fen.split(' ')[0],
         orientation: COLOR[view.orientation],
         turnColor: COLOR[side],
         lastMove: view.lastMove ?? undefined,
         check: view.check ? COLOR[side] : false,
-        movable: { color: view.dests ? COLOR[side] : ahead ? COLOR[view.premove.color] : undefined, dests: view.dests ?? new Map() },
+        movable: {
+          color: view.dests ? COLOR[side] : ahead ? COLOR[view.premove.color] : undefined,
+          dests: view.dests ?? new Map(),
+        },
         premovable: { enabled: Boolean(view.premove) },
       });
-      if (moved) ground.setShapes([]);  // the player's arrows belong to the position they were drawn on
+      if (moved) ground.setShapes([]); // the player's arrows belong to the position they were drawn on
       if (!ground.state.premovable.current || ahead) return;
       // The reply is on the board: the premove is played if it is legal now
       // (the board component drops it if not); anything else cancels it.
@@ -108,7 +116,7 @@ export function createBoard(element, dialog, onMove) {
       const r = element.getBoundingClientRect();
       if (r.top >= 0 && r.bottom <= innerHeight) return;
       element.closest('section').scrollIntoView({ block: 'start' });
-      ground.state.dom.bounds.clear();  // clicks are placed by where the board is now
+      ground.state.dom.bounds.clear(); // clicks are placed by where the board is now
     },
   };
 }

@@ -6,8 +6,8 @@ export class GameClock {
   constructor(baseMs, incMs) {
     this.incMs = incMs;
     this.left = { w: baseMs, b: baseMs };
-    this.running = null;  // the side whose turn is being timed
-    this.since = 0;       // when that turn began
+    this.running = null; // the side whose turn is being timed
+    this.since = 0; // when that turn began
   }
 
   start(color, now) {
@@ -44,7 +44,11 @@ export class GameClock {
   // A copy to store: the running turn's time so far is charged, so a page
   // loaded again goes on from there.
   snapshot(now) {
-    return { incMs: this.incMs, left: { w: this.remaining('w', now), b: this.remaining('b', now) }, running: this.running };
+    return {
+      incMs: this.incMs,
+      left: { w: this.remaining('w', now), b: this.remaining('b', now) },
+      running: this.running,
+    };
   }
 
   static restore(data, now) {

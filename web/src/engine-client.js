@@ -25,10 +25,12 @@ export function engineClient(scheduler, { priority, before = [], key = null, che
     }
     const search = scheduler.search({ priority, key, position, go: args, before, onInfo: emit, chess960 });
     running = search;
-    search.done.catch(() => null).then((best) => {
-      if (running === search) running = null;
-      emit(`bestmove ${best ?? '0000'}`);
-    });
+    search.done
+      .catch(() => null)
+      .then((best) => {
+        if (running === search) running = null;
+        emit(`bestmove ${best ?? '0000'}`);
+      });
   }
 
   return {

@@ -25,8 +25,8 @@ export class Engine {
   // either of its modes.
   constructor({ transport }) {
     this.listeners = new Set();
-    this.running = null;  // the search sent and not yet answered
-    this.pending = [];    // commands and searches waiting for it, in order
+    this.running = null; // the search sent and not yet answered
+    this.pending = []; // commands and searches waiting for it, in order
     this.readyWaiters = [];
     this.transport = transport;
     transport.listen((line) => this.receive(line));
@@ -147,6 +147,6 @@ export class Engine {
     if (!search || search.cancelled) return;
     search.cancelled = true;
     if (this.running === search) this.send('stop');
-    else search.resolve(null);  // still waiting: drain() skips it
+    else search.resolve(null); // still waiting: drain() skips it
   }
 }

@@ -24,8 +24,12 @@ export function drawGraph(box, { evals, moves, current, onPick }) {
   const x = (i) => (i / n) * W;
   const y = (ev) => H - (whiteChances(ev) / 100) * H;
   const points = evals.map((ev, i) => `${x(i).toFixed(1)},${y(ev).toFixed(1)}`);
-  const root = svg('svg', { viewBox: `0 0 ${W} ${H}`, preserveAspectRatio: 'none', role: 'img',
-    'aria-label': "White's winning chances over the game" });
+  const root = svg('svg', {
+    viewBox: `0 0 ${W} ${H}`,
+    preserveAspectRatio: 'none',
+    role: 'img',
+    'aria-label': "White's winning chances over the game",
+  });
   root.append(
     svg('rect', { class: 'graph-black', x: 0, y: 0, width: W, height: H }),
     svg('polygon', { class: 'graph-white', points: `0,${H} ${points.join(' ')} ${W},${H}` }),
@@ -37,9 +41,14 @@ export function drawGraph(box, { evals, moves, current, onPick }) {
   }
   moves.forEach((m, i) => {
     if (!m.judgement) return;
-    const r = 14;  // in the graph's units: a dot of a few pixels on screen
+    const r = 14; // in the graph's units: a dot of a few pixels on screen
     const cy = Math.max(r, Math.min(H - r, y(evals[i + 1])));
-    const dot = svg('circle', { class: `graph-mark ${m.judgement}`, cx: Math.max(r, Math.min(W - r, x(i + 1))), cy, r });
+    const dot = svg('circle', {
+      class: `graph-mark ${m.judgement}`,
+      cx: Math.max(r, Math.min(W - r, x(i + 1))),
+      cy,
+      r,
+    });
     dot.dataset.ply = String(i + 1);
     const title = svg('title', {});
     title.textContent = `${m.san}${m.mark}`;

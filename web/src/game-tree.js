@@ -16,10 +16,16 @@ export class GameTree {
     this.nextId = 1;
   }
 
-  get root() { return this.nodes.get(0); }
+  get root() {
+    return this.nodes.get(0);
+  }
   // The rules options of the game's moves: { chess960 }.
-  get rules() { return { chess960: Boolean(this.root.chess960) }; }
-  get(id) { return this.nodes.get(id); }
+  get rules() {
+    return { chess960: Boolean(this.root.chess960) };
+  }
+  get(id) {
+    return this.nodes.get(id);
+  }
 
   // Plays move ({ san, uci, fen }) from the node parentId; the same move
   // played again leads to the node already there. main puts it first (the
@@ -82,9 +88,15 @@ export class GameTree {
   }
 
   // The moves to id as UCI texts, as the engine's position command wants them.
-  uciMoves(id) { return this.path(id).slice(1).map((n) => n.uci); }
+  uciMoves(id) {
+    return this.path(id)
+      .slice(1)
+      .map((n) => n.uci);
+  }
 
-  toJSON() { return { nodes: [...this.nodes.values()], nextId: this.nextId }; }
+  toJSON() {
+    return { nodes: [...this.nodes.values()], nextId: this.nextId };
+  }
 
   static fromJSON(data) {
     const tree = new GameTree(data.nodes[0].fen);

@@ -14,13 +14,27 @@ export function readTimeControl(text) {
 export function newGame({ fen = START_FEN, userColor, timeControl, now, date = new Date(), chess960 = false }) {
   const tc = timeControl;
   const clock = tc.kind === 'clock' ? new GameClock(tc.baseMs, tc.incMs) : null;
-  clock?.start(sideToMove(fen), now);  // a new game's clock starts now, with the whole time
+  clock?.start(sideToMove(fen), now); // a new game's clock starts now, with the whole time
   const headers = {
-    Event: 'Casual game', Site: 'Ostrel page', Date: date.toISOString().slice(0, 10).replace(/-/g, '.'), Round: '-',
-    White: userColor === 'w' ? 'You' : 'Ostrel', Black: userColor === 'b' ? 'You' : 'Ostrel', Result: '*',
+    Event: 'Casual game',
+    Site: 'Ostrel page',
+    Date: date.toISOString().slice(0, 10).replace(/-/g, '.'),
+    Round: '-',
+    White: userColor === 'w' ? 'You' : 'Ostrel',
+    Black: userColor === 'b' ? 'You' : 'Ostrel',
+    Result: '*',
   };
   if (tc.kind === 'clock') headers.TimeControl = `${tc.baseMs / 1000}+${tc.incMs / 1000}`;
-  return { tree: new GameTree(fen, { chess960 }), tip: 0, view: 0, userColor, timeControl: tc, clock, result: null, headers };
+  return {
+    tree: new GameTree(fen, { chess960 }),
+    tip: 0,
+    view: 0,
+    userColor,
+    timeControl: tc,
+    clock,
+    result: null,
+    headers,
+  };
 }
 
 export const engineColor = (game) => other(game.userColor);
@@ -37,8 +51,12 @@ export function playGameMove(game, move, now, extra = {}) {
   const clockLeft = game.clock ? { ...game.clock.left } : undefined;
   game.clock?.press(now);
   const follow = game.view === game.tip;
-  const node = game.tree.add(game.tip, { san: move.san, uci: move.lan, fen: move.after, game: true, clockLeft, ...extra }, true);
-  Object.assign(node, { game: true, clockLeft });  // a side line played as a game move
+  const node = game.tree.add(
+    game.tip,
+    { san: move.san, uci: move.lan, fen: move.after, game: true, clockLeft, ...extra },
+    true,
+  );
+  Object.assign(node, { game: true, clockLeft }); // a side line played as a game move
   game.tip = node.id;
   if (follow) game.view = node.id;
   const end = gameEnd(game.tree.path(node.id).map((n) => n.fen));
@@ -54,7 +72,11 @@ export function finish(game, end, now) {
 
 export function resign(game, now) {
   const loser = game.userColor;
-  finish(game, { result: loser === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[loser]} resigned: ${COLOR_NAME[other(loser)]} wins.` }, now);
+  finish(
+    game,
+    { result: loser === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[loser]} resigned: ${COLOR_NAME[other(loser)]} wins.` },
+    now,
+  );
 }
 
 // The side whose flag fell loses, unless the other side could never mate:
@@ -65,7 +87,10 @@ export function checkFlag(game, now) {
   const winner = other(flagged);
   const end = canMate(tipNode(game).fen, winner)
     ? { result: flagged === 'w' ? '0-1' : '1-0', text: `${COLOR_NAME[flagged]} lost on time.` }
-    : { result: '1/2-1/2', text: `${COLOR_NAME[flagged]} ran out of time, but ${COLOR_NAME[winner]} cannot mate: drawn.` };
+    : {
+        result: '1/2-1/2',
+        text: `${COLOR_NAME[flagged]} ran out of time, but ${COLOR_NAME[winner]} cannot mate: drawn.`,
+      };
   finish(game, end, now);
   return true;
 }
@@ -78,7 +103,7 @@ export function takeBack(game, now) {
   if (back === 0) return false;
   back--;
   if (sideToMove(path[back].fen) !== game.userColor && back > 0) back--;
-  if (sideToMove(path[back].fen) !== game.userColor) return false;  // the engine opened: nothing of the user's to take back
+  if (sideToMove(path[back].fen) !== game.userColor) return false; // the engine opened: nothing of the user's to take back
   const undone = path[back + 1];
   game.tree.remove(undone.id);
   game.tip = game.view = path[back].id;

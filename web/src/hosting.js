@@ -48,10 +48,14 @@ function whenControlled(ms) {
   if (navigator.serviceWorker.controller) return Promise.resolve(true);
   return new Promise((resolve) => {
     const timer = setTimeout(() => resolve(false), ms);
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
-      clearTimeout(timer);
-      resolve(true);
-    }, { once: true });
+    navigator.serviceWorker.addEventListener(
+      'controllerchange',
+      () => {
+        clearTimeout(timer);
+        resolve(true);
+      },
+      { once: true },
+    );
   });
 }
 
@@ -61,14 +65,15 @@ function sessionFlag(value) {
     if (value) sessionStorage.setItem(RELOAD_KEY, '1');
     else sessionStorage.removeItem(RELOAD_KEY);
   } catch {
-    return true;  // no session storage: never risk a reload loop
+    return true; // no session storage: never risk a reload loop
   }
   return value;
 }
 
 const NOTES = {
   shared: 'Full speed: the engine reads your commands during its search (shared memory).',
-  messages: (why) => `Message mode: this page has no shared memory (${why}), so each search runs to its ` +
+  messages: (why) =>
+    `Message mode: this page has no shared memory (${why}), so each search runs to its ` +
     'own limits and Stop ends it by restarting the engine (its hash table starts empty).',
 };
 
@@ -112,14 +117,22 @@ export function openEngine(mode, base = new URL('./', location.href), { startMs 
   let sink = null;
   let failSink = null;
   const early = [];
-  const wasm = WebAssembly.compileStreaming(fetch(url('ostrel.wasm')))
-    .catch(() => fetch(url('ostrel.wasm')).then((r) => {
-      if (!r.ok) throw new Error(`ostrel.wasm could not be loaded (HTTP ${r.status})`);
-      return r.arrayBuffer();
-    }).then((b) => WebAssembly.compile(b)));
+  const wasm = WebAssembly.compileStreaming(fetch(url('ostrel.wasm'))).catch(() =>
+    fetch(url('ostrel.wasm'))
+      .then((r) => {
+        if (!r.ok) throw new Error(`ostrel.wasm could not be loaded (HTTP ${r.status})`);
+        return r.arrayBuffer();
+      })
+      .then((b) => WebAssembly.compile(b)),
+  );
   const spawn = () => {
     const worker = new Worker(url('ostrel-worker.js'));
-    const face = { onmessage: null, onerror: null, postMessage: (m) => worker.postMessage(m), terminate: () => worker.terminate() };
+    const face = {
+      onmessage: null,
+      onerror: null,
+      postMessage: (m) => worker.postMessage(m),
+      terminate: () => worker.terminate(),
+    };
     worker.onmessage = (event) => face.onmessage?.(event.data);
     worker.onerror = (event) => {
       console.error(`engine worker: ${event.message}`);

@@ -13,7 +13,7 @@ export class InputQueue {
     this.buffer = new SharedArrayBuffer(HEADER + bytes);
     this.ctl = new Int32Array(this.buffer, 0, 4);
     this.ring = new Uint8Array(this.buffer, HEADER);
-    this.backlog = [];  // bytes that found the ring full, sent when it drains
+    this.backlog = []; // bytes that found the ring full, sent when it drains
     this.encoder = new TextEncoder();
   }
 

@@ -16,8 +16,8 @@ import { COLOR_NAME, destinations, moveNumber } from './rules.js';
 const KIND = { mistake: 'Mistake', blunder: 'Blunder' };
 
 export function createLearnView({ $, scheduler, view, reviewed, defaultSide, before }) {
-  let run = null;  // { session, reviewed, release, side, error }
-  let sideChosenFor = null;  // the review whose side the player picked
+  let run = null; // { session, reviewed, release, side, error }
+  let sideChosenFor = null; // the review whose side the player picked
 
   function start() {
     const r = reviewed();
@@ -30,7 +30,13 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     const fens = r.ids.map((id) => r.record.tree.get(id).fen);
     const judge = createJudge(scheduler, r.game, { budget: r.budget, before });
     // The analysis stays off while the player thinks: its lines would tell.
-    run = { session: createLearning({ review: r.review, fens, side, judge }), reviewed: r, release: scheduler.claim(), side, error: null };
+    run = {
+      session: createLearning({ review: r.review, fens, side, judge }),
+      reviewed: r,
+      release: scheduler.claim(),
+      side,
+      error: null,
+    };
     $('learn-message').textContent = '';
     showPosition();
   }
@@ -59,9 +65,14 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     const last = solved ? c.last.uci : before.uci;
     // said: for the line under the board, which a small screen shows beside it.
     return {
-      fen, orientation: c.mover, lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
+      fen,
+      orientation: c.mover,
+      lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
       dests: c.state === 'asking' || c.state === 'wrong' ? destinations(fen) : null,
-      said: c.state === 'asking' && !run.error ? `${moveNumber(c.fen, true)} ${c.san}${c.mark} was played: find a better move for ${COLOR_NAME[c.mover]}.` : verdict(c),
+      said:
+        c.state === 'asking' && !run.error
+          ? `${moveNumber(c.fen, true)} ${c.san}${c.mark} was played: find a better move for ${COLOR_NAME[c.mover]}.`
+          : verdict(c),
     };
   }
 
@@ -70,11 +81,16 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     const session = run.session;
     const asked = session.attempt({ uci: move.lan, san: move.san, after: move.after });
     view.render();
-    asked.then(() => {
-      if (run?.session === session) run.error = null;
-    }, (e) => {
-      if (run?.session === session) run.error = `The move could not be checked: ${e.message}.`;
-    }).then(() => run?.session === session && view.render());
+    asked
+      .then(
+        () => {
+          if (run?.session === session) run.error = null;
+        },
+        (e) => {
+          if (run?.session === session) run.error = `The move could not be checked: ${e.message}.`;
+        },
+      )
+      .then(() => run?.session === session && view.render());
   }
 
   function arrows() {
@@ -88,9 +104,12 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     const tried = c.last;
     if (run.error) return run.error;
     if (c.state === 'checking') return `Checking ${tried.san}…`;
-    if (c.state === 'solved') return `${tried.san} is good${tried.uci === c.best ? ': the engine’s own choice' : ''}. On to the next one.`;
-    if (c.state === 'shown') return c.bestSan ? `${c.bestSan} was best (the green arrow).` : 'The engine found no better move to show.';
-    if (c.state === 'wrong' && tried.uci === run.reviewed.game.moves[c.ply]) return `${tried.san} is the move played in the game: try another.`;
+    if (c.state === 'solved')
+      return `${tried.san} is good${tried.uci === c.best ? ': the engine’s own choice' : ''}. On to the next one.`;
+    if (c.state === 'shown')
+      return c.bestSan ? `${c.bestSan} was best (the green arrow).` : 'The engine found no better move to show.';
+    if (c.state === 'wrong' && tried.uci === run.reviewed.game.moves[c.ply])
+      return `${tried.san} is the move played in the game: try another.`;
     if (c.state === 'wrong') return `${tried.san} is not good enough: try again, or show the best move.`;
     return 'Play it on the board or type it.';
   }
@@ -101,14 +120,17 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     $('learn-box').classList.toggle('wrong', c?.state === 'wrong');
     if (!c) {
       const s = run.session.summary();
-      $('learn-count').textContent = `Done with ${COLOR_NAME[run.side]}’s ${s.count} position${s.count === 1 ? '' : 's'}.`;
-      $('learn-prompt').textContent = `Found at the first try: ${s.first}; after another try: ${s.later}; missed: ${s.missed}.`;
+      $('learn-count').textContent =
+        `Done with ${COLOR_NAME[run.side]}’s ${s.count} position${s.count === 1 ? '' : 's'}.`;
+      $('learn-prompt').textContent =
+        `Found at the first try: ${s.first}; after another try: ${s.later}; missed: ${s.missed}.`;
       $('learn-verdict').textContent = '';
       $('learn-show').hidden = $('learn-next').hidden = true;
       $('learn-stop').textContent = 'Close';
       return;
     }
-    $('learn-count').textContent = `${KIND[c.judgement]} ${c.index + 1} of ${c.count}: ${moveNumber(c.fen, true)} ${c.san}${c.mark} was played.`;
+    $('learn-count').textContent =
+      `${KIND[c.judgement]} ${c.index + 1} of ${c.count}: ${moveNumber(c.fen, true)} ${c.san}${c.mark} was played.`;
     $('learn-prompt').textContent = prompt(c);
     $('learn-verdict').textContent = verdict(c);
     $('learn-show').hidden = !c.best || c.state === 'solved' || c.state === 'shown';
@@ -116,7 +138,8 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     $('learn-next').hidden = false;
     $('learn-next').disabled = c.state === 'checking';
     const done = c.state === 'solved' || c.state === 'shown';
-    $('learn-next').textContent = c.index + 1 === c.count ? (done ? 'Finish' : 'Skip and finish') : done ? 'Next' : 'Skip';
+    $('learn-next').textContent =
+      c.index + 1 === c.count ? (done ? 'Finish' : 'Skip and finish') : done ? 'Next' : 'Skip';
     $('learn-stop').textContent = 'Stop';
   }
 

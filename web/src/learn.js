@@ -36,7 +36,7 @@ export function mistakesOf(review, side) {
 
 export function createLearning({ review, fens, side, judge }) {
   const plies = mistakesOf(review, side);
-  const outcomes = [];  // per position: 'first' | 'later' | 'missed'
+  const outcomes = []; // per position: 'first' | 'later' | 'missed'
   let index = 0;
   let state = 'asking';
   let tries = 0;
@@ -47,8 +47,19 @@ export function createLearning({ review, fens, side, judge }) {
     const ply = plies[index];
     const m = review.moves[ply];
     return {
-      index, count: plies.length, ply, fen: fens[ply], mover: m.mover, san: m.san, mark: m.mark,
-      judgement: m.judgement, best: m.best ?? null, bestSan: m.bestSan ?? null, state, tries, last,
+      index,
+      count: plies.length,
+      ply,
+      fen: fens[ply],
+      mover: m.mover,
+      san: m.san,
+      mark: m.mark,
+      judgement: m.judgement,
+      best: m.best ?? null,
+      bestSan: m.bestSan ?? null,
+      state,
+      tries,
+      last,
     };
   }
 
@@ -75,7 +86,7 @@ export function createLearning({ review, fens, side, judge }) {
       if (at === index) state = 'asking';
       throw e;
     }
-    if (at !== index || state !== 'checking') return { verdict: 'ignored' };  // moved on meanwhile
+    if (at !== index || state !== 'checking') return { verdict: 'ignored' }; // moved on meanwhile
     last = { ...move, drop };
     const good = drop < THRESHOLDS.inaccuracy;
     state = good ? 'solved' : 'wrong';
@@ -136,7 +147,14 @@ export function createJudge(scheduler, game, { budget = 'normal', before = [] } 
     };
     // The moves from the game's start, so a repetition counts as it would in the game.
     const position = positionCommand(root, [...game.moves.slice(0, ply), uci]);
-    const best = await scheduler.search({ priority: PRIORITY.review, key: `learn ${positionKey(fenAfter)}`, position, go, before, onInfo }).done;
+    const best = await scheduler.search({
+      priority: PRIORITY.review,
+      key: `learn ${positionKey(fenAfter)}`,
+      position,
+      go,
+      before,
+      onInfo,
+    }).done;
     if (score === null && best === null) throw new Error('the engine gave no score');
     return whiteScore(score ?? { cp: 0 }, sideToMove(fenAfter));
   };

@@ -16,6 +16,7 @@ import { PERSONALITIES, personalityCommands } from './play-style.js';
 // against Debian's stockfish at the same UCI_Elo; below, a chain of matches of
 // each level against the next one down, hung from the 1400 level, so the
 // errors (95 %) of the links add up.
+// prettier-ignore
 export const LEVELS = [
   { level: 1, name: 'Beginner', elo: -2350, rating: -1320, error: 250,
     about: 'Moves without looking a quarter of the time: leaves pieces to be taken and misses mates in one.' },
@@ -40,8 +41,10 @@ export const FULL_STRENGTH = LEVELS.at(-1);
 // of these: their own ladder's scores chained down from full strength.
 const EARLIER = { 1: 3, 2: 4, 3: 4, 4: 5, 5: 5, 6: 6, 7: 7, 8: 7, 9: 8 };
 
-const byElo = (elo) => (elo === 'full' ? FULL_STRENGTH :
-  LEVELS.slice(0, -1).reduce((a, b) => (Math.abs(b.elo - elo) < Math.abs(a.elo - elo) ? b : a)));
+const byElo = (elo) =>
+  elo === 'full'
+    ? FULL_STRENGTH
+    : LEVELS.slice(0, -1).reduce((a, b) => (Math.abs(b.elo - elo) < Math.abs(a.elo - elo) ? b : a));
 
 // A number of the earlier page comes first: a state saved by it is read
 // over the page's defaults, which hold a strength of their own.
@@ -64,8 +67,10 @@ export const levelName = (l) => `${l.level} · ${l.name} (≈ ${signed(l.rating)
 // keeps to its own node budget within it.
 export function levelSearch(game, level, now) {
   const style = personalityCommands(game.personality ?? 'balanced');
-  const limit = level.elo === null ? [] :
-    ['setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level.elo}`];
+  const limit =
+    level.elo === null
+      ? []
+      : ['setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level.elo}`];
   const after = limit.length > 0 ? ['setoption name UCI_LimitStrength value false'] : [];
   return { before: [...style, ...limit], go: goLimits(game, now), after };
 }

@@ -31,27 +31,40 @@ const $ = (id) => document.getElementById(id);
 // The engine's line channel comes once the hosting mode is settled; the
 // scheduler is there from the start, and what it sends waits till then.
 const link = { transport: null, early: [], sink: null };
-const scheduler = createScheduler({
-  send: (line) => (link.transport ? link.transport.send(line) : link.early.push(line)),
-  onLine: (fn) => (link.sink = fn),
-}, { onFail: engineFailed });
+const scheduler = createScheduler(
+  {
+    send: (line) => (link.transport ? link.transport.send(line) : link.early.push(line)),
+    onLine: (fn) => (link.sink = fn),
+  },
+  { onFail: engineFailed },
+);
 
 const app = {
   $,
   engineReady: false,
-  hosting: null,    // { mode, note } from hosting.js
-  noEngine: false,  // the engine could not start, or has stopped
-  checking: false,  // a move is being checked with the engine
-  message: null,    // { text, warn }: said until the next action
+  hosting: null, // { mode, note } from hosting.js
+  noEngine: false, // the engine could not start, or has stopped
+  checking: false, // a move is being checked with the engine
+  message: null, // { text, warn }: said until the next action
   state: {
-    mode: 'play', game: null, board: null, source: 'game', orientation: 'w', analysing: true,
-    settings: { showEvalInPlay: false, options: {} }, side: 'w', timeControl: 'movetime 2000', startFrom: 'start',
-    strength: 'full', personality: 'balanced',
+    mode: 'play',
+    game: null,
+    board: null,
+    source: 'game',
+    orientation: 'w',
+    analysing: true,
+    settings: { showEvalInPlay: false, options: {} },
+    side: 'w',
+    timeControl: 'movetime 2000',
+    startFrom: 'start',
+    strength: 'full',
+    personality: 'balanced',
   },
 };
 
 // The record the mode shows: the game, or in Analyse the board set up or imported.
-app.shown = () => (app.state.mode !== 'play' && app.state.source === 'board' && app.state.board ? app.state.board : app.state.game);
+app.shown = () =>
+  app.state.mode !== 'play' && app.state.source === 'board' && app.state.board ? app.state.board : app.state.game;
 app.node = () => app.shown().tree.get(app.shown().view);
 app.say = (text, warn = false) => {
   app.message = text ? { text, warn } : null;
@@ -60,7 +73,8 @@ app.say = (text, warn = false) => {
 app.save = () => {
   const s = app.state;
   storage.save({
-    ...s, game: storeGame(s.game, now()),
+    ...s,
+    game: storeGame(s.game, now()),
     board: s.board ? { ...s.board, tree: s.board.tree.toJSON() } : null,
   });
 };
@@ -87,13 +101,15 @@ app.userMayMove = () => {
   const { mode, game } = app.state;
   if (!app.engineReady || app.checking) return false;
   if (mode === 'analyse') return true;
-  return mode === 'play' && isLive(game) && game.view === game.tip && toMove(game) === game.userColor && !play.thinking();
+  return (
+    mode === 'play' && isLive(game) && game.view === game.tip && toMove(game) === game.userColor && !play.thinking()
+  );
 };
 
 async function onBoardMove(from, to) {
-  const puzzle = review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  const puzzle = review.puzzle(); // learning from the mistakes: a try, not a move of the game
   const fen = puzzle ? puzzle.fen : app.node().fen;
-  const rules = app.shown().tree.rules;  // Chess960 castling or not
+  const rules = app.shown().tree.rules; // Chess960 castling or not
   let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to, undefined, rules) : null;
   if (move?.promotion) {
     const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(fen));
@@ -112,7 +128,8 @@ async function playMove(move) {
   const record = app.shown();
   const node = app.node();
   app.checking = true;
-  const held = await scheduler.position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan], record.tree.rules)
+  const held = await scheduler
+    .position(record.tree.root.fen, [...record.tree.uciMoves(node.id), move.lan], record.tree.rules)
     .catch((e) => ({ fen: null, notes: [e.message] }));
   app.checking = false;
   if (!held.fen || positionKey(held.fen) !== positionKey(move.after)) {
@@ -138,7 +155,7 @@ $('move-form').addEventListener('submit', (event) => {
 });
 
 async function typedMove(text) {
-  const puzzle = review.puzzle();  // learning from the mistakes: a try, not a move of the game
+  const puzzle = review.puzzle(); // learning from the mistakes: a try, not a move of the game
   if (puzzle) {
     const { move, error } = puzzle.dests ? parseMoveText(text, puzzle.fen) : { error: 'No move is asked for now.' };
     app.say(move ? null : error, !move);
@@ -153,7 +170,7 @@ async function typedMove(text) {
   }
   const { move, error } = parseMoveText(text, app.node().fen, app.shown().tree.rules);
   if (error) {
-    if (!$('move-input').value) $('move-input').value = text;  // to mend it
+    if (!$('move-input').value) $('move-input').value = text; // to mend it
     app.say(error, true);
     render();
     return;
@@ -177,7 +194,9 @@ const walk = {
   next: () => app.node().children.length > 0 && app.go(app.node().children[0]),
   last: () => {
     const record = app.shown();
-    app.go(app.state.mode === 'play' && record === app.state.game ? record.tip : record.tree.line(record.view).at(-1).id);
+    app.go(
+      app.state.mode === 'play' && record === app.state.game ? record.tip : record.tree.line(record.view).at(-1).id,
+    );
   },
 };
 for (const [name, fn] of Object.entries(walk)) $(`nav-${name}`).addEventListener('click', fn);
@@ -198,9 +217,9 @@ app.setMode = (mode) => {
     render();
     return;
   }
-  if (mode === 'analyse' && s.mode === 'play') s.source = 'game';  // Analyse starts from the game as shown
+  if (mode === 'analyse' && s.mode === 'play') s.source = 'game'; // Analyse starts from the game as shown
   const game = s.game;
-  if (mode === 'play' && !game.tree.path(game.tip).some((n) => n.id === game.view)) game.view = game.tip;  // off a side line
+  if (mode === 'play' && !game.tree.path(game.tip).some((n) => n.id === game.view)) game.view = game.tip; // off a side line
   s.mode = mode;
   app.say(null);
   app.changed();
@@ -229,7 +248,7 @@ const fragmentShown = () => {
 
 // In Analyse the address follows the position or game shown, so it can be
 // copied from the address bar too; a game being played is no link's.
-let linkPending = Boolean(readFragment(location.hash));  // a link is opened once the engine is ready
+let linkPending = Boolean(readFragment(location.hash)); // a link is opened once the engine is ready
 function showInUrl() {
   if (linkPending) return;
   const mode = app.state.mode;
@@ -246,7 +265,8 @@ async function openLink() {
   linkPending = false;
   if (!shared || (app.state.mode === 'analyse' && shareFragment(shared) === fragmentShown())) return;
   const opened = await analysis.openShared(shared);
-  if (!opened && app.state.mode === 'analyse') app.say('The link’s position or game could not be opened (see below).', true);
+  if (!opened && app.state.mode === 'analyse')
+    app.say('The link’s position or game could not be opened (see below).', true);
   render();
 }
 addEventListener('hashchange', () => {
@@ -277,18 +297,29 @@ $('copy-link').addEventListener('click', async () => {
 // The view draws from the model, the engine's state and each panel's own
 // figures (the controllers, made below); it reaches no controller else.
 const view = createView({
-  $, board,
+  $,
+  board,
   model: { state: app.state, shown: app.shown, node: app.node, mayMove: () => app.userMayMove() },
   page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
   panels: {
     play: { render: () => play.render(), score: () => play.score(), thinking: () => play.thinking() },
     analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
-    review: { render: () => review.render(), marks: () => review.marks(), arrows: () => review.arrows(), puzzle: () => review.puzzle() },
+    review: {
+      render: () => review.render(),
+      marks: () => review.marks(),
+      arrows: () => review.arrows(),
+      puzzle: () => review.puzzle(),
+    },
   },
   go: (id) => app.go(id),
 });
 // The opening's name over the move list, for the position shown.
-const openingLine = createOpeningLine($('opening'), () => app.shown().tree.path(app.shown().view).map((n) => n.fen));
+const openingLine = createOpeningLine($('opening'), () =>
+  app
+    .shown()
+    .tree.path(app.shown().view)
+    .map((n) => n.fen),
+);
 const render = () => {
   view.render();
   openingLine.render();
@@ -308,7 +339,8 @@ function sound() {
   const ended = Boolean(game.result) && !heard.result && heard.game === game;
   // Sound may start only after the player has clicked or pressed a key.
   const allowed = !navigator.userActivation || navigator.userActivation.hasBeenActive;
-  if (allowed && record === heard.record && node.parent === heard.id && node.san) sounds.play(soundFor(node.san, ended));
+  if (allowed && record === heard.record && node.parent === heard.id && node.san)
+    sounds.play(soundFor(node.san, ended));
   else if (allowed && ended) sounds.play('end');
   heard = { record, id: node.id, game, result: game.result };
 }
@@ -329,16 +361,26 @@ $('show-eval-play').addEventListener('change', (e) => {
   app.changed();
 });
 // The look of the board and the page, kept with the other settings.
-for (const [id, key, read] of [['auto-queen', 'autoQueen', (e) => e.checked], ['premoves', 'premoves', (e) => e.checked],
+for (const [id, key, read] of [
+  ['auto-queen', 'autoQueen', (e) => e.checked],
+  ['premoves', 'premoves', (e) => e.checked],
   ['coordinates', 'coordinates', (e) => e.checked],
-  ['board-look', 'boardLook', (e) => e.value], ['page-theme', 'theme', (e) => e.value]]) {
+  ['board-look', 'boardLook', (e) => e.value],
+  ['page-theme', 'theme', (e) => e.value],
+]) {
   $(id).addEventListener('change', (e) => {
     app.state.settings[key] = read(e.target);
     app.changed();
   });
 }
 $('options-defaults').addEventListener('click', () =>
-  resetOptions($('options'), app.state.settings.options, (l) => scheduler.post(l), () => app.save()));
+  resetOptions(
+    $('options'),
+    app.state.settings.options,
+    (l) => scheduler.post(l),
+    () => app.save(),
+  ),
+);
 
 $('copy-pgn').addEventListener('click', async () => {
   $('pgn').select();
@@ -361,11 +403,18 @@ $('download-pgn').addEventListener('click', () => {
 document.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   if (event.target.closest('input, textarea, select')) return;
-  if (app.state.mode === 'editor') return;  // the game's keys would act on a game not shown
+  if (app.state.mode === 'editor') return; // the game's keys would act on a game not shown
   const actions = {
-    arrowleft: walk.prev, arrowright: walk.next, home: walk.first, end: walk.last,
-    n: () => play.newGame(), t: () => play.takeBack(), u: () => analysis.undo(), f: flip,
-    a: () => analysis.toggle(), m: () => $('move-input').focus(),
+    arrowleft: walk.prev,
+    arrowright: walk.next,
+    home: walk.first,
+    end: walk.last,
+    n: () => play.newGame(),
+    t: () => play.takeBack(),
+    u: () => analysis.undo(),
+    f: flip,
+    a: () => analysis.toggle(),
+    m: () => $('move-input').focus(),
   };
   const action = actions[event.key.toLowerCase()];
   if (action) {
@@ -383,8 +432,13 @@ document.addEventListener('visibilitychange', () => document.hidden && app.save(
 const model = { state: app.state, shown: app.shown, node: app.node };
 const engineReady = () => app.engineReady;
 const viewFns = {
-  changed: () => app.changed(), render: () => render(), renderEngine: () => view.renderEngine(),
-  renderPlayers: () => view.renderPlayers(), say: app.say, save: () => app.save(), reveal: () => board.reveal(),
+  changed: () => app.changed(),
+  render: () => render(),
+  renderEngine: () => view.renderEngine(),
+  renderPlayers: () => view.renderPlayers(),
+  say: app.say,
+  save: () => app.save(),
+  reveal: () => board.reveal(),
   go: (id) => app.go(id),
 };
 const setMode = (mode) => app.setMode(mode);
@@ -404,26 +458,33 @@ play.fillForm();
 picker.fill();
 // The board editor, on the position it was left with.
 createEditor({
-  $, scheduler, model, view: viewFns, setMode, engineReady,
+  $,
+  scheduler,
+  model,
+  view: viewFns,
+  setMode,
+  engineReady,
   play: (fen) => play.playFrom(fen),
   analyse: (fen) => analysis.openShared({ fen }),
 });
-$('no-script').hidden = true;  // the bundle runs
+$('no-script').hidden = true; // the bundle runs
 render();
 
 // The engine's mode (shared memory, or messages where the host gives none)
 // is settled first; on a host without the isolation headers that may mean
 // one reload.
-startHosting({ onStatus: (text) => ($('engine-state').textContent = text) }).then((hosting) => {
-  app.hosting = hosting;
-  const label = $('engine-mode');
-  label.textContent = hosting.mode === 'shared' ? 'shared memory' : 'message mode';
-  label.title = hosting.note;
-  label.hidden = false;
-  if (hosting.mode === 'messages') showNotice(hosting.note, 'info');
-  render();
-  startEngine(openEngine(hosting.mode));
-}).catch(noEngine);
+startHosting({ onStatus: (text) => ($('engine-state').textContent = text) })
+  .then((hosting) => {
+    app.hosting = hosting;
+    const label = $('engine-mode');
+    label.textContent = hosting.mode === 'shared' ? 'shared memory' : 'message mode';
+    label.title = hosting.note;
+    label.hidden = false;
+    if (hosting.mode === 'messages') showNotice(hosting.note, 'info');
+    render();
+    startEngine(openEngine(hosting.mode));
+  })
+  .catch(noEngine);
 
 function showNotice(text, kind) {
   const notice = $('notice');
@@ -437,8 +498,10 @@ function showNotice(text, kind) {
 function noEngine(e) {
   console.info(`the engine cannot start: ${e.message}`);
   scheduler.fail(e);
-  showNotice(`The engine cannot start (${e.message}). Reload the page to try again; if it still fails, try another ` +
-    'browser. The board still shows and walks through games.');
+  showNotice(
+    `The engine cannot start (${e.message}). Reload the page to try again; if it still fails, try another ` +
+      'browser. The board still shows and walks through games.',
+  );
 }
 
 // An engine that stops after its start: what waited for it is dropped, and
@@ -466,16 +529,25 @@ function startEngine(transport) {
     if (pageOption(option)) options.push(option);
     if (line !== 'uciok') return;
     unlisten();
-    buildOptions($('options'), options, app.state.settings.options, (l) => scheduler.post(l), () => app.save());
+    buildOptions(
+      $('options'),
+      options,
+      app.state.settings.options,
+      (l) => scheduler.post(l),
+      () => app.save(),
+    );
     scheduler.post('ucinewgame');
-    scheduler.ready().then(() => {
-      app.engineReady = true;
-      $('engine-state').textContent = 'engine ready';
-      app.changed();
-      play.resume();
-      openLink();
-      openingLine.load();  // after the engine: the first load stays small
-    }, () => {});
+    scheduler.ready().then(
+      () => {
+        app.engineReady = true;
+        $('engine-state').textContent = 'engine ready';
+        app.changed();
+        play.resume();
+        openLink();
+        openingLine.load(); // after the engine: the first load stays small
+      },
+      () => {},
+    );
   });
   scheduler.send('uci');
 }

@@ -20,7 +20,10 @@ export function renderMoves(list, tree, current, result, onPick, marks = new Map
       row = true;
     }
     parts.push(moveSpan(node, 'move', current, marks.get(node.id)));
-    const sides = tree.get(node.parent).children.slice(1).map((id) => tree.get(id));
+    const sides = tree
+      .get(node.parent)
+      .children.slice(1)
+      .map((id) => tree.get(id));
     if (sides.length > 0) {
       if (white) parts.push(el('span', 'move empty-move', ''));
       const box = el('div', 'lines');

@@ -4,7 +4,11 @@
 // e1h1 for castling onto the rook). Check and comment signs are ignored.
 import { findMove, legalMoves } from './rules.js';
 
-const strip = (text) => text.trim().replace(/[+#!?]+$/, '').replace(/[=\s]/g, '');
+const strip = (text) =>
+  text
+    .trim()
+    .replace(/[+#!?]+$/, '')
+    .replace(/[=\s]/g, '');
 
 // The move the text means in fen: { move } or { error } saying why not.
 export function parseMoveText(text, fen, options = {}) {
@@ -33,9 +37,12 @@ export function parseMoveText(text, fen, options = {}) {
     // "bc4" may be a bishop or the b-pawn; a capital B means the bishop.
     const byCase = matches.filter((m) => (m.piece === 'p') === (typed[0] === typed[0].toLowerCase()));
     if (typed[0] !== 'b' && byCase.length === 1) return { move: byCase[0] };
-    return { error: `"${text.trim()}" could be ${matches.map((m) => m.san).join(' or ')}: write the piece letter as a capital.` };
+    return {
+      error: `"${text.trim()}" could be ${matches.map((m) => m.san).join(' or ')}: write the piece letter as a capital.`,
+    };
   }
   const promotion = moves.find((m) => m.promotion && loose(m.san).startsWith(loose(typed)) && loose(typed).length >= 2);
-  if (promotion) return { error: `Say which piece the pawn becomes: ${promotion.san.replace(/[+#]/, '')}, for example.` };
+  if (promotion)
+    return { error: `Say which piece the pawn becomes: ${promotion.san.replace(/[+#]/, '')}, for example.` };
   return { error: `"${text.trim()}" is not a legal move here.` };
 }

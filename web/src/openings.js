@@ -27,13 +27,18 @@ export function createOpeningLine(element, line, { url = 'openings.json' } = {})
   let loading = null;
 
   function load() {
-    loading ??= fetch(url).then((r) => {
-      if (!r.ok) throw new Error(`${url}: ${r.status}`);
-      return r.json();
-    }).then((t) => {
-      table = t;
-      render();
-    }, (e) => console.info(`the opening names could not be loaded: ${e.message}`));
+    loading ??= fetch(url)
+      .then((r) => {
+        if (!r.ok) throw new Error(`${url}: ${r.status}`);
+        return r.json();
+      })
+      .then(
+        (t) => {
+          table = t;
+          render();
+        },
+        (e) => console.info(`the opening names could not be loaded: ${e.message}`),
+      );
     return loading;
   }
 

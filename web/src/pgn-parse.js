@@ -20,7 +20,8 @@ const SPACE = /\s/;
 const ENDS_WORD = new Set(['{', '}', '(', ')', '[', ']', ';', '"']);
 
 export function where(text, at) {
-  let line = 1, start = 0;
+  let line = 1,
+    start = 0;
   for (let i = text.indexOf('\n'); i >= 0 && i < at; i = text.indexOf('\n', i + 1)) {
     line++;
     start = i + 1;
@@ -140,7 +141,10 @@ export function readComment(raw) {
     const open = raw.indexOf('[%', i);
     const close = open < 0 ? -1 : raw.indexOf(']', open);
     if (close < 0) break;
-    const [name, ...args] = raw.slice(open + 2, close).trim().split(/\s+/);
+    const [name, ...args] = raw
+      .slice(open + 2, close)
+      .trim()
+      .split(/\s+/);
     if (command(name, args.join(' '), found)) rest += `${raw.slice(i, open)} `;
     else rest += raw.slice(i, close + 1);
     i = close + 1;
@@ -161,7 +165,9 @@ function command(name, arg, found) {
   else if ((name === 'cal' || name === 'csl') && arg.split(',').every((s) => shape(s, name === 'cal'))) {
     for (const s of arg.split(',')) {
       const orig = s.slice(1, 3);
-      found.shapes.push(name === 'cal' ? { brush: BRUSHES[s[0]], orig, dest: s.slice(3, 5) } : { brush: BRUSHES[s[0]], orig });
+      found.shapes.push(
+        name === 'cal' ? { brush: BRUSHES[s[0]], orig, dest: s.slice(3, 5) } : { brush: BRUSHES[s[0]], orig },
+      );
     }
   } else return false;
   return true;

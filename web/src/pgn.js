@@ -3,7 +3,18 @@
 // and NAGs kept on the nodes, and the result. Import reads any game of a
 // file of several, all of it (the reading itself is in pgn-parse.js).
 import { GameTree, numberOf } from './game-tree.js';
-import { COLOR_NAME, fenError, fullFen, fullMove, isChess960Tag, needsChess960, positionEnd, sanMove, sideToMove, START_FEN } from './rules.js';
+import {
+  COLOR_NAME,
+  fenError,
+  fullFen,
+  fullMove,
+  isChess960Tag,
+  needsChess960,
+  positionEnd,
+  sanMove,
+  sideToMove,
+  START_FEN,
+} from './rules.js';
 import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
 
 export { PgnError } from './pgn-parse.js';
@@ -15,7 +26,16 @@ const fail = (text, at, what) => {
 export const ROSTER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 
 export function exportPgn(tree, headers) {
-  const tags = { Event: '?', Site: '?', Date: '????.??.??', Round: '-', White: '?', Black: '?', Result: '*', ...headers };
+  const tags = {
+    Event: '?',
+    Site: '?',
+    Date: '????.??.??',
+    Round: '-',
+    White: '?',
+    Black: '?',
+    Result: '*',
+    ...headers,
+  };
   // A Chess960 game names its start position even when it is the usual one.
   if (tree.root.chess960) tags.Variant = 'Chess960';
   if (tree.root.fen !== START_FEN || tree.root.chess960) Object.assign(tags, { SetUp: '1', FEN: tree.root.fen });
@@ -27,7 +47,10 @@ export function exportPgn(tree, headers) {
 // quotes and backslashes escaped, its line breaks made spaces.
 export function tagLines(tags) {
   const names = [...ROSTER.filter((k) => k in tags), ...Object.keys(tags).filter((k) => !ROSTER.includes(k))];
-  const value = (v) => String(v).replace(/[\\"]/g, '\\$&').replace(/[\r\n\t]+/g, ' ');
+  const value = (v) =>
+    String(v)
+      .replace(/[\\"]/g, '\\$&')
+      .replace(/[\r\n\t]+/g, ' ');
   return names.map((k) => `[${k} "${value(tags[k])}"]`).join('\n');
 }
 
@@ -42,8 +65,12 @@ function lineWords(tree, node, numberFirst) {
     const after = commentWords(main);
     words.push(...moveWords(main, needNumber), ...after);
     for (const side of sides) {
-      const inner = [...commentWords(side, 'before'), ...moveWords(side, true), ...commentWords(side),
-        ...lineWords(tree, side, commentWords(side).length > 0)];
+      const inner = [
+        ...commentWords(side, 'before'),
+        ...moveWords(side, true),
+        ...commentWords(side),
+        ...lineWords(tree, side, commentWords(side).length > 0),
+      ];
       inner[0] = `(${inner[0]}`;
       inner[inner.length - 1] += ')';
       words.push(...inner);
@@ -112,7 +139,9 @@ export function importPgn(text, index = 0) {
   const { last, result, resultAt } = readMoves(text, game.tokens, tree, { chess960 });
   if (result) {
     if (headers.Result && headers.Result !== result && headers.Result !== '*' && result !== '*')
-      throw new PgnError(`${where(text, resultAt)}: the moves end with ${result}, but the Result tag says ${headers.Result}`);
+      throw new PgnError(
+        `${where(text, resultAt)}: the moves end with ${result}, but the Result tag says ${headers.Result}`,
+      );
     headers.Result ??= result;
   }
   checkResult(tree, last, headers.Result, text, resultAt ?? game.at);
@@ -138,7 +167,9 @@ function startFen(headers) {
     turned[1] = turned[1] === 'w' ? 'b' : 'w';
     // The side that has just moved cannot have left its own king in check.
     if (/side not to move is in check/.test(error) && !fenError(turned.join(' ')))
-      throw new PgnError(`The FEN tag is not a legal position: ${COLOR_NAME[turned[1]]} is in check with ${COLOR_NAME[sideToMove(fen)]} to move`);
+      throw new PgnError(
+        `The FEN tag is not a legal position: ${COLOR_NAME[turned[1]]} is in check with ${COLOR_NAME[sideToMove(fen)]} to move`,
+      );
     throw new PgnError(`The FEN tag is not a position: ${error}`);
   }
   return fen;
@@ -151,13 +182,14 @@ const MAX_DEPTH = 64;
 
 // Plays the move words of tokens into tree, side lines included.
 function readMoves(text, tokens, tree, options) {
-  let cur = tree.root;  // the position the next move is played from
-  let prev = null;      // the move just read, which a "(" offers another move for
-  let before = '';      // a comment waiting for the next move
-  let main = null;      // the main line's last move
+  let cur = tree.root; // the position the next move is played from
+  let prev = null; // the move just read, which a "(" offers another move for
+  let before = ''; // a comment waiting for the next move
+  let main = null; // the main line's last move
   const stack = [];
   let count = 0;
-  let result = null, resultAt = null;
+  let result = null,
+    resultAt = null;
   for (const t of tokens) {
     if (t.type === 'comment') {
       if (prev) note(prev, t.text);
@@ -177,12 +209,16 @@ function readMoves(text, tokens, tree, options) {
       before = '';
     } else if (t.type === 'result') {
       if (stack.length > 0)
-        fail(text, stack[stack.length - 1].at, `a side line opened with "(" is not closed with ")" before the result ${t.text}`);
+        fail(
+          text,
+          stack[stack.length - 1].at,
+          `a side line opened with "(" is not closed with ")" before the result ${t.text}`,
+        );
       result = t.text;
       resultAt = t.at;
     } else {
       const parts = /^(?:(\d+)\.*)?(.*?)([!?]{1,2})?$/.exec(t.text);
-      if (!parts[2]) continue;  // a move number
+      if (!parts[2]) continue; // a move number
       if (++count > MOVE_LIMIT) fail(text, t.at, `more than ${MOVE_LIMIT} moves, side lines included`);
       if (parts[2].length > 12) fail(text, t.at, `"${parts[2].slice(0, 12)}…" is not a move`);
       const san = parts[2].replace(/^0-0(-0)?/, (c) => c.replace(/0/g, 'O'));
@@ -226,9 +262,15 @@ function checkResult(tree, last, result, text, at) {
   if (!result || result === '*') return;
   const end = positionEnd(last.fen);
   const mover = COLOR_NAME[sideToMove(last.fen)];
-  const right = { checkmate: sideToMove(last.fen) === 'w' ? '0-1' : '1-0', stalemate: '1/2-1/2', material: '1/2-1/2' }[end];
+  const right = { checkmate: sideToMove(last.fen) === 'w' ? '0-1' : '1-0', stalemate: '1/2-1/2', material: '1/2-1/2' }[
+    end
+  ];
   if (right && right !== result) {
-    const why = { checkmate: `${mover} is checkmated`, stalemate: `${mover} is stalemated`, material: 'neither side can mate' }[end];
+    const why = {
+      checkmate: `${mover} is checkmated`,
+      stalemate: `${mover} is stalemated`,
+      material: 'neither side can mate',
+    }[end];
     fail(text, at, `the result ${result} contradicts the moves: ${why} after ${last.san ?? 'the start'}`);
   }
 }

@@ -8,6 +8,7 @@
 //       the player's own Settings, for the engine to go back to after a game's style
 //   NEUTRAL_STYLE  the four at 100: the engine's own judgement, for review and learning
 
+// prettier-ignore
 export const PERSONALITIES = [
   { id: 'balanced', name: 'Balanced', about: 'The engine\'s own judgement.',
     options: { OwnMobility: 100, OppMobility: 100, OwnAttack: 100, OppAttack: 100 } },

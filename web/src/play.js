@@ -2,9 +2,28 @@
 // analysis position or a FEN), the engine's turns, the clock, take back,
 // resign, the result and the rematch.
 import {
-  checkFlag, engineColor, isLive, newGame, playGameMove, readTimeControl, resign, takeBack, tipNode, toMove,
+  checkFlag,
+  engineColor,
+  isLive,
+  newGame,
+  playGameMove,
+  readTimeControl,
+  resign,
+  takeBack,
+  tipNode,
+  toMove,
 } from './game.js';
-import { chess960Fen, fullFen, gameEnd, needsChess960, other, randomChess960, sideToMove, START_FEN, uciMove } from './rules.js';
+import {
+  chess960Fen,
+  fullFen,
+  gameEnd,
+  needsChess960,
+  other,
+  randomChess960,
+  sideToMove,
+  START_FEN,
+  uciMove,
+} from './rules.js';
 import { now } from './time.js';
 import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.js';
 import { positionCommand, PRIORITY } from './scheduler.js';
@@ -14,8 +33,8 @@ import { parseInfo, whiteScore } from './uci-info.js';
 // (state, shown()), a view (changed(), render(), renderPlayers(), save(), say(text,
 // warn), reveal()), setMode(mode) and engineReady().
 export function createPlay({ $, scheduler, model, view, setMode, engineReady }) {
-  let thinking = null;  // { search, game } while the engine thinks on its move
-  let playEval = null;  // the engine's own score of the game, White's view
+  let thinking = null; // { search, game } while the engine thinks on its move
+  let playEval = null; // the engine's own score of the game, White's view
 
   function startGame(fen, userColor, { chess960 = false } = {}) {
     cancelThinking();
@@ -55,7 +74,8 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       const typed = $('start-960').value.trim();
       const number = typed === '' ? randomChess960() : Number(typed);
       if (!/^\d{0,3}$/.test(typed) || number > 959) {
-        $('play-message').textContent = 'A Chess960 start is numbered 0 to 959 (518 is the usual one); leave it empty for a random one.';
+        $('play-message').textContent =
+          'A Chess960 start is numbered 0 to 959 (518 is the usual one); leave it empty for a random one.';
         return;
       }
       fen = chess960Fen(number);
@@ -63,7 +83,8 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.`;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
-      const held = await scheduler.position(typed, [], { chess960: needsChess960(fullFen(typed)) })
+      const held = await scheduler
+        .position(typed, [], { chess960: needsChess960(fullFen(typed)) })
         .catch((e) => ({ fen: null, notes: [e.message] }));
       const refusal = held.notes.find((n) => n.startsWith('fen refused'));
       if (refusal || !held.fen) {
@@ -94,36 +115,40 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
     const tip = tipNode(game);
     const side = sideToMove(tip.fen);
-    const rules = game.tree.rules;  // a Chess960 game puts the engine in its Chess960 mode
+    const rules = game.tree.rules; // a Chess960 game puts the engine in its Chess960 mode
     let score = null;
     const search = scheduler.search({
-      priority: PRIORITY.move, chess960: rules.chess960, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
+      priority: PRIORITY.move,
+      chess960: rules.chess960,
+      position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
       ...levelSearch(game, levelOf(game), now()),
       onInfo: (line) => (score = parseInfo(line)?.score ?? score),
     });
     const started = performance.now();
     thinking = { search, game };
     view.render();
-    search.done.catch(() => null).then((best) => {
-      if (thinking?.search !== search) return;
-      thinking = null;
-      if (scheduler.failed) {
-        view.render();
-        return;
-      }
-      if (!best || game !== model.state.game || !isLive(game)) return;
-      // The engine's turn ends now, whatever the page is showing.
-      const at = now();
-      const move = uciMove(tip.fen, best, rules);
-      if (!move) {
-        view.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
-        view.render();
-        return;
-      }
-      if (score) playEval = whiteScore(score, side);
-      playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
-      view.changed();
-    });
+    search.done
+      .catch(() => null)
+      .then((best) => {
+        if (thinking?.search !== search) return;
+        thinking = null;
+        if (scheduler.failed) {
+          view.render();
+          return;
+        }
+        if (!best || game !== model.state.game || !isLive(game)) return;
+        // The engine's turn ends now, whatever the page is showing.
+        const at = now();
+        const move = uciMove(tip.fen, best, rules);
+        if (!move) {
+          view.say(`Ostrel sent a move that is not legal here: ${best}.`, true);
+          view.render();
+          return;
+        }
+        if (score) playEval = whiteScore(score, side);
+        playGameMove(game, move, at, { thinkMs: Math.round(performance.now() - started) });
+        view.changed();
+      });
   }
 
   function userMove(move) {
@@ -204,7 +229,10 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       view.save();
     });
   }
-  for (const [id, key] of [['side', 'side'], ['start-from', 'startFrom']]) {
+  for (const [id, key] of [
+    ['side', 'side'],
+    ['start-from', 'startFrom'],
+  ]) {
     $(id).addEventListener('change', (e) => {
       model.state[key] = e.target.value;
       fillForm();
@@ -242,7 +270,12 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   }
 
   return {
-    thinking: () => thinking !== null, resume, score: () => playEval, userMove, render, fillForm,
+    thinking: () => thinking !== null,
+    resume,
+    score: () => playEval,
+    userMove,
+    render,
+    fillForm,
     takeBack: doTakeBack,
     newGame: startFromForm,
     // A game from a position already checked by the engine (the board editor's), the side as the form says.

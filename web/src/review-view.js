@@ -26,13 +26,17 @@ function gameOf(record) {
   const line = record.tree.line(0);
   const root = record.tree.root.fen;
   const { chess960 } = record.tree.rules;
-  const game = { startFen: root === START_FEN && !chess960 ? undefined : root, moves: line.slice(1).map((n) => n.uci), chess960 };
+  const game = {
+    startFen: root === START_FEN && !chess960 ? undefined : root,
+    moves: line.slice(1).map((n) => n.uci),
+    chess960,
+  };
   return { game, ids: line.map((n) => n.id) };
 }
 
 export function createReview({ $, scheduler, model, view, engineReady }) {
-  let running = null;  // { run, client, record, done, total }
-  let done = null;     // { record, game, ids, review, budget }
+  let running = null; // { run, client, record, done, total }
+  let done = null; // { record, game, ids, review, budget }
   let graphKey = null;
 
   // The finished review of the record shown, while its moves are still the game's.
@@ -56,8 +60,12 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
       return;
     }
     const budget = $('review-budget').value;
-    const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL_STYLE, chess960: game.chess960 });
-    const release = scheduler.claim();  // one search after another, the analysis waits
+    const client = engineClient(scheduler, {
+      priority: PRIORITY.review,
+      before: NEUTRAL_STYLE,
+      chess960: game.chess960,
+    });
+    const release = scheduler.claim(); // one search after another, the analysis waits
     const run = startReview(client, game, {
       budget,
       onProgress: (n, total) => {
@@ -96,7 +104,8 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   function marks() {
     const r = current();
     const out = new Map();
-    if (r) r.review.moves.forEach((m, i) => m.judgement && out.set(r.ids[i + 1], { mark: m.mark, judgement: m.judgement }));
+    if (r)
+      r.review.moves.forEach((m, i) => m.judgement && out.set(r.ids[i + 1], { mark: m.mark, judgement: m.judgement }));
     return out;
   }
 
@@ -121,7 +130,13 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
 
   function summaryRows(review, headers) {
     const head = document.createElement('tr');
-    for (const [t, title] of [['', ''], ['?!', 'Inaccuracies'], ['?', 'Mistakes'], ['??', 'Blunders'], ['Accuracy', 'Accuracy over the game: a weighted and a harmonic mean of the moves']]) {
+    for (const [t, title] of [
+      ['', ''],
+      ['?!', 'Inaccuracies'],
+      ['?', 'Mistakes'],
+      ['??', 'Blunders'],
+      ['Accuracy', 'Accuracy over the game: a weighted and a harmonic mean of the moves'],
+    ]) {
       const th = document.createElement('th');
       th.textContent = t;
       th.title = title;
@@ -132,8 +147,13 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
       const name = headers?.[COLOR_NAME[c]];
       const tr = document.createElement('tr');
       tr.dataset.side = c;
-        const cells = [name && name !== '?' ? name : COLOR_NAME[c], s.inaccuracy, s.mistake, s.blunder,
-        s.accuracy === null ? '–' : `${Math.round(s.accuracy)} %`];
+      const cells = [
+        name && name !== '?' ? name : COLOR_NAME[c],
+        s.inaccuracy,
+        s.mistake,
+        s.blunder,
+        s.accuracy === null ? '–' : `${Math.round(s.accuracy)} %`,
+      ];
       cells.forEach((v, k) => {
         const td = document.createElement(k === 0 ? 'th' : 'td');
         td.textContent = String(v);
@@ -171,11 +191,15 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     const key = JSON.stringify([r.ids, at]);
     if (key !== graphKey) {
       graphKey = key;
-      drawGraph($('eval-graph'), { evals: r.review.evals, moves: r.review.moves, current: at >= 0 ? at : null,
-        onPick: (i) => view.go(r.ids[i]) });
+      drawGraph($('eval-graph'), {
+        evals: r.review.evals,
+        moves: r.review.moves,
+        current: at >= 0 ? at : null,
+        onPick: (i) => view.go(r.ids[i]),
+      });
       $('review-summary').replaceChildren(...summaryRows(r.review, record.headers));
     }
-    $('review-move').hidden = learn.active();  // it names the better move
+    $('review-move').hidden = learn.active(); // it names the better move
     const here = judgedHere();
     const m = here?.move;
     let said = 'Click the graph or a move to see the game at that point.';

@@ -41,6 +41,7 @@ function read(fen) {
   return pos.value;
 }
 
+// prettier-ignore
 const WHY = {
   ERR_BOARD: 'the board field is wrong', ERR_POCKETS: 'the board field is wrong', ERR_TURN: 'the side to move is not w or b',
   ERR_CASTLING: 'the castling field is wrong', ERR_EP_SQUARE: 'the en passant field is wrong',
@@ -71,12 +72,25 @@ function record(pos, move, chess960) {
   const kingTo = castle ? `${castle === 'k' ? 'g' : 'c'}${from[1]}` : undefined;
   const to = castle && !chess960 ? kingTo : makeSquare(move.to);
   // The piece taken, as a letter: a pawn taken en passant stands beside the target square.
-  const enPassant = !castle && piece.role === 'pawn' && squareFile(move.from) !== squareFile(move.to) && !pos.board.has(move.to);
-  const captured = castle ? undefined : enPassant ? 'p' : pos.board.has(move.to) ? roleToChar(pos.board.get(move.to).role) : undefined;
+  const enPassant =
+    !castle && piece.role === 'pawn' && squareFile(move.from) !== squareFile(move.to) && !pos.board.has(move.to);
+  const captured = castle
+    ? undefined
+    : enPassant
+      ? 'p'
+      : pos.board.has(move.to)
+        ? roleToChar(pos.board.get(move.to).role)
+        : undefined;
   return {
-    from, to, san: makeSan(pos, move), lan: `${from}${to}${move.promotion ? roleToChar(move.promotion) : ''}`,
-    piece: roleToChar(piece.role), promotion: move.promotion ? roleToChar(move.promotion) : undefined,
-    castle, kingTo, rook: castle ? makeSquare(move.to) : undefined,
+    from,
+    to,
+    san: makeSan(pos, move),
+    lan: `${from}${to}${move.promotion ? roleToChar(move.promotion) : ''}`,
+    piece: roleToChar(piece.role),
+    promotion: move.promotion ? roleToChar(move.promotion) : undefined,
+    castle,
+    kingTo,
+    rook: castle ? makeSquare(move.to) : undefined,
     capture: Boolean(captured),
     captured,
     after: fenOf(after),
@@ -88,7 +102,8 @@ function allMoves(pos) {
   for (const [from, dests] of pos.allDests()) {
     const pawnToLast = pos.board.get(from).role === 'pawn' && [0, 7].includes(dests.first() >> 3);
     for (const to of dests) {
-      if (pawnToLast) for (const promotion of ['queen', 'rook', 'bishop', 'knight']) moves.push({ from, to, promotion });
+      if (pawnToLast)
+        for (const promotion of ['queen', 'rook', 'bishop', 'knight']) moves.push({ from, to, promotion });
       else moves.push({ from, to });
     }
   }
@@ -112,7 +127,9 @@ export function findMove(fen, from, to, promotion, options = {}) {
   const plain = moves.filter((m) => !m.castle && m.to === to);
   if (plain.length > 0) return plain.find((m) => !m.promotion || m.promotion === (promotion ?? 'q')) ?? null;
   const files = Math.abs(from.charCodeAt(0) - to.charCodeAt(0));
-  return moves.find((m) => m.castle && (m.rook === to || (m.kingTo === to && files === 2 && from[1] === to[1]))) ?? null;
+  return (
+    moves.find((m) => m.castle && (m.rook === to || (m.kingTo === to && files === 2 && from[1] === to[1]))) ?? null
+  );
 }
 
 // A UCI move text (e2e4, e7e8q, e1g1 or e1h1) as a move record, or null.
@@ -174,26 +191,31 @@ export function gameEnd(fens) {
   const key = positionKey(fen);
   if (fens.filter((f) => positionKey(f) === key).length >= 3)
     return { result: '1/2-1/2', text: 'Drawn by threefold repetition.', kind: 'repetition' };
-  if (Number(fen.split(' ')[4]) >= 100) return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.', kind: 'fifty' };
-  if (end === 'material') return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.', kind: end };
+  if (Number(fen.split(' ')[4]) >= 100)
+    return { result: '1/2-1/2', text: 'Drawn by the fifty-move rule.', kind: 'fifty' };
+  if (end === 'material')
+    return { result: '1/2-1/2', text: 'Drawn: neither side has the material to mate.', kind: end };
   return null;
 }
 
 // The pieces of a FEN's board other than the kings: [{ type, color, light }].
 function pieces(fen) {
   const out = [];
-  fen.split(' ')[0].split('/').forEach((row, r) => {
-    let file = 0;
-    for (const ch of row) {
-      if (/\d/.test(ch)) {
-        file += Number(ch);
-        continue;
+  fen
+    .split(' ')[0]
+    .split('/')
+    .forEach((row, r) => {
+      let file = 0;
+      for (const ch of row) {
+        if (/\d/.test(ch)) {
+          file += Number(ch);
+          continue;
+        }
+        const type = ch.toLowerCase();
+        if (type !== 'k') out.push({ type, color: ch === type ? 'b' : 'w', light: (file + r) % 2 === 0 });
+        file++;
       }
-      const type = ch.toLowerCase();
-      if (type !== 'k') out.push({ type, color: ch === type ? 'b' : 'w', light: (file + r) % 2 === 0 });
-      file++;
-    }
-  });
+    });
   return out;
 }
 
@@ -244,7 +266,13 @@ export function lineMoves(fen, ucis, options = {}) {
   for (const uci of ucis) {
     const move = uciMove(at, uci, options);
     if (!move) break;
-    moves.push({ number: moveNumber(at, moves.length === 0), san: move.san, uci: move.lan, fen: at, after: move.after });
+    moves.push({
+      number: moveNumber(at, moves.length === 0),
+      san: move.san,
+      uci: move.lan,
+      fen: at,
+      after: move.after,
+    });
     at = move.after;
   }
   return moves;
@@ -253,7 +281,9 @@ export function lineMoves(fen, ucis, options = {}) {
 // UCI moves from fen as SAN with move numbers ("3… d5 4. d4 Nf6"); stops at
 // the first move that is not legal.
 export function uciLineToSan(fen, ucis, options = {}) {
-  return lineMoves(fen, ucis, options).flatMap((m) => [m.number, m.san].filter(Boolean)).join(' ');
+  return lineMoves(fen, ucis, options)
+    .flatMap((m) => [m.number, m.san].filter(Boolean))
+    .join(' ');
 }
 
 // The same position with the other side to move, for "what does the
@@ -292,7 +322,18 @@ export function materialDiff(fen) {
 // light squares (b, d, f, h), the one on the dark squares (a, c, e, g) and
 // the queen on the free squares left, the rest (0 to 9) the two knights;
 // the king goes between the two rooks. 518 is the usual start, 0 BBQNNRKR.
-const KNIGHTS = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
+const KNIGHTS = [
+  [0, 1],
+  [0, 2],
+  [0, 3],
+  [0, 4],
+  [1, 2],
+  [1, 3],
+  [1, 4],
+  [2, 3],
+  [2, 4],
+  [3, 4],
+];
 export function chess960Rank(n) {
   if (!Number.isInteger(n) || n < 0 || n > 959) throw new RangeError(`no Chess960 position ${n}: they are 0 to 959`);
   const rank = Array(8).fill(null);

@@ -39,15 +39,15 @@ export function positionCommand(fen, moves = []) {
 }
 
 export function createScheduler(conn, { onFail = () => {} } = {}) {
-  const queue = [];   // jobs waiting, in the order they came
+  const queue = []; // jobs waiting, in the order they came
   const readyWaiters = [];
   const lineListeners = new Set();
   let running = null;
-  let standing = null;  // the analysis wanted when nothing else is: { key, position, before, onInfo }
-  let failed = null;    // the Error the engine ended with
+  let standing = null; // the analysis wanted when nothing else is: { key, position, before, onInfo }
+  let failed = null; // the Error the engine ended with
   let nextId = 1;
   let claims = 0;
-  let chess960 = false;  // the engine's UCI_Chess960, as last set
+  let chess960 = false; // the engine's UCI_Chess960, as last set
 
   conn.onLine(receive);
 
@@ -85,21 +85,49 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
       }
       for (const line of next.lines) conn.send(line);
       if (next.isLast) running = next;
-      else next.resolve([]);  // a plain command has no answer to wait for
+      else next.resolve([]); // a plain command has no answer to wait for
     }
   }
 
   function analysisJob(request) {
-    const job = makeJob({ priority: PRIORITY.analysis, key: request.key, lines: [...(request.before ?? []), request.position, 'go infinite'],
-      isLast: isBest, onInfo: request.onInfo, endless: true, after: request.after, chess960: Boolean(request.chess960) });
+    const job = makeJob({
+      priority: PRIORITY.analysis,
+      key: request.key,
+      lines: [...(request.before ?? []), request.position, 'go infinite'],
+      isLast: isBest,
+      onInfo: request.onInfo,
+      endless: true,
+      after: request.after,
+      chess960: Boolean(request.chess960),
+    });
     job.request = request;
-    job.promise.catch(() => {});  // nobody waits for an analysis to end
+    job.promise.catch(() => {}); // nobody waits for an analysis to end
     return job;
   }
 
-  function makeJob({ priority, key = null, lines, isLast = null, onInfo = null, endless = false, after = [], chess960 }) {
-    const job = { id: nextId++, priority, key, lines, isLast, onInfo, endless, after: after ?? [], output: [], cancelled: false,
-      chess960 };
+  function makeJob({
+    priority,
+    key = null,
+    lines,
+    isLast = null,
+    onInfo = null,
+    endless = false,
+    after = [],
+    chess960,
+  }) {
+    const job = {
+      id: nextId++,
+      priority,
+      key,
+      lines,
+      isLast,
+      onInfo,
+      endless,
+      after: after ?? [],
+      output: [],
+      cancelled: false,
+      chess960,
+    };
     job.promise = new Promise((resolve, reject) => Object.assign(job, { resolve, reject }));
     return job;
   }
@@ -146,8 +174,18 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
   }
 
   function search({ priority, key = null, position, go, before = [], after = [], onInfo = null, chess960 = false }) {
-    const job = submit(makeJob({ priority, key, lines: [...before, position, `go ${go}`], isLast: isBest, onInfo,
-      endless: /\binfinite\b/.test(go), after, chess960 }));
+    const job = submit(
+      makeJob({
+        priority,
+        key,
+        lines: [...before, position, `go ${go}`],
+        isLast: isBest,
+        onInfo,
+        endless: /\binfinite\b/.test(go),
+        after,
+        chess960,
+      }),
+    );
     const done = job.promise.then((out) => (job.cancelled || !out ? null : bestOf(out)));
     return { id: job.id, key, done, cancel: () => cancel(job) };
   }
@@ -164,7 +202,12 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
   }
 
   async function position(fen, moves = [], { chess960 = false } = {}) {
-    const lines = await query([positionCommand(fen, moves), 'd'], (l) => l.startsWith('Key:'), PRIORITY.query, chess960);
+    const lines = await query(
+      [positionCommand(fen, moves), 'd'],
+      (l) => l.startsWith('Key:'),
+      PRIORITY.query,
+      chess960,
+    );
     const notes = lines.filter((l) => l.startsWith('info string ')).map((l) => l.slice('info string '.length));
     const held = lines.find((l) => l.startsWith('Fen: '));
     return { fen: held ? held.slice(5).trim() : null, notes };
@@ -193,8 +236,15 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
   }
 
   return {
-    search, analyse, query, position, post, ready, fail, claim,
-    send: (line) => conn.send(line),  // the raw conversation, for "uci" at the start
+    search,
+    analyse,
+    query,
+    position,
+    post,
+    ready,
+    fail,
+    claim,
+    send: (line) => conn.send(line), // the raw conversation, for "uci" at the start
     onLine(listener) {
       lineListeners.add(listener);
       return () => lineListeners.delete(listener);

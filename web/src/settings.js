@@ -25,7 +25,17 @@ export function pageOption(option) {
 // The engine's tuning: its search's pruning and its evaluation's weights.
 // They are there for those who want to try them, folded under Advanced: a
 // player choosing a game needs none of them.
-const TUNING = new Set(['OwnMobility', 'OppMobility', 'OwnAttack', 'OppAttack', 'LMRbase', 'LMRstep', 'FutilityDepth', 'FutilityBase', 'FutilityStep']);
+const TUNING = new Set([
+  'OwnMobility',
+  'OppMobility',
+  'OwnAttack',
+  'OppAttack',
+  'LMRbase',
+  'LMRstep',
+  'FutilityDepth',
+  'FutilityBase',
+  'FutilityStep',
+]);
 export const isTuning = (option) => TUNING.has(option.name);
 
 function advancedFold() {
@@ -36,7 +46,8 @@ function advancedFold() {
   summary.textContent = 'Advanced: the engine’s tuning';
   const note = document.createElement('p');
   note.className = 'note';
-  note.textContent = 'The mobility and king-attack percentages change the engine’s character, not only its strength: ' +
+  note.textContent =
+    'The mobility and king-attack percentages change the engine’s character, not only its strength: ' +
     'raise its own mobility and attack for a livelier, more aggressive player; raise the opponent’s for a more careful, ' +
     'defensive one. At 100 each the engine plays as it was tuned. The LMR and futility figures prune its search: ' +
     'at their defaults it searches as it was tested.';
@@ -86,7 +97,6 @@ export function buildOptions(form, options, values, send, changed) {
     if (options.some((o) => o.name === name && o.type === 'spin' && String(value) !== o.def))
       send(`setoption name ${name} value ${value}`);
 }
-
 
 export function resetOptions(form, values, send, changed) {
   for (const input of form.querySelectorAll('input[data-option]')) {

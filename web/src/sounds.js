@@ -12,6 +12,7 @@
 export const MUTE_KEY = 'ostrel.muted';
 
 // Each sound: tones of [frequency in Hz, start s, length s, wave, volume].
+// prettier-ignore
 export const TONES = {
   move: [[520, 0, 0.06, 'triangle', 0.25]],
   capture: [[300, 0, 0.05, 'square', 0.12], [180, 0.03, 0.09, 'triangle', 0.3]],
@@ -27,10 +28,12 @@ export function soundFor(san, gameOver = false) {
 }
 
 export function createSounds({ storage = globalThis.localStorage, makeContext } = {}) {
-  const make = makeContext ?? (() => {
-    const Ctx = globalThis.AudioContext ?? globalThis.webkitAudioContext;
-    return Ctx ? new Ctx() : null;
-  });
+  const make =
+    makeContext ??
+    (() => {
+      const Ctx = globalThis.AudioContext ?? globalThis.webkitAudioContext;
+      return Ctx ? new Ctx() : null;
+    });
   let muted = false;
   try {
     muted = storage?.getItem(MUTE_KEY) === '1';

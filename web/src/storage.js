@@ -6,7 +6,7 @@ export function load() {
   try {
     return JSON.parse(localStorage.getItem(KEY)) ?? {};
   } catch {
-    return {};  // no storage (private window) or a record from an older page
+    return {}; // no storage (private window) or a record from an older page
   }
 }
 

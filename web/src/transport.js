@@ -66,12 +66,12 @@ class MessageTransport {
     this.wasm = wasm;
     this.loader = loader;
     this.onLine = onLine;
-    this.searching = false;  // a "go" sent and its "bestmove" not yet seen
+    this.searching = false; // a "go" sent and its "bestmove" not yet seen
     this.stopWanted = false;
     this.lastPv = null;
-    this.held = [];          // lines that wait for the running search
+    this.held = []; // lines that wait for the running search
     this.options = new Map(); // the last "setoption" line per option, replayed on a restart
-    this.position = null;     // the last "position" line, replayed too
+    this.position = null; // the last "position" line, replayed too
     this.boot();
   }
 
@@ -84,7 +84,7 @@ class MessageTransport {
       const fail = watchFailure(this, reject, this.onFail, () => this.ready, worker);
       worker.onerror = fail;
       worker.onmessage = (data) => {
-        if (worker !== this.worker) return;  // a worker already ended
+        if (worker !== this.worker) return; // a worker already ended
         if (data.started) {
           this.ready = true;
           for (const line of this.outbox.splice(0)) worker.postMessage({ line });
@@ -126,7 +126,7 @@ class MessageTransport {
       if (word === 'stop') this.stop();
       else if (word === 'isready') this.onLine('readyok');
       else if (word === 'quit') this.terminate();
-      else if (word !== 'ponderhit') this.held.push(line);  // nothing can reach the search
+      else if (word !== 'ponderhit') this.held.push(line); // nothing can reach the search
       return;
     }
     this.deliver(line, word);

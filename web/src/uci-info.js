@@ -12,7 +12,8 @@ export function parseInfo(line) {
     else if (w === 'score') {
       const kind = words[++i];
       info.score = { [kind === 'mate' ? 'mate' : 'cp']: Number(words[++i]) };
-      if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.score.bound = words[++i].replace('bound', '');
+      if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound')
+        info.score.bound = words[++i].replace('bound', '');
     } else if (w === 'pv') {
       info.pv = words.slice(i + 1);
       break;

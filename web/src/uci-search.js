@@ -20,9 +20,9 @@ export function parseInfo(line) {
 }
 
 export function createSearcher(client) {
-  const queue = [];  // { line } or { position, goArgs, resolve }
+  const queue = []; // { line } or { position, goArgs, resolve }
   let running = null;
-  let last = null;  // the last scored info line of the running search
+  let last = null; // the last scored info line of the running search
   let nodes = 0;
 
   const unsubscribe = client.onLine((line) => {

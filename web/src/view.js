@@ -40,19 +40,41 @@ export function createView({ $, board, model, page, panels, go }) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
     }
-    document.body.dataset.mode = s.mode;  // the editor's board and pieces take the board's place
+    document.body.dataset.mode = s.mode; // the editor's board and pieces take the board's place
     $('pgn-box').hidden = s.mode === 'settings' || s.mode === 'editor';
     // Learning from the mistakes, the board shows the exercise instead.
     const puzzle = panels.review.puzzle();
-    board.show(puzzle ? { fen: puzzle.fen, orientation: puzzle.orientation, lastMove: puzzle.lastMove, check: inCheck(puzzle.fen), dests: puzzle.dests } : {
-      fen: node.fen, orientation: s.orientation, lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
-      check: inCheck(node.fen), dests: model.mayMove() ? destinations(node.fen) : null, premove: premoveOf(node),
-    });
+    board.show(
+      puzzle
+        ? {
+            fen: puzzle.fen,
+            orientation: puzzle.orientation,
+            lastMove: puzzle.lastMove,
+            check: inCheck(puzzle.fen),
+            dests: puzzle.dests,
+          }
+        : {
+            fen: node.fen,
+            orientation: s.orientation,
+            lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
+            check: inCheck(node.fen),
+            dests: model.mayMove() ? destinations(node.fen) : null,
+            premove: premoveOf(node),
+          },
+    );
     // The list is drawn again only when it changed, so a click on it is never lost.
     const result = record === s.game ? s.game.result : null;
     const marks = panels.review.marks();
-    const listKey = [treeId(record.tree), record === s.game, record.tree.root.fen, record.tree.nextId, record.tree.nodes.size, record.view, result?.result,
-      [...marks.keys()]];
+    const listKey = [
+      treeId(record.tree),
+      record === s.game,
+      record.tree.root.fen,
+      record.tree.nextId,
+      record.tree.nodes.size,
+      record.view,
+      result?.result,
+      [...marks.keys()],
+    ];
     if (JSON.stringify(listKey) !== lastList) {
       lastList = JSON.stringify(listKey);
       renderMoves($('moves'), record.tree, record.view, result, go, marks);
@@ -78,7 +100,8 @@ export function createView({ $, board, model, page, panels, go }) {
   // Ostrel thinks (unless premoves are off in Settings).
   function premoveOf(node) {
     const { mode, game, settings } = model.state;
-    if (mode !== 'play' || settings.premoves === false || !page().ready || !isLive(game) || game.view !== game.tip) return null;
+    if (mode !== 'play' || settings.premoves === false || !page().ready || !isLive(game) || game.view !== game.tip)
+      return null;
     return { color: game.userColor, before: node.parent === null ? null : model.shown().tree.get(node.parent).fen };
   }
 
@@ -86,9 +109,13 @@ export function createView({ $, board, model, page, panels, go }) {
   function renderEngine() {
     const s = model.state;
     const inPlay = s.mode === 'play';
-    const learning = panels.review.puzzle() !== null;  // the engine's view would give the answer
-    showEval($('eval-bar'), inPlay ? panels.play.score() : panels.analysis.score(), s.orientation,
-      !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))));
+    const learning = panels.review.puzzle() !== null; // the engine's view would give the answer
+    showEval(
+      $('eval-bar'),
+      inPlay ? panels.play.score() : panels.analysis.score(),
+      s.orientation,
+      !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))),
+    );
     const engineArrows = s.mode === 'analyse' && !learning ? panels.analysis.arrows() : [];
     board.arrows([...panels.review.arrows(), ...engineArrows]);
     panels.analysis.render();
@@ -126,7 +153,8 @@ export function createView({ $, board, model, page, panels, go }) {
     }
     const color = node.ply % 2 === 1 ? 'w' : 'b';
     const game = model.state.game;
-    const byName = record === game && model.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
+    const byName =
+      record === game && model.state.mode === 'play' ? (color === game.userColor ? 'You' : 'Ostrel') : undefined;
     region.textContent = announceMove({ number: fullMove(node.ply - 1), color, san: node.san, byName });
   }
 
@@ -164,14 +192,20 @@ export function createView({ $, board, model, page, panels, go }) {
     const t = now();
     const material = materialDiff(model.node().fen);
     const bottom = panels.review.puzzle()?.orientation ?? s.orientation;
-    for (const [id, color] of [['player-top', bottom === 'w' ? 'b' : 'w'], ['player-bottom', bottom]]) {
+    for (const [id, color] of [
+      ['player-top', bottom === 'w' ? 'b' : 'w'],
+      ['player-bottom', bottom],
+    ]) {
       const row = $(id);
       const name = record.headers?.[COLOR_NAME[color]];
       row.querySelector('.name').textContent = `${COLOR_NAME[color]}${name && name !== '?' ? `: ${name}` : ''}`;
       const ahead = material[color];
       const shown = row.querySelector('.material');
       shown.textContent = `${ahead.pieces.map((p) => PIECE_SIGN[p]).join('')}${ahead.points > 0 ? ` +${ahead.points}` : ''}`;
-      shown.setAttribute('aria-label', ahead.points > 0 ? `${COLOR_NAME[color]} is ${ahead.points} ahead in material` : '');
+      shown.setAttribute(
+        'aria-label',
+        ahead.points > 0 ? `${COLOR_NAME[color]} is ${ahead.points} ahead in material` : '',
+      );
       const clock = row.querySelector('.clock');
       clock.hidden = !clockOn;
       if (!clockOn) continue;

@@ -24,36 +24,62 @@ async function clickSquare(page, sq) {
     const board = document.getElementById('board');
     const r = board.querySelector('cg-board').getBoundingClientRect();
     const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
-    return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
+    const file = s.charCodeAt(0) - 97,
+      rank = Number(s[1]) - 1;
+    const fx = black ? 7 - file : file,
+      fy = black ? rank : 7 - rank;
+    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
   }, sq);
   await page.mouse.click(x, y);
 }
 const moveCount = (page) => page.$$eval('#moves .move[data-node]', (l) => l.length);
-const sans = (page) => page.$$eval('#moves .move[data-node]', (l) => l.map((m) =>
-  [...m.childNodes].filter((n) => !n.classList?.contains('think')).map((n) => n.textContent).join('').replace(/[?!]+$/, '').trim()));
+const sans = (page) =>
+  page.$$eval('#moves .move[data-node]', (l) =>
+    l.map((m) =>
+      [...m.childNodes]
+        .filter((n) => !n.classList?.contains('think'))
+        .map((n) => n.textContent)
+        .join('')
+        .replace(/[?!]+$/, '')
+        .trim(),
+    ),
+  );
 const pgnText = (page) => page.$eval('#pgn', (t) => t.value);
 // Where the king and the rooks of a side stand, from the pieces on the board.
-const pieceSquares = (page, color, role) => page.evaluate((c, r) => {
-  const board = document.querySelector('#board cg-board');
-  const box = board.getBoundingClientRect();
-  const black = document.getElementById('board').classList.contains('orientation-black');
-  return [...board.querySelectorAll(`piece.${r}.${c}`)].map((p) => {
-    const b = p.getBoundingClientRect();
-    const fx = Math.round(((b.left - box.left) / box.width) * 8), fy = Math.round(((b.top - box.top) / box.height) * 8);
-    const file = black ? 7 - fx : fx, rank = black ? fy : 7 - fy;
-    return `${'abcdefgh'[file]}${rank + 1}`;
-  }).sort();
-}, color, role);
+const pieceSquares = (page, color, role) =>
+  page.evaluate(
+    (c, r) => {
+      const board = document.querySelector('#board cg-board');
+      const box = board.getBoundingClientRect();
+      const black = document.getElementById('board').classList.contains('orientation-black');
+      return [...board.querySelectorAll(`piece.${r}.${c}`)]
+        .map((p) => {
+          const b = p.getBoundingClientRect();
+          const fx = Math.round(((b.left - box.left) / box.width) * 8),
+            fy = Math.round(((b.top - box.top) / box.height) * 8);
+          const file = black ? 7 - fx : fx,
+            rank = black ? fy : 7 - fy;
+          return `${'abcdefgh'[file]}${rank + 1}`;
+        })
+        .sort();
+    },
+    color,
+    role,
+  );
 
 // A move by clicks, then the engine's answer: resolves once both are in the list.
 async function play(page, from, to) {
   const before = await moveCount(page);
   await clickSquare(page, from);
   await clickSquare(page, to);
-  return waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length >= n + 2 &&
-    document.getElementById('status').textContent === 'Your move.', before, 20000);
+  return waitFor(
+    page,
+    (n) =>
+      document.querySelectorAll('#moves .move[data-node]').length >= n + 2 &&
+      document.getElementById('status').textContent === 'Your move.',
+    before,
+    20000,
+  );
 }
 
 let chrome;
@@ -62,8 +88,10 @@ try {
   const page = await chrome.browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts');
+  check(
+    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts',
+  );
 
   // --- A numbered start -------------------------------------------------------------
   await page.select('#side', 'w');
@@ -71,7 +99,11 @@ try {
   await page.select('#start-from', 'chess960');
   check(!(await page.$eval('#start-960', (i) => i.hidden)), 'choosing Chess960 shows the number box');
   if (shots) {
-    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+    for (const [w, h] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width: w, height: h });
       const form = await page.$('#start-960');
       await form.evaluate((e) => e.closest('fieldset').scrollIntoView({ block: 'center' }));
@@ -81,15 +113,23 @@ try {
   }
   await page.type('#start-960', '960');
   await page.click('#new-game');
-  check((await text(page, '#play-message')).includes('0 to 959'), `960 is refused (${await text(page, '#play-message')})`);
+  check(
+    (await text(page, '#play-message')).includes('0 to 959'),
+    `960 is refused (${await text(page, '#play-message')})`,
+  );
   await page.$eval('#start-960', (i) => (i.value = ''));
   await page.type('#start-960', String(NUMBER));
   await page.click('#new-game');
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
   const opening = await pgnText(page);
-  check(opening.includes('[Variant "Chess960"]') && opening.includes(`[FEN "${START}"]`),
-    `the new game is start ${NUMBER}, so its PGN says (${opening.split('\n').filter((l) => /Variant|FEN/.test(l)).join(' ')})`);
-  await new Promise((r) => setTimeout(r, 600));  // the board's pieces slide to the new start
+  check(
+    opening.includes('[Variant "Chess960"]') && opening.includes(`[FEN "${START}"]`),
+    `the new game is start ${NUMBER}, so its PGN says (${opening
+      .split('\n')
+      .filter((l) => /Variant|FEN/.test(l))
+      .join(' ')})`,
+  );
+  await new Promise((r) => setTimeout(r, 600)); // the board's pieces slide to the new start
   const atStart = [await pieceSquares(page, 'white', 'king'), await pieceSquares(page, 'white', 'rook')].join(' ');
   check(atStart === 'e1 d1,g1', `the board shows it: king e1, rooks d1 and g1 (${atStart})`);
 
@@ -112,7 +152,11 @@ try {
   })();
   check(legal === null, `every move of the game, the engine's included, is legal Chess960 (${legal ?? 'all'})`);
   if (shots) {
-    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+    for (const [w, h] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width: w, height: h });
       await new Promise((r) => setTimeout(r, 300));
       await page.screenshot({ path: join(shots, `chess960-${w}x${h}.png`) });
@@ -122,34 +166,56 @@ try {
 
   // --- The PGN read back --------------------------------------------------------------
   const pgn = await pgnText(page);
-  check(/(^|\s)3\. O-O-O /m.test(pgn), `the PGN writes 3. O-O-O (${pgn.split('\n').filter((l) => /^1\./.test(l)).join(' ')})`);
+  check(
+    /(^|\s)3\. O-O-O /m.test(pgn),
+    `the PGN writes 3. O-O-O (${pgn
+      .split('\n')
+      .filter((l) => /^1\./.test(l))
+      .join(' ')})`,
+  );
   check(await importPgn(page, pgn), `the page reads its own PGN back (${await text(page, '#pgn-message')})`);
   check(JSON.stringify(await sans(page)) === JSON.stringify(list), 'with the same moves');
   check((await pgnText(page)).includes('[Variant "Chess960"]'), 'and still as Chess960');
 
   // --- Analysis: castling short by the king's two-square step, and the engine's lines -----
   await page.click('#nav-first');
-  for (const [from, to] of [['f1', 'g3'], ['f8', 'g6'], ['e1', 'g1']]) {
+  for (const [from, to] of [
+    ['f1', 'g3'],
+    ['f8', 'g6'],
+    ['e1', 'g1'],
+  ]) {
     await clickSquare(page, from);
     await clickSquare(page, to);
     await new Promise((r) => setTimeout(r, 300));
   }
   const fen = await page.$eval('#fen-input', (i) => i.value);
-  check(fen.startsWith('bqnrk1rb/pppppppp/6n1/8/8/6N1/PPPPPPPP/BQNR1RKB b'),
-    `in Analyse the king's step e1-g1 castles short: king g1, rook f1 (${fen})`);
+  check(
+    fen.startsWith('bqnrk1rb/pppppppp/6n1/8/8/6N1/PPPPPPPP/BQNR1RKB b'),
+    `in Analyse the king's step e1-g1 castles short: king g1, rook f1 (${fen})`,
+  );
   if ((await page.$eval('#analyse', (b) => b.getAttribute('aria-pressed'))) !== 'true') await page.click('#analyse');
   const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6, null, 20000);
   const line = await page.$eval('#an-lines .engine-line .line-moves', (l) => l.textContent.trim()).catch(() => '');
   const first = line.split(/\s+/).find((w) => !/^\d+(\.|…)$/.test(w));
-  check(deep && first && sanMove(fen, first, { chess960: true }), `the analysis gives a legal line there (${line.slice(0, 60)})`);
+  check(
+    deep && first && sanMove(fen, first, { chess960: true }),
+    `the analysis gives a legal line there (${line.slice(0, 60)})`,
+  );
   await page.click('#analyse');
 
   // --- The review of the game ------------------------------------------------------------
   await importPgn(page, pgn);
   await page.$eval('#review-budget', (s) => (s.value = 'quick'));
   await page.click('#review-start');
-  check(await waitFor(page, () => document.getElementById('review-message').textContent.startsWith('Reviewed'), null, 60000),
-    `the game is reviewed (${await text(page, '#review-message')})`);
+  check(
+    await waitFor(
+      page,
+      () => document.getElementById('review-message').textContent.startsWith('Reviewed'),
+      null,
+      60000,
+    ),
+    `the game is reviewed (${await text(page, '#review-message')})`,
+  );
   check((await page.$$eval('#review-summary tr', (r) => r.length)) > 0, 'with its summary');
 
   // --- A random start --------------------------------------------------------------------
@@ -159,8 +225,10 @@ try {
   await waitFor(page, () => /position \d+/.test(document.getElementById('play-message').textContent));
   const number = Number(/position (\d+)/.exec(await text(page, '#play-message'))?.[1]);
   const fenTag = /\[FEN "([^"]+)"\]/.exec(await pgnText(page))?.[1];
-  check(number >= 0 && number <= 959 && fenTag === chess960Fen(number),
-    `an empty number box starts a random one (${number}: ${fenTag})`);
+  check(
+    number >= 0 && number <= 959 && fenTag === chess960Fen(number),
+    `an empty number box starts a random one (${number}: ${fenTag})`,
+  );
 } catch (e) {
   check(false, `the Chess960 check stopped: ${e.message}`);
 } finally {

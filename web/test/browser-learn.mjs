@@ -24,9 +24,11 @@ async function clickSquare(page, sq) {
     const board = document.getElementById('board');
     const r = board.querySelector('cg-board').getBoundingClientRect();
     const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
-    return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
+    const file = s.charCodeAt(0) - 97,
+      rank = Number(s[1]) - 1;
+    const fx = black ? 7 - file : file,
+      fy = black ? rank : 7 - rank;
+    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
   }, sq);
   await page.mouse.click(x, y);
 }
@@ -40,12 +42,19 @@ const typeMove = async (page, san) => {
 };
 const verdict = (page) => text(page, '#learn-verdict');
 // The verdict once the engine has judged: anything but "Checking …".
-const judged = (page, start) => waitFor(page, (s) => {
-  const v = document.getElementById('learn-verdict').textContent;
-  return v.startsWith(s) && !v.startsWith('Checking');
-}, start, 30000);
+const judged = (page, start) =>
+  waitFor(
+    page,
+    (s) => {
+      const v = document.getElementById('learn-verdict').textContent;
+      return v.startsWith(s) && !v.startsWith('Checking');
+    },
+    start,
+    30000,
+  );
 const piecesOn = (page) => page.$$eval('#board cg-board piece', (l) => l.length);
-const greenArrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length);
+const greenArrows = (page) =>
+  page.$$eval('svg.cg-shapes line', (l) => l.filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length);
 
 let chrome;
 try {
@@ -55,56 +64,87 @@ try {
   const asked = [];
   page.on('request', (r) => r.url().startsWith(server.origin) && asked.push(new URL(r.url()).pathname));
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts');
+  check(
+    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts',
+  );
   check(await importPgn(page, GAME), 'the game with the blunder 3...Nf6?? is imported');
 
   // --- The opening's name ---------------------------------------------------------
   const opening = () => page.$eval('#opening', (p) => (p.hidden ? '' : p.textContent.trim()));
-  check(await waitFor(page, () => !document.getElementById('opening').hidden, null, 10000) &&
-    (await opening()) === "C20 King's Pawn Game: Wayward Queen Attack",
-    `out of the table after 2.Qh5, the deepest known position names the game (${await opening()})`);
+  check(
+    (await waitFor(page, () => !document.getElementById('opening').hidden, null, 10000)) &&
+      (await opening()) === "C20 King's Pawn Game: Wayward Queen Attack",
+    `out of the table after 2.Qh5, the deepest known position names the game (${await opening()})`,
+  );
   const wasm = asked.indexOf('/ostrel.wasm');
   const table = asked.indexOf('/openings.json');
-  check(wasm >= 0 && table > wasm, `the names are fetched on their own after the engine (requests: ${asked.join(' ')})`);
+  check(
+    wasm >= 0 && table > wasm,
+    `the names are fetched on their own after the engine (requests: ${asked.join(' ')})`,
+  );
   await page.click('#nav-first');
   check(await waitFor(page, () => document.getElementById('opening').hidden), 'the initial position has no name');
   await page.click('#nav-next');
-  check(await waitFor(page, () => document.getElementById('opening').textContent.trim() === "B00 King's Pawn Game"),
-    `after 1.e4: ${await opening()}`);
+  check(
+    await waitFor(page, () => document.getElementById('opening').textContent.trim() === "B00 King's Pawn Game"),
+    `after 1.e4: ${await opening()}`,
+  );
   await page.click('#nav-last');
   await page.$eval('#review-budget', (s) => (s.value = 'quick'));
   await page.click('#review-start');
-  check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the game is reviewed');
+  check(
+    await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000),
+    'the game is reviewed',
+  );
   const movesBefore = await text(page, '#moves');
   check(/Nf6\?\?/.test(movesBefore), `3...Nf6 is marked a blunder (${movesBefore})`);
 
   // White's side first: the imported game is no one's, so White is offered.
-  check((await page.$eval('#learn-side', (s) => s.value)) === 'w', 'White is the side offered for a game the player did not play');
+  check(
+    (await page.$eval('#learn-side', (s) => s.value)) === 'w',
+    'White is the side offered for a game the player did not play',
+  );
   // 2.Qh5 is only an inaccuracy: nothing for White to learn.
   await page.click('#learn-start');
-  check(await waitFor(page, () => document.getElementById('learn-message').textContent ===
-    'White made no mistakes or blunders in this game.') && (await page.$eval('#learn-box', (b) => b.hidden)),
-  `White has nothing to go through (${await text(page, '#learn-message')})`);
+  check(
+    (await waitFor(
+      page,
+      () => document.getElementById('learn-message').textContent === 'White made no mistakes or blunders in this game.',
+    )) && (await page.$eval('#learn-box', (b) => b.hidden)),
+    `White has nothing to go through (${await text(page, '#learn-message')})`,
+  );
   await page.select('#learn-side', 'b');
   await page.click('#learn-start');
   check(await waitFor(page, () => !document.getElementById('learn-box').hidden), 'the exercise opens');
   const count = await text(page, '#learn-count');
   check(count === 'Blunder 1 of 1: 3… Nf6?? was played.', `it names the blunder (${count})`);
-  check((await text(page, '#learn-prompt')) === 'Find a better move for Black.', 'and asks for a better move for Black');
+  check(
+    (await text(page, '#learn-prompt')) === 'Find a better move for Black.',
+    'and asks for a better move for Black',
+  );
   check((await page.$eval('#fen-input', (i) => i.value)) === BEFORE_NF6, 'the position is the one before 3...Nf6');
   check(await page.$eval('#board', (b) => b.classList.contains('orientation-black')), 'seen from Black’s side');
-  check(await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'hidden'), 'the engine’s lines are hidden meanwhile');
+  check(
+    await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'hidden'),
+    'the engine’s lines are hidden meanwhile',
+  );
 
   // The game's own move, by clicks: refused at once.
   await boardMove(page, 'g8', 'f6');
   check(await judged(page, 'Nf6 is the move played'), `the game's move is refused (${await verdict(page)})`);
   check((await piecesOn(page)) === 32, 'and taken back from the board');
   if (shots) {
-    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+    for (const [w, h] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width: w, height: h });
-      check(await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth, null, 3000),
-        `at ${w}x${h} the page does not scroll sideways during the exercise`);
+      check(
+        await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth, null, 3000),
+        `at ${w}x${h} the page does not scroll sideways during the exercise`,
+      );
       await page.screenshot({ path: join(shots, `learn-try-again-${w}x${h}.png`), fullPage: true });
     }
     await page.setViewport({ width: 1280, height: 800 });
@@ -123,7 +163,10 @@ try {
   if (shots) await page.screenshot({ path: join(shots, 'learn-done-1280x800.png'), fullPage: true });
   await page.click('#learn-stop');
   check(await waitFor(page, () => document.getElementById('learn-box').hidden), 'Close ends it');
-  check(await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'visible'), 'and the engine’s lines are back');
+  check(
+    await page.$eval('#an-lines', (l) => getComputedStyle(l).visibility === 'visible'),
+    'and the engine’s lines are back',
+  );
 
   // A second run: a wrong try, then the best move shown as the green arrow.
   await page.click('#learn-start');
@@ -132,9 +175,17 @@ try {
   await judged(page, 'a6');
   check(!(await page.$eval('#learn-show', (b) => b.hidden)), 'after a wrong try the best move may be shown');
   await page.click('#learn-show');
-  const drawn = await waitFor(page, () => document.getElementById('learn-verdict').textContent.endsWith('was best (the green arrow).') &&
-    [...document.querySelectorAll('svg.cg-shapes line')].filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length === 1);
-  check(drawn, `the best move is shown as a green arrow (${await verdict(page)}, ${await greenArrows(page)} green arrows)`);
+  const drawn = await waitFor(
+    page,
+    () =>
+      document.getElementById('learn-verdict').textContent.endsWith('was best (the green arrow).') &&
+      [...document.querySelectorAll('svg.cg-shapes line')].filter((e) => /15781B/i.test(e.getAttribute('stroke')))
+        .length === 1,
+  );
+  check(
+    drawn,
+    `the best move is shown as a green arrow (${await verdict(page)}, ${await greenArrows(page)} green arrows)`,
+  );
   if (shots) await page.screenshot({ path: join(shots, 'learn-shown-1280x800.png'), fullPage: true });
   await page.click('#learn-next');
   const missed = await text(page, '#learn-prompt');
@@ -155,12 +206,18 @@ try {
   await page.click('#resign');
   await page.click('#resign-confirm');
   await page.click('#result-review');
-  check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the lost game is reviewed in Play');
+  check(
+    await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000),
+    'the lost game is reviewed in Play',
+  );
   check((await page.$eval('#learn-side', (s) => s.value)) === 'w', 'the player’s own side, White, is offered');
   await page.click('#learn-start');
   await waitFor(page, () => !document.getElementById('learn-box').hidden);
   await boardMove(page, 'd1', 'e2');
-  check(await judged(page, 'Qe2 is not good enough'), `in Play, 1.Qe2 is refused: 1.Qxd8# was there (${await verdict(page)})`);
+  check(
+    await judged(page, 'Qe2 is not good enough'),
+    `in Play, 1.Qe2 is refused: 1.Qxd8# was there (${await verdict(page)})`,
+  );
   await boardMove(page, 'd1', 'd8');
   check(await judged(page, 'Qxd8# is good'), `and 1.Qxd8# is accepted (${await verdict(page)})`);
   check((await page.$$eval('#moves .move[data-node]', (l) => l.length)) === 2, 'the finished game keeps its two moves');

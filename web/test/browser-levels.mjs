@@ -43,12 +43,20 @@ try {
 
   // --- The choice --------------------------------------------------------------------
   const names = await page.$$eval('#level option', (o) => o.map((e) => e.textContent));
-  check(names.length === 8 && names[0].startsWith('1 · Beginner') && names[7].startsWith('8 · Full strength'),
-    `eight levels, a beginner to full strength (${names.join(' | ')})`);
-  check(names.every((n) => /\(≈ −?\d+\)$/.test(n)), 'each named with its measured rating');
+  check(
+    names.length === 8 && names[0].startsWith('1 · Beginner') && names[7].startsWith('8 · Full strength'),
+    `eight levels, a beginner to full strength (${names.join(' | ')})`,
+  );
+  check(
+    names.every((n) => /\(≈ −?\d+\)$/.test(n)),
+    'each named with its measured rating',
+  );
   await page.select('#level', '1');
   const about = await text(page, '#level-about');
-  check(about.includes('UCI_Elo −2350') && about.includes('about −1320 ± 250'), `level 1 says what it sends and what was measured: ${about}`);
+  check(
+    about.includes('UCI_Elo −2350') && about.includes('about −1320 ± 250'),
+    `level 1 says what it sends and what was measured: ${about}`,
+  );
   await page.select('#level', '8');
   check((await text(page, '#level-about')).includes('no limit'), 'full strength says it has no limit');
 
@@ -59,19 +67,32 @@ try {
   await page.click('#new-game');
   await page.evaluate(() => (window.engineInput.length = 0));
   await typeMove(page, 'e4');
-  const replied = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 2, null, 15000);
+  const replied = await waitFor(
+    page,
+    () => document.querySelectorAll('#moves .move[data-node]').length >= 2,
+    null,
+    15000,
+  );
   await waitFor(page, () => window.engineInput.includes('setoption name UCI_LimitStrength value false'), null, 3000);
   const sent = await page.evaluate(() => window.engineInput);
   const go = sent.indexOf('go movetime 2000');
-  check(replied && go > 1 && sent[go - 2] === 'setoption name UCI_Elo value -2350' &&
-    sent.indexOf('setoption name UCI_LimitStrength value true') < go,
-    `level 1 replies, its UCI_Elo sent with the search (${sent.slice(Math.max(0, go - 3), go + 1).join('; ')})`);
+  check(
+    replied &&
+      go > 1 &&
+      sent[go - 2] === 'setoption name UCI_Elo value -2350' &&
+      sent.indexOf('setoption name UCI_LimitStrength value true') < go,
+    `level 1 replies, its UCI_Elo sent with the search (${sent.slice(Math.max(0, go - 3), go + 1).join('; ')})`,
+  );
   check(sent.indexOf('setoption name UCI_LimitStrength value false') > go, 'the limit comes off after its move');
   const pgn = await page.$eval('#pgn', (t) => t.value);
   check(pgn.includes('[Black "Ostrel level 1"]'), 'the PGN names the level');
   if (shots) {
-    await page.$eval('#level', (s) => s.closest('fieldset').querySelector('details').open = true);
-    for (const [width, height] of [[1280, 800], [390, 844], [844, 390]]) {
+    await page.$eval('#level', (s) => (s.closest('fieldset').querySelector('details').open = true));
+    for (const [width, height] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width, height });
       await page.$eval('#level', (s) => s.closest('.pickers').scrollIntoView({ block: 'start' }));
       const file = join(shots, `page-levels-${width}x${height}.png`);
@@ -96,14 +117,21 @@ try {
   });
   await page.goto(`${origin}/`, { waitUntil: 'load' });
   check(await engineReady(page), 'the engine starts again');
-  check(await page.$eval('#level', (s) => s.value) === '5', 'the earlier level 4 is now level 5 (Club), the nearest');
+  check((await page.$eval('#level', (s) => s.value)) === '5', 'the earlier level 4 is now level 5 (Club), the nearest');
   const before = await movesListed(page);
   await page.evaluate(() => (window.engineInput.length = 0));
   await typeMove(page, 'd4');
-  const goesOn = await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length >= n + 2, before, 15000);
+  const goesOn = await waitFor(
+    page,
+    (n) => document.querySelectorAll('#moves .move[data-node]').length >= n + 2,
+    before,
+    15000,
+  );
   const again = await page.evaluate(() => window.engineInput);
-  check(goesOn && again.some((l) => l.startsWith('go ')) && !again.some((l) => l.startsWith('setoption name UCI_')),
-    'the game saved at the earlier full strength goes on at full strength, no limit sent');
+  check(
+    goesOn && again.some((l) => l.startsWith('go ')) && !again.some((l) => l.startsWith('setoption name UCI_')),
+    'the game saved at the earlier full strength goes on at full strength, no limit sent',
+  );
 } catch (e) {
   check(false, `the levels check stopped: ${e.message}`);
 } finally {

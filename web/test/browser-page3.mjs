@@ -11,7 +11,8 @@ const site = resolve(siteArg);
 const server = await serveSite(site);
 const { origin } = server;
 
-const OPERA = '[White "Paul Morphy"]\n[Black "Duke Karl / Count Isouard"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 ' +
+const OPERA =
+  '[White "Paul Morphy"]\n[Black "Duke Karl / Count Isouard"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 ' +
   '5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7 ' +
   '14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0';
 
@@ -22,33 +23,44 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(`${origin}/`, { waitUntil: 'load' });
-  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts');
+  check(
+    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts',
+  );
 
   // Fault 1: a second game of the same length replaces the first in the list.
   await importPgn(page, '1. e4 e5 *');
   await importPgn(page, '1. d4 d5 *');
-  check((await text(page, '#moves')).includes('d4'), `a second game of the same length is listed (${await text(page, '#moves')})`);
+  check(
+    (await text(page, '#moves')).includes('d4'),
+    `a second game of the same length is listed (${await text(page, '#moves')})`,
+  );
 
   // Fault 2: a FEN tag imported while the analysis runs.
   await page.click('#nav-first');
   await waitFor(page, () => document.getElementById('an-depth').textContent !== '–');
-  check(await importPgn(page, '[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. Kd2 Kd7 *'),
-    'a PGN with a FEN tag imports while the analysis runs');
+  check(
+    await importPgn(page, '[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. Kd2 Kd7 *'),
+    'a PGN with a FEN tag imports while the analysis runs',
+  );
 
   // Fault 3: no line, score or arrow from another position.
   await importPgn(page, OPERA);
   await waitFor(page, () => document.getElementById('an-pv').textContent.includes('game is over'));
-  check((await text(page, '#an-depth')) === '–' && (await arrows(page)) === 0,
-    `at the final mate: no depth, no arrow (${await text(page, '#an-depth')}, ${await arrows(page)} arrows)`);
+  check(
+    (await text(page, '#an-depth')) === '–' && (await arrows(page)) === 0,
+    `at the final mate: no depth, no arrow (${await text(page, '#an-depth')}, ${await arrows(page)} arrows)`,
+  );
   await page.click('#nav-prev');
   await waitFor(page, () => document.getElementById('an-depth').textContent !== '–');
   // Just after a key press the line shown must be legal in the position shown.
   const wrong = [];
   for (let i = 0; i < 20; i++) {
     await page.keyboard.press(i % 2 ? 'ArrowRight' : 'ArrowLeft');
-    const [pv, fen] = await page.evaluate(() => [document.querySelector('#an-lines .line-moves')?.textContent ?? '',
-      document.getElementById('fen-input').value]);
+    const [pv, fen] = await page.evaluate(() => [
+      document.querySelector('#an-lines .line-moves')?.textContent ?? '',
+      document.getElementById('fen-input').value,
+    ]);
     const first = pv.split(' ').find((w) => w && !/^\d+\./.test(w));
     if (!/^\d+\./.test(pv) || !first) continue;
     try {
@@ -57,17 +69,27 @@ try {
       wrong.push(`${first} in ${fen}`);
     }
   }
-  check(wrong.length === 0, `stepping with the keys: every line shown is legal where it is shown (${wrong.join('; ')})`);
-  await page.click('#analyse');  // Stop
+  check(
+    wrong.length === 0,
+    `stepping with the keys: every line shown is legal where it is shown (${wrong.join('; ')})`,
+  );
+  await page.click('#analyse'); // Stop
   await waitFor(page, () => document.getElementById('an-depth').textContent === '–');
-  check((await text(page, '#an-depth')) === '–' && (await text(page, '#an-pv')) === '' && (await text(page, '#an-lines')) === '' &&
-    (await arrows(page)) === 0,
-    'after Stop: no line, no depth, no arrow');
+  check(
+    (await text(page, '#an-depth')) === '–' &&
+      (await text(page, '#an-pv')) === '' &&
+      (await text(page, '#an-lines')) === '' &&
+      (await arrows(page)) === 0,
+    'after Stop: no line, no depth, no arrow',
+  );
 
   // Fault 8: a click on the review graph leaves the window where it is.
   await page.$eval('#review-budget', (s) => (s.value = 'quick'));
   await page.click('#review-start');
-  check(await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000), 'the Opera game is reviewed');
+  check(
+    await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000),
+    'the Opera game is reviewed',
+  );
   const before = await page.evaluate(() => scrollY);
   const graph = await page.$('#eval-graph');
   const box = await graph.boundingBox();
@@ -80,7 +102,12 @@ try {
   for (let i = 0; i < 2; i++) {
     await page.$eval('#review-budget', (s) => (s.value = 'normal'));
     await page.click('#review-start');
-    await waitFor(page, () => document.getElementById('review-message').textContent.startsWith('Reviewed'), null, 60000);
+    await waitFor(
+      page,
+      () => document.getElementById('review-message').textContent.startsWith('Reviewed'),
+      null,
+      60000,
+    );
     runs.push(`${await marksOf()} | ${await text(page, '#review-summary')}`);
     await page.$eval('#review-message', (m) => (m.textContent = ''));
   }
@@ -92,8 +119,11 @@ try {
   await page.click('#new-game');
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
   await page.click('#mode-analyse');
-  check(!(await page.$eval('#panel-play', (p) => p.hidden)) && (await text(page, '#status')).includes('clock game has ended'),
-    `Analyse does not open during a clock game (${await text(page, '#status')})`);
+  check(
+    !(await page.$eval('#panel-play', (p) => p.hidden)) &&
+      (await text(page, '#status')).includes('clock game has ended'),
+    `Analyse does not open during a clock game (${await text(page, '#status')})`,
+  );
   check(await page.$eval('#review-start', (b) => b.disabled), 'nor the review');
   await page.$eval('#move-input', (i) => (i.value = 'e4'));
   await page.click('#move-form button');
@@ -107,13 +137,22 @@ try {
   const bad = await broken.newPage();
   await bad.setBypassServiceWorker(true);
   await bad.setRequestInterception(true);
-  bad.on('request', (r) => (r.url().endsWith('/ostrel.js')
-    ? r.respond({ status: 200, contentType: 'text/javascript', body: 'throw new Error("broken loader");' })
-    : r.continue()));
+  bad.on('request', (r) =>
+    r.url().endsWith('/ostrel.js')
+      ? r.respond({ status: 200, contentType: 'text/javascript', body: 'throw new Error("broken loader");' })
+      : r.continue(),
+  );
   await bad.goto(`${origin}/`, { waitUntil: 'load' });
-  const said = await waitFor(bad, () => /Reload the page/.test(document.getElementById('notice').textContent), null, 40000);
-  check(said && (await text(bad, '#engine-state')) === 'no engine',
-    `a broken engine loader: the page says so (${await text(bad, '#notice')})`);
+  const said = await waitFor(
+    bad,
+    () => /Reload the page/.test(document.getElementById('notice').textContent),
+    null,
+    40000,
+  );
+  check(
+    said && (await text(bad, '#engine-state')) === 'no engine',
+    `a broken engine loader: the page says so (${await text(bad, '#notice')})`,
+  );
   await broken.close();
 } catch (e) {
   check(false, `the page test stopped: ${e.message}`);

@@ -9,14 +9,19 @@ import { check, summary, tally } from './checks.mjs';
 import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
 
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null;  // where the screenshots go, when given
+const shots = shotsArg ? resolve(shotsArg) : null; // where the screenshots go, when given
 const site = resolve(siteArg);
 const server = await serveSite(site);
 const { origin } = server;
 
 const lines = (page) => page.$$eval('#an-lines .engine-line', (l) => l.map((e) => e.textContent.trim()));
-const arrowLooks = (page) => page.$$eval('svg.cg-shapes line', (l) => l.map((e) => `${e.getAttribute('stroke')} ${e.getAttribute('opacity')}`));
-const sanOf = (line) => line.split(/\s+/).slice(1).filter((w) => !/^\d+(\.|…)$/.test(w));
+const arrowLooks = (page) =>
+  page.$$eval('svg.cg-shapes line', (l) => l.map((e) => `${e.getAttribute('stroke')} ${e.getAttribute('opacity')}`));
+const sanOf = (line) =>
+  line
+    .split(/\s+/)
+    .slice(1)
+    .filter((w) => !/^\d+(\.|…)$/.test(w));
 const fenShown = (page) => page.$eval('#fen-input', (i) => i.value);
 
 async function clickSquare(page, sq) {
@@ -24,20 +29,22 @@ async function clickSquare(page, sq) {
     const board = document.getElementById('board');
     const r = board.querySelector('cg-board').getBoundingClientRect();
     const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97, rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file, fy = black ? rank : 7 - rank;
-    return { x: r.left + (fx + 0.5) * r.width / 8, y: r.top + (fy + 0.5) * r.height / 8 };
+    const file = s.charCodeAt(0) - 97,
+      rank = Number(s[1]) - 1;
+    const fx = black ? 7 - file : file,
+      fy = black ? rank : 7 - rank;
+    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
   }, sq);
   await page.mouse.click(x, y);
 }
 async function setFen(page, fen) {
-  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
+  if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
   await page.click('#set-fen');
   return waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
 }
 const setting = async (page, id, value) => {
-  if ((await page.$eval('#panel-settings', (p) => p.hidden))) await page.click('#mode-settings');
+  if (await page.$eval('#panel-settings', (p) => p.hidden)) await page.click('#mode-settings');
   if (typeof value === 'boolean') {
     if ((await page.$eval(`#${id}`, (c) => c.checked)) !== value) await page.click(`#${id}`);
   } else await page.select(`#${id}`, value);
@@ -51,68 +58,121 @@ try {
   await page.setViewport({ width: 1280, height: 800 });
   const started = Date.now();
   await page.goto(`${origin}/`, { waitUntil: 'load' });
-  check(await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts');
+  check(
+    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
+    'the engine starts',
+  );
   console.log(`      the engine ready ${Date.now() - started} ms after the page was asked for (a first visit)`);
 
   // --- Several lines ---------------------------------------------------------------
   await importPgn(page, '1. e4 e5 2. Nf3 *');
   await page.select('#an-lines-count', '3');
-  const three = await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 3 &&
-    Number(document.getElementById('an-depth').textContent) >= 6, null, 15000);
+  const three = await waitFor(
+    page,
+    () =>
+      document.querySelectorAll('#an-lines .engine-line').length === 3 &&
+      Number(document.getElementById('an-depth').textContent) >= 6,
+    null,
+    15000,
+  );
   const shown = await lines(page);
   const firsts = shown.map((l) => sanOf(l)[0]);
   check(three && new Set(firsts).size === 3, `three lines, three different first moves (${shown.join(' / ')})`);
   const fen = await fenShown(page);
-  check(firsts.every((m) => { try { return new Chess(fen).move(m); } catch { return false; } }),
-    'each line starts with a legal move for Black');
+  check(
+    firsts.every((m) => {
+      try {
+        return new Chess(fen).move(m);
+      } catch {
+        return false;
+      }
+    }),
+    'each line starts with a legal move for Black',
+  );
   const scores = shown.map((l) => Number(l.split(/\s+/)[0].replace('M', '99')));
-  check(scores.every((v, i) => i === 0 || v >= scores[i - 1]), `best first from Black's side: White's scores rise (${scores.join(' ')})`);
+  check(
+    scores.every((v, i) => i === 0 || v >= scores[i - 1]),
+    `best first from Black's side: White's scores rise (${scores.join(' ')})`,
+  );
   const looks = await arrowLooks(page);
   check(looks.length === 3 && new Set(looks).size === 3, `three arrows, each shaded by its rank (${looks.join(', ')})`);
   // A click on the second move of the second line plays that line up to it.
   const movesBefore = await text(page, '#moves');
   // The line is read as it is clicked: a deeper iteration may have changed it since.
-  const second = sanOf(await page.$$eval('#an-lines .engine-line', (l) => {
-    l[1].querySelectorAll('.line-move')[1].click();
-    return l[1].textContent.trim();
-  }));
+  const second = sanOf(
+    await page.$$eval('#an-lines .engine-line', (l) => {
+      l[1].querySelectorAll('.line-move')[1].click();
+      return l[1].textContent.trim();
+    }),
+  );
   await waitFor(page, (f) => document.getElementById('fen-input').value !== f, fen);
   const after = new Chess(fen);
   after.move(second[0]);
   after.move(second[1]);
-  check(await fenShown(page) === after.fen(), `a click on "${second[1]}" in line 2 plays ${second[0]} ${second[1]}`);
-  check((await text(page, '#moves')).includes(second[1]) && (await text(page, '#moves')) !== movesBefore, 'the moves go into the move list');
+  check((await fenShown(page)) === after.fen(), `a click on "${second[1]}" in line 2 plays ${second[0]} ${second[1]}`);
+  check(
+    (await text(page, '#moves')).includes(second[1]) && (await text(page, '#moves')) !== movesBefore,
+    'the moves go into the move list',
+  );
   await page.select('#an-lines-count', '1');
   await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 1, null, 10000);
-  check((await lines(page)).length === 1 && (await arrowLooks(page)).length === 1, 'back to one line: one line, one arrow');
+  check(
+    (await lines(page)).length === 1 && (await arrowLooks(page)).length === 1,
+    'back to one line: one line, one arrow',
+  );
 
   // --- The threat -------------------------------------------------------------------
   // Black's queen is attacked by nothing, but White threatens Qxf7 mate.
-  await page.$eval('#fen-input', (i) => (i.value = 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3'));
+  await page.$eval(
+    '#fen-input',
+    (i) => (i.value = 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3'),
+  );
   await page.click('#set-fen');
   await waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
   await page.click('#threat');
-  const threat = await waitFor(page, () => document.getElementById('an-lines').classList.contains('threat') &&
-    document.querySelectorAll('#an-lines .engine-line').length === 1 && Number(document.getElementById('an-depth').textContent) >= 3, null, 15000);
+  const threat = await waitFor(
+    page,
+    () =>
+      document.getElementById('an-lines').classList.contains('threat') &&
+      document.querySelectorAll('#an-lines .engine-line').length === 1 &&
+      Number(document.getElementById('an-depth').textContent) >= 3,
+    null,
+    15000,
+  );
   const threatLine = (await lines(page))[0] ?? '';
   check(threat && sanOf(threatLine)[0] === 'Qxf7#', `the threat in the Scholar's mate: ${threatLine}`);
-  check((await text(page, '#an-pv')).startsWith('Threat: White'), `it is said to be White's (${await text(page, '#an-pv')})`);
+  check(
+    (await text(page, '#an-pv')).startsWith('Threat: White'),
+    `it is said to be White's (${await text(page, '#an-pv')})`,
+  );
   check((await page.$$eval('#an-lines .line-move', (b) => b.length)) === 0, 'the threat line is not played by a click');
   check((await arrowLooks(page)).length === 1 && (await arrowLooks(page))[0].startsWith('#882020'), 'its arrow is red');
   await page.$eval('#fen-input', (i) => (i.value = '4k3/8/8/8/8/8/8/4R1K1 b - - 0 1'));
   await page.click('#set-fen');
   await waitFor(page, () => document.getElementById('an-pv').textContent.includes('in check'));
-  check((await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0, 'in check: no threat is searched');
+  check(
+    (await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0,
+    'in check: no threat is searched',
+  );
   await page.click('#threat');
-  check(await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 1 &&
-    !document.getElementById('an-lines').classList.contains('threat')), 'the threat off: the lines of the side to move again');
+  check(
+    await waitFor(
+      page,
+      () =>
+        document.querySelectorAll('#an-lines .engine-line').length === 1 &&
+        !document.getElementById('an-lines').classList.contains('threat'),
+    ),
+    'the threat off: the lines of the side to move again',
+  );
   // --- A link that holds the position or the game ---------------------------------
   await importPgn(page, '[White "Ann"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *');
   await page.click('#nav-prev');
   await page.click('#nav-prev');
   const atPly3 = await fenShown(page);
-  check(/^#pgn=.*&ply=3$/.test(await page.evaluate(() => location.hash)), `the address follows the move shown (…${(await page.evaluate(() => location.hash)).slice(-40)})`);
+  check(
+    /^#pgn=.*&ply=3$/.test(await page.evaluate(() => location.hash)),
+    `the address follows the move shown (…${(await page.evaluate(() => location.hash)).slice(-40)})`,
+  );
   // Headless chromium has no clipboard of its own: what the page writes is kept.
   await page.evaluate(() => {
     navigator.clipboard.writeText = async (t) => (window.copied = t);
@@ -120,49 +180,77 @@ try {
   await page.click('#copy-link');
   await waitFor(page, () => document.getElementById('status').textContent.includes('link'));
   const link = await page.evaluate(() => window.copied ?? '');
-  check(link === (await page.evaluate(() => location.href)) && link.startsWith(`${origin}/#pgn=`) && (await text(page, '#status')).includes('clipboard'),
-    `Copy link puts the address on the clipboard (${link.slice(0, 60)}…; ${await text(page, '#status')})`);
+  check(
+    link === (await page.evaluate(() => location.href)) &&
+      link.startsWith(`${origin}/#pgn=`) &&
+      (await text(page, '#status')).includes('clipboard'),
+    `Copy link puts the address on the clipboard (${link.slice(0, 60)}…; ${await text(page, '#status')})`,
+  );
   // Another player, another browser: the link opens the game at that move.
   const other = await browser.createBrowserContext();
   const friend = await other.newPage();
   await friend.setViewport({ width: 1280, height: 800 });
   await friend.goto(link, { waitUntil: 'load' });
   const opened = await waitFor(friend, (f) => document.getElementById('fen-input').value === f, atPly3, 30000);
-  check(opened && !(await friend.$eval('#panel-analyse', (p) => p.hidden)), 'the link opens in Analyse at the move shown');
-  check((await text(friend, '#moves')).includes('Bb5') && (await text(friend, '.player-row .name, #player-top .name')).length > 0 &&
-    (await friend.$eval('#pgn', (t) => t.value)).includes('[White "Ann"]'), 'with the whole game and its players');
+  check(
+    opened && !(await friend.$eval('#panel-analyse', (p) => p.hidden)),
+    'the link opens in Analyse at the move shown',
+  );
+  check(
+    (await text(friend, '#moves')).includes('Bb5') &&
+      (await text(friend, '.player-row .name, #player-top .name')).length > 0 &&
+      (await friend.$eval('#pgn', (t) => t.value)).includes('[White "Ann"]'),
+    'with the whole game and its players',
+  );
   await friend.reload({ waitUntil: 'load' });
   await waitFor(friend, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
   await friend.click('#nav-next');
   await waitFor(friend, () => location.hash.endsWith('ply=4'));
-  check((await friend.evaluate(() => location.hash)).endsWith('ply=4'), 'after a reload the page goes on from where it was');
+  check(
+    (await friend.evaluate(() => location.hash)).endsWith('ply=4'),
+    'after a reload the page goes on from where it was',
+  );
   // A position alone is a FEN link; one the engine refuses is said.
   const linkFen = 'r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4';
   await friend.evaluate((f) => (location.hash = `fen=${f.replace(/ /g, '_')}`), linkFen);
-  check(await waitFor(friend, (f) => document.getElementById('fen-input').value === f, linkFen, 15000) &&
-    !(await text(friend, '#moves')).includes('Bb5'), `a FEN link (typed into the address) sets the position up (${await fenShown(friend)}; ${await text(friend, '#fen-message')}; moves: ${await text(friend, '#moves')})`);
+  check(
+    (await waitFor(friend, (f) => document.getElementById('fen-input').value === f, linkFen, 15000)) &&
+      !(await text(friend, '#moves')).includes('Bb5'),
+    `a FEN link (typed into the address) sets the position up (${await fenShown(friend)}; ${await text(friend, '#fen-message')}; moves: ${await text(friend, '#moves')})`,
+  );
   await friend.evaluate(() => (location.hash = 'fen=8/8/8/8/8/8/8/8_w_-_-_0_1'));
-  check(await waitFor(friend, () => document.getElementById('fen-message').textContent.includes('refused'), null, 15000),
-    `a link to a position without kings is refused, and said (${await text(friend, '#fen-message')})`);
+  check(
+    await waitFor(friend, () => document.getElementById('fen-message').textContent.includes('refused'), null, 15000),
+    `a link to a position without kings is refused, and said (${await text(friend, '#fen-message')})`,
+  );
   await friend.click('#mode-play');
   check(await waitFor(friend, () => location.hash === ''), 'in Play the address holds no game');
   await other.close();
   // --- The engine's tuning under Advanced --------------------------------------------
   await page.click('#mode-settings');
-  const visible = (sel) => page.$$eval(sel, (l) => l.filter((e) => e.checkVisibility()).map((e) => e.dataset.option ?? e.textContent));
+  const visible = (sel) =>
+    page.$$eval(sel, (l) => l.filter((e) => e.checkVisibility()).map((e) => e.dataset.option ?? e.textContent));
   const upFront = await visible('#options input[data-option]');
   check(upFront.join(',') === 'Hash', `Settings shows only the hash size up front (${upFront.join(', ')})`);
   await page.click('#advanced summary');
   const folded = await visible('#advanced input[data-option]');
-  check(['LMRbase', 'FutilityBase', 'OwnMobility', 'OppAttack'].every((n) => folded.includes(n)) && folded.length === 9,
-    `Advanced opens the nine tuning figures (${folded.join(', ')})`);
+  check(
+    ['LMRbase', 'FutilityBase', 'OwnMobility', 'OppAttack'].every((n) => folded.includes(n)) && folded.length === 9,
+    `Advanced opens the nine tuning figures (${folded.join(', ')})`,
+  );
   await page.$eval('#opt-LMRbase', (i) => {
     i.value = '500';
     i.dispatchEvent(new Event('change'));
   });
-  check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '100', 'a figure out of range is brought to its maximum');
+  check(
+    (await page.$eval('#opt-LMRbase', (i) => i.value)) === '100',
+    'a figure out of range is brought to its maximum',
+  );
   await page.click('#options-defaults');
-  check((await page.$eval('#opt-LMRbase', (i) => i.value)) === '6', 'Back to the defaults reaches the folded figures too');
+  check(
+    (await page.$eval('#opt-LMRbase', (i) => i.value)) === '6',
+    'Back to the defaults reaches the folded figures too',
+  );
   // --- Play comfort -------------------------------------------------------------------
   // Resign asks once.
   await page.click('#mode-play');
@@ -175,11 +263,16 @@ try {
   await page.click('#resign');
   const asked = !(await page.$eval('#resign-ask', (e) => e.hidden)) && (await page.$eval('#result', (e) => e.hidden));
   await page.click('#resign-cancel');
-  check(asked && (await page.$eval('#result', (e) => e.hidden)) && !(await page.$eval('#resign', (e) => e.hidden)),
-    'Resign asks first; No, play on keeps the game going');
+  check(
+    asked && (await page.$eval('#result', (e) => e.hidden)) && !(await page.$eval('#resign', (e) => e.hidden)),
+    'Resign asks first; No, play on keeps the game going',
+  );
   await page.click('#resign');
   await page.click('#resign-confirm');
-  check((await text(page, '#result-text')).includes('White resigned'), `Yes, resign ends it (${await text(page, '#result-text')})`);
+  check(
+    (await text(page, '#result-text')).includes('White resigned'),
+    `Yes, resign ends it (${await text(page, '#result-text')})`,
+  );
 
   // Auto-queen: no question, a queen; without it the question comes.
   await setting(page, 'auto-queen', true);
@@ -187,16 +280,28 @@ try {
   await clickSquare(page, 'b7');
   await clickSquare(page, 'b8');
   const queened = await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1Q2k3/'));
-  check(queened && (await page.$eval('#promotion', (d) => d.hidden)), 'with auto-queen on, b7-b8 makes a queen without asking');
+  check(
+    queened && (await page.$eval('#promotion', (d) => d.hidden)),
+    'with auto-queen on, b7-b8 makes a queen without asking',
+  );
   const material = await page.$$eval('.player .material', (l) => l.map((e) => e.textContent.trim()));
-  check(material.includes('♛ +9') && material.includes(''), `the material difference beside the players (${material.join(' | ')})`);
+  check(
+    material.includes('♛ +9') && material.includes(''),
+    `the material difference beside the players (${material.join(' | ')})`,
+  );
   await setting(page, 'auto-queen', false);
   await setFen(page, '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1');
   await clickSquare(page, 'b7');
   await clickSquare(page, 'b8');
-  check(await waitFor(page, () => !document.getElementById('promotion').hidden), 'with it off the page asks for the piece');
+  check(
+    await waitFor(page, () => !document.getElementById('promotion').hidden),
+    'with it off the page asks for the piece',
+  );
   await page.click('#promotion button[data-piece="n"]');
-  check(await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1N2k3/')), 'and a knight can be chosen');
+  check(
+    await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1N2k3/')),
+    'and a knight can be chosen',
+  );
 
   // Coordinates, board looks, dark mode.
   const coordsShown = () => page.$eval('#board coords', (c) => getComputedStyle(c).display !== 'none');
@@ -206,10 +311,16 @@ try {
   await setting(page, 'coordinates', true);
   await setting(page, 'board-look', 'blue');
   const boardLook = await page.$eval('#board cg-board', (b) => getComputedStyle(b).backgroundImage);
-  check(boardLook.includes('conic-gradient') && boardLook.includes('140, 162, 173'), `the blue board (${boardLook.slice(0, 60)})`);
+  check(
+    boardLook.includes('conic-gradient') && boardLook.includes('140, 162, 173'),
+    `the blue board (${boardLook.slice(0, 60)})`,
+  );
   await page.reload({ waitUntil: 'load' });
   await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
-  check((await page.$eval('#board', (b) => b.classList.contains('look-blue'))) && (await coordsShown()), 'the look is kept across a reload');
+  check(
+    (await page.$eval('#board', (b) => b.classList.contains('look-blue'))) && (await coordsShown()),
+    'the look is kept across a reload',
+  );
   const background = () => page.evaluate(() => getComputedStyle(document.body.parentElement).backgroundColor);
   await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
   const darkBySystem = await background();
@@ -218,13 +329,19 @@ try {
   await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
   await setting(page, 'page-theme', 'dark');
   const darkChosen = await background();
-  check(darkBySystem === 'rgb(29, 31, 33)' && lightChosen === 'rgb(244, 241, 234)' && darkChosen === darkBySystem,
-    `dark as the system says, Light and Dark as chosen (${darkBySystem}, ${lightChosen}, ${darkChosen})`);
+  check(
+    darkBySystem === 'rgb(29, 31, 33)' && lightChosen === 'rgb(244, 241, 234)' && darkChosen === darkBySystem,
+    `dark as the system says, Light and Dark as chosen (${darkBySystem}, ${lightChosen}, ${darkChosen})`,
+  );
   if (shots) {
     await importPgn(page, '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *');
     await page.select('#an-lines-count', '3');
     await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 3, null, 15000);
-    for (const [w, h] of [[1280, 800], [390, 844], [844, 390]]) {
+    for (const [w, h] of [
+      [1280, 800],
+      [390, 844],
+      [844, 390],
+    ]) {
       await page.setViewport({ width: w, height: h });
       await new Promise((r) => setTimeout(r, 400));
       await page.screenshot({ path: join(shots, `page4-dark-lines-${w}x${h}.png`), fullPage: true });
@@ -244,25 +361,49 @@ try {
   const first = await page.evaluate(() => [document.activeElement.id, document.activeElement.textContent]);
   await page.keyboard.press('Enter');
   const inBox = await page.evaluate(() => document.activeElement.id);
-  const help = await page.$eval('#move-input', (i) => document.getElementById(i.getAttribute('aria-describedby'))?.textContent ?? '');
-  check(first[0] === 'skip-to-move' && inBox === 'move-input' && /press Enter/.test(help),
-    `the first Tab stop leads to the move box, which explains itself (${first[1]}; "${help.trim().slice(0, 50)}…")`);
+  const help = await page.$eval(
+    '#move-input',
+    (i) => document.getElementById(i.getAttribute('aria-describedby'))?.textContent ?? '',
+  );
+  check(
+    first[0] === 'skip-to-move' && inBox === 'move-input' && /press Enter/.test(help),
+    `the first Tab stop leads to the move box, which explains itself (${first[1]}; "${help.trim().slice(0, 50)}…")`,
+  );
   await page.keyboard.type('Nf3');
   await page.keyboard.press('Enter');
-  const said = await waitFor(page, () => document.getElementById('announce').textContent.includes('Ostrel:'), null, 15000);
+  const said = await waitFor(
+    page,
+    () => document.getElementById('announce').textContent.includes('Ostrel:'),
+    null,
+    15000,
+  );
   const announced = await text(page, '#announce');
-  check(said && (await page.$eval('#announce', (a) => a.getAttribute('aria-live'))) === 'polite',
-    `the engine's reply is announced in words (${announced})`);
+  check(
+    said && (await page.$eval('#announce', (a) => a.getAttribute('aria-live'))) === 'polite',
+    `the engine's reply is announced in words (${announced})`,
+  );
   // The moves as text: one Tab stop on the move shown, the arrows step, and the words read out.
   await page.focus('#moves [aria-current="step"]');
   const labelNow = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
   await page.keyboard.press('ArrowLeft');
-  await waitFor(page, () => document.activeElement?.getAttribute('aria-current') === 'step' &&
-    document.activeElement.textContent.startsWith('Nf3'));
-  const focusedMove = await page.evaluate(() => [document.activeElement.textContent, document.activeElement.getAttribute('aria-label')]);
-  check(labelNow.startsWith('1…') && focusedMove[0].startsWith('Nf3') && focusedMove[1] === '1. knight f3',
-    `the focused move list steps back with ← and keeps the focus on the move shown (${labelNow} → ${focusedMove[1]})`);
-  check((await text(page, '#announce')) === '1. You: knight f3.', `and says the move stepped to (${await text(page, '#announce')})`);
+  await waitFor(
+    page,
+    () =>
+      document.activeElement?.getAttribute('aria-current') === 'step' &&
+      document.activeElement.textContent.startsWith('Nf3'),
+  );
+  const focusedMove = await page.evaluate(() => [
+    document.activeElement.textContent,
+    document.activeElement.getAttribute('aria-label'),
+  ]);
+  check(
+    labelNow.startsWith('1…') && focusedMove[0].startsWith('Nf3') && focusedMove[1] === '1. knight f3',
+    `the focused move list steps back with ← and keeps the focus on the move shown (${labelNow} → ${focusedMove[1]})`,
+  );
+  check(
+    (await text(page, '#announce')) === '1. You: knight f3.',
+    `and says the move stepped to (${await text(page, '#announce')})`,
+  );
   const stops = await page.$$eval('#moves [data-node]', (l) => l.filter((e) => e.tabIndex === 0).length);
   check(stops === 1, `the list is one Tab stop (${stops})`);
 } catch (e) {

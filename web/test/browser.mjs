@@ -31,10 +31,11 @@ const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
 const shots = resolve(shotsArg);
 const MOVETIME = 1000;
-const REPLY_SLACK = 1500;  // the page's own work and the board's animation beside the engine's time
+const REPLY_SLACK = 1500; // the page's own work and the board's animation beside the engine's time
 const USER_MOVES = 10;
 // The PGN of a game where White gives its queen away (3. Qxf7+?? Kxf7).
-const BLUNDER_PGN = '[Event "Review test"]\n[White "Careless"]\n[Black "Careful"]\n[Result "*"]\n\n' +
+const BLUNDER_PGN =
+  '[Event "Review test"]\n[White "Careless"]\n[Black "Careful"]\n[Result "*"]\n\n' +
   '1. e4 e5 2. Qh5 Nc6 3. Qxf7+ Kxf7 4. Nf3 d6 5. d4 *';
 
 // --- The server -------------------------------------------------------------------
@@ -69,13 +70,21 @@ function plainServer(refuseWorker) {
 }
 
 // --- The browser --------------------------------------------------------------------
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium's sandbox refuses root
+const args = [
+  '--headless',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  `--user-data-dir=${profile}`,
+];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // chromium's sandbox refuses root
 let origin, plainOrigin, noWorkerOrigin;
-const errors = [];    // console errors and failed requests: none allowed
-const warnings = [];  // console warnings: none allowed either
-let group = 'load';   // the group running, named beside each error and warning
+const errors = []; // console errors and failed requests: none allowed
+const warnings = []; // console warnings: none allowed either
+let group = 'load'; // the group running, named beside each error and warning
 let status = 1;
 try {
   origin = await serve();
@@ -83,7 +92,13 @@ try {
   [plainOrigin, noWorkerOrigin] = plainServers.map((s) => s.origin);
   plain = { close: () => plainServers.forEach((s) => s.close()) };
   // Over pipes the browser ends when this process does, however it ends.
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args,
+    protocolTimeout: 60000,
+    pipe: true,
+  });
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   // Each is printed as it comes, with the group that was running and where it
@@ -97,8 +112,13 @@ try {
     return at?.url ? ` (at ${at.url.replace(origin, '')}:${at.lineNumber ?? '?'})` : '';
   };
   // An object logged reads "JSHandle@error": its description holds the text.
-  const said = (m) => (/JSHandle@/.test(m.text())
-    ? m.args().map((a) => a.remoteObject().description ?? String(a.remoteObject().value)).join(' ') : m.text());
+  const said = (m) =>
+    /JSHandle@/.test(m.text())
+      ? m
+          .args()
+          .map((a) => a.remoteObject().description ?? String(a.remoteObject().value))
+          .join(' ')
+      : m.text();
   page.on('console', (m) => {
     if (m.type() === 'error') note(errors, `console: ${said(m)}${where(m)}`);
     if (m.type() === 'warn' || m.type() === 'warning') note(warnings, `console warning: ${said(m)}${where(m)}`);
@@ -111,16 +131,39 @@ try {
 
   await page.goto(`${origin}/`, { waitUntil: 'load' });
   check(await engineReady(page), 'the page loads and the engine in its worker answers uci and isready');
-  check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (shared memory allowed)');
+  check(
+    await page.evaluate(() => self.crossOriginIsolated),
+    'the page is cross-origin isolated (shared memory allowed)',
+  );
   const optionCount = await page.$$eval('#options input[data-option]', (l) => l.length);
   check(optionCount === 10, `the settings panel holds the engine's ${optionCount} spin options`);
 
-  const groups = [playGame, clockAndKeys, newClockGame, flagWithoutMate, setupEngineDecides,
-    castleOntoRook, promotion, analyseTheGame, undoInAnalysis, longMoveNumbers, staleMessage, quickActions, walkAndSideLines, pgnRoundTrip,
-    reloadKeeps, resultAndRematch, engineView, screenshotsAndPhones, reviewShortGame, reviewBlunder, levelsKept];
+  const groups = [
+    playGame,
+    clockAndKeys,
+    newClockGame,
+    flagWithoutMate,
+    setupEngineDecides,
+    castleOntoRook,
+    promotion,
+    analyseTheGame,
+    undoInAnalysis,
+    longMoveNumbers,
+    staleMessage,
+    quickActions,
+    walkAndSideLines,
+    pgnRoundTrip,
+    reloadKeeps,
+    resultAndRematch,
+    engineView,
+    screenshotsAndPhones,
+    reviewShortGame,
+    reviewBlunder,
+    levelsKept,
+  ];
   // The review's time for a 40-move game at each budget: a measurement, run by name only.
   if (process.env.OSTREL_WEB_ONLY?.split(',').includes('reviewTimes')) groups.push(reviewTimes);
-  const only = process.env.OSTREL_WEB_ONLY?.split(',');  // a few groups by name, while working on them
+  const only = process.env.OSTREL_WEB_ONLY?.split(','); // a few groups by name, while working on them
   for (const g of groups.filter((x) => !only || only.includes(x.name))) {
     group = g.name;
     await fresh(page);
@@ -148,7 +191,10 @@ process.exit(tally.failed === 0 && status === 0 ? 0 : 1);
 // --- Helpers --------------------------------------------------------------------------
 
 function waitFor(page, fn, arg, timeout = 10000) {
-  return page.waitForFunction(fn, { timeout, polling: 20 }, arg).then(() => true, () => false);
+  return page.waitForFunction(fn, { timeout, polling: 20 }, arg).then(
+    () => true,
+    () => false,
+  );
 }
 
 function engineReady(page) {
@@ -183,9 +229,11 @@ async function squareCenter(page, square) {
     const board = document.getElementById('board');
     const r = board.querySelector('cg-board').getBoundingClientRect();
     const black = board.classList.contains('orientation-black');
-    const file = sq.charCodeAt(0) - 97, rank = Number(sq[1]) - 1;
-    const x = black ? 7 - file : file, y = black ? rank : 7 - rank;
-    return { x: r.left + (x + 0.5) * r.width / 8, y: r.top + (y + 0.5) * r.height / 8 };
+    const file = sq.charCodeAt(0) - 97,
+      rank = Number(sq[1]) - 1;
+    const x = black ? 7 - file : file,
+      y = black ? rank : 7 - rank;
+    return { x: r.left + ((x + 0.5) * r.width) / 8, y: r.top + ((y + 0.5) * r.height) / 8 };
   }, square);
 }
 
@@ -196,7 +244,9 @@ async function clickSquare(page, square) {
 
 // The main line's moves as the list shows them.
 function listed(page) {
-  return page.$$eval('#moves .move[data-node]', (l) => l.map((e) => ({ uci: e.dataset.uci, think: e.dataset.thinkMs, node: e.dataset.node })));
+  return page.$$eval('#moves .move[data-node]', (l) =>
+    l.map((e) => ({ uci: e.dataset.uci, think: e.dataset.thinkMs, node: e.dataset.node })),
+  );
 }
 async function plies(page) {
   return (await listed(page)).length;
@@ -266,8 +316,10 @@ async function clickAndReply(page, chess, move, timeout = 10000) {
   }
   chess.move(move);
   const n = chess.history().length;
-  if (chess.isGameOver()) return waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k, n);
-  if (!(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, timeout))) return null;
+  if (chess.isGameOver())
+    return waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k, n);
+  if (!(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, timeout)))
+    return null;
   const reply = (await listed(page))[n].uci;
   chess.move(reply);
   return reply;
@@ -279,7 +331,10 @@ async function playGame(page) {
   await newGame(page);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
   const chess = new Chess();
-  let userMoves = 0, slowest = 0, legal = true, inTime = true;
+  let userMoves = 0,
+    slowest = 0,
+    legal = true,
+    inTime = true;
   while (userMoves < USER_MOVES && !chess.isGameOver()) {
     const move = chooseMove(chess);
     const clicked = performance.now();
@@ -302,9 +357,18 @@ async function playGame(page) {
   }
   const shown = (await listed(page)).map((m) => m.uci);
   const ours = chess.history({ verbose: true }).map((m) => m.lan);
-  check(userMoves >= USER_MOVES || chess.isGameOver(), `a game of ${userMoves} moves by clicking squares (${chess.history().length} plies)`);
-  check(legal && JSON.stringify(shown) === JSON.stringify(ours), 'every engine reply is legal, and the page shows the game as played');
-  check(inTime, `every reply within its ${MOVETIME} ms a move (slowest ${Math.round(slowest)} ms from click to reply on the page)`);
+  check(
+    userMoves >= USER_MOVES || chess.isGameOver(),
+    `a game of ${userMoves} moves by clicking squares (${chess.history().length} plies)`,
+  );
+  check(
+    legal && JSON.stringify(shown) === JSON.stringify(ours),
+    'every engine reply is legal, and the page shows the game as played',
+  );
+  check(
+    inTime,
+    `every reply within its ${MOVETIME} ms a move (slowest ${Math.round(slowest)} ms from click to reply on the page)`,
+  );
   const replay = new Chess();
   let pgnOk = true;
   try {
@@ -315,12 +379,16 @@ async function playGame(page) {
   check(pgnOk && replay.fen() === chess.fen(), 'the PGN on the page gives the game as played, moves and all');
   const marked = await page.$$eval('#board square.last-move', (l) => l.map((e) => e.style.transform));
   const last = ours.at(-1);
-  const at = async (sq) => page.evaluate((q) => {
-    const size = document.querySelector('#board cg-board').getBoundingClientRect().width / 8;
-    return `translate(${(q.charCodeAt(0) - 97) * size}px, ${(8 - Number(q[1])) * size}px)`;
-  }, sq);
+  const at = async (sq) =>
+    page.evaluate((q) => {
+      const size = document.querySelector('#board cg-board').getBoundingClientRect().width / 8;
+      return `translate(${(q.charCodeAt(0) - 97) * size}px, ${(8 - Number(q[1])) * size}px)`;
+    }, sq);
   const want = [await at(last.slice(0, 2)), await at(last.slice(2, 4))];
-  check(want.every((w) => marked.includes(w)), `the engine's last move (${last}) is marked on the board`);
+  check(
+    want.every((w) => marked.includes(w)),
+    `the engine's last move (${last}) is marked on the board`,
+  );
 }
 
 // A clock game with the user as Black, played from the keyboard: the engine
@@ -333,25 +401,35 @@ async function playGame(page) {
 async function clockAndKeys(page) {
   const [BASE, INC] = [60000, 1000];
   const pageNow = () => page.evaluate(() => performance.now());
-  const spans = [];  // the longest each engine turn can have lasted, in ms
+  const spans = []; // the longest each engine turn can have lasted, in ms
   let from = await pageNow();
   await newGame(page, { side: 'b', time: `clock ${BASE} ${INC}` });
-  if (!check(await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1),
-    'a clock game as Black: the engine opens')) return;
+  if (
+    !check(
+      await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 1),
+      'a clock game as Black: the engine opens',
+    )
+  )
+    return;
   spans.push((await pageNow()) - from);
   const chess = new Chess();
   for (const m of await listed(page)) chess.move(m.uci);
   for (let i = 0; i < 3; i++) {
     const move = chooseMove(chess);
-    await page.click('#status');  // out of the form fields, so the keys reach the page
+    await page.click('#status'); // out of the form fields, so the keys reach the page
     await page.keyboard.press('m');
     await page.keyboard.type(move.san);
     from = await pageNow();
     await page.keyboard.press('Enter');
     chess.move(move);
     const n = chess.history().length;
-    if (!check(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, 15000),
-      `clock game: ${move.san} typed, the engine replies`)) return;
+    if (
+      !check(
+        await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, 15000),
+        `clock game: ${move.san} typed, the engine replies`,
+      )
+    )
+      return;
     spans.push((await pageNow()) - from);
     chess.move((await listed(page))[n].uci);
   }
@@ -368,15 +446,23 @@ async function clockAndKeys(page) {
   const most = BASE + INC * thinks.length - sum(thinks) + 50 * thinks.length;
   const least = BASE + INC * thinks.length - sum(spans);
   const ms = (x) => Math.round(x);
-  check(thinks.length === spans.length && left >= least && left <= most && clock === formatClock(left) &&
-    !stored.result && stored.clock.running === 'b',
+  check(
+    thinks.length === spans.length &&
+      left >= least &&
+      left <= most &&
+      clock === formatClock(left) &&
+      !stored.result &&
+      stored.clock.running === 'b',
     `clock game: the engine's ${thinks.length} replies took ${thinks.join(', ')} ms (at most ${spans.map(ms).join(', ')});` +
-    ` with ${INC} ms a move its clock holds ${ms(left)} ms, within ${ms(least)}..${ms(most)}, shown as ${clock}; nobody lost on time`);
+      ` with ${INC} ms a move its clock holds ${ms(left)} ms, within ${ms(least)}..${ms(most)}, shown as ${clock}; nobody lost on time`,
+  );
   await page.click('#status');
   const before = await plies(page);
   await page.keyboard.press('t');
-  check(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length === k - 2, before),
-    `T takes back the engine's reply and the user's move (${before} to ${await plies(page)} plies)`);
+  check(
+    await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length === k - 2, before),
+    `T takes back the engine's reply and the user's move (${before} to ${await plies(page)} plies)`,
+  );
   const a1 = async () => (await squareCenter(page, 'a1')).y;
   const top1 = await a1();
   await page.keyboard.press('f');
@@ -388,7 +474,11 @@ async function clockAndKeys(page) {
 async function newClockGame(page) {
   await newGame(page, { time: 'clock 60000 1000' });
   const chess = new Chess();
-  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'e4'),
+  );
   await shiftTime(page, 35000);
   await page.click('#new-game');
   const atStart = await text(page, '#player-bottom .clock');
@@ -396,8 +486,10 @@ async function newClockGame(page) {
   await waitFor(page, () => /^0:[23]\d$/.test(document.querySelector('#player-bottom .clock').textContent));
   const later = await text(page, '#player-bottom .clock');
   const over = await page.$eval('#result', (r) => !r.hidden);
-  check(/^(1:00|0:59)$/.test(atStart) && /^0:[23]\d$/.test(later) && !over,
-    `a new clock game starts with the whole minute (White ${atStart}, ${later} after 30 s, the game goes on)`);
+  check(
+    /^(1:00|0:59)$/.test(atStart) && /^0:[23]\d$/.test(later) && !over,
+    `a new clock game starts with the whole minute (White ${atStart}, ${later} after 30 s, the game goes on)`,
+  );
 }
 
 // A flag falls, but the other side has only its king: a draw, not a loss.
@@ -407,9 +499,13 @@ async function flagWithoutMate(page) {
   await shiftTime(page, 61000);
   const banner = await waitFor(page, () => !document.getElementById('result').hidden);
   const said = await text(page, '#result-text');
-  check(banner && said.startsWith('1/2-1/2') && said.includes('cannot mate') &&
-    (await page.$eval('#pgn', (t) => t.value)).includes('[Result "1/2-1/2"]'),
-    `White's flag falls against a lone king: ${said}`);
+  check(
+    banner &&
+      said.startsWith('1/2-1/2') &&
+      said.includes('cannot mate') &&
+      (await page.$eval('#pgn', (t) => t.value)).includes('[Result "1/2-1/2"]'),
+    `White's flag falls against a lone king: ${said}`,
+  );
 }
 
 // Fault: the page kept a castling right the engine had dropped, "castled"
@@ -418,8 +514,10 @@ async function setupEngineDecides(page) {
   await setUp(page, '4k3/8/8/8/8/8/8/4K2N w K - 0 1');
   const message = await text(page, '#fen-message');
   const fen = await boardFen(page);
-  check(message.includes('castling right K dropped: no rook on h1') && fen === '4k3/8/8/8/8/8/8/4K2N w - - 0 1',
-    `after a set-up the page holds the engine's position (${fen}) and shows what it said ("${message}")`);
+  check(
+    message.includes('castling right K dropped: no rook on h1') && fen === '4k3/8/8/8/8/8/8/4K2N w - - 0 1',
+    `after a set-up the page holds the engine's position (${fen}) and shows what it said ("${message}")`,
+  );
   await clickSquare(page, 'e1');
   await clickSquare(page, 'g1');
   const after = await boardFen(page);
@@ -427,8 +525,12 @@ async function setupEngineDecides(page) {
   check(after === fen && knight && (await plies(page)) === 0, 'e1 to g1 is no castling there: nothing moves');
   await page.click('#analyse');
   await page.click('#analyse');
-  const lined = await waitFor(page, () => (document.querySelector('#an-lines .line-moves')?.textContent ?? '').length > 3 &&
-    Number(document.getElementById('an-depth').textContent) >= 3);
+  const lined = await waitFor(
+    page,
+    () =>
+      (document.querySelector('#an-lines .line-moves')?.textContent ?? '').length > 3 &&
+      Number(document.getElementById('an-depth').textContent) >= 3,
+  );
   check(lined, `the analysis of that position gives a line (${await text(page, '#an-lines')})`);
 }
 
@@ -444,8 +546,12 @@ async function castleOntoRook(page) {
   await waitFor(page, () => document.getElementById('fen-input').value.startsWith('2kr4/'));
   const long = await boardFen(page);
   const sans = await page.$$eval('#moves .move[data-node]', (l) => l.map((e) => e.firstChild.textContent));
-  check(short === 'r3k3/8/8/8/8/8/8/R4RK1 b q - 1 1' && long.startsWith('2kr4/8/8/8/8/8/8/R4RK1 w - -') &&
-    sans.join(' ') === 'O-O O-O-O', `the king put on its rook castles, both sides (${sans.join(' ')})`);
+  check(
+    short === 'r3k3/8/8/8/8/8/8/R4RK1 b q - 1 1' &&
+      long.startsWith('2kr4/8/8/8/8/8/8/R4RK1 w - -') &&
+      sans.join(' ') === 'O-O O-O-O',
+    `the king put on its rook castles, both sides (${sans.join(' ')})`,
+  );
 }
 
 // A pawn on the last rank becomes the piece chosen.
@@ -453,7 +559,10 @@ async function promotion(page) {
   await setUp(page, '8/4P3/8/8/8/8/k7/7K w - - 0 1');
   await clickSquare(page, 'e7');
   await clickSquare(page, 'e8');
-  const asked = await page.waitForSelector('#promotion button[data-piece="n"]', { visible: true, timeout: 5000 }).then(() => true, () => false);
+  const asked = await page.waitForSelector('#promotion button[data-piece="n"]', { visible: true, timeout: 5000 }).then(
+    () => true,
+    () => false,
+  );
   await page.screenshot({ path: join(shots, 'page-promotion.png') });
   if (asked) await page.click('#promotion button[data-piece="n"]');
   const done = await waitFor(page, () => document.getElementById('fen-input').value.startsWith('4N3/'));
@@ -466,27 +575,39 @@ async function promotion(page) {
 async function analyseTheGame(page) {
   await newGame(page);
   const chess = new Chess();
-  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'd4'),
+  );
   const firstFen = chess.fen();
   await page.click('#mode-analyse');
   const first = [await boardFen(page), await plies(page)];
   await setUp(page, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
   await page.click('#mode-play');
-  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'c4'));
+  await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'c4'),
+  );
   await page.click('#mode-analyse');
   const fen = await boardFen(page);
   const shown = await plies(page);
-  check(first[0] === firstFen && first[1] === 2 && fen === chess.fen() && shown === 4,
-    `Analyse shows the game's position with its moves behind it (${first[1]}, then ${shown} after a set-up between)`);
+  check(
+    first[0] === firstFen && first[1] === 2 && fen === chess.fen() && shown === 4,
+    `Analyse shows the game's position with its moves behind it (${first[1]}, then ${shown} after a set-up between)`,
+  );
   await page.click('#nav-prev');
   await page.click('#nav-prev');
   const back = new Chess();
   for (const m of chess.history().slice(0, 2)) back.move(m);
-  check(await boardFen(page) === back.fen(), 'and steps back through the game');
+  check((await boardFen(page)) === back.fen(), 'and steps back through the game');
   await setUp(page, '4k3/8/8/8/8/8/8/R3K3 w Q - 0 1');
   await page.click('#fen-game');
-  check(await boardFen(page) === chess.fen() && (await plies(page)) === 4,
-    "after a set-up, The game's position brings the game back with its moves, not only its FEN");
+  check(
+    (await boardFen(page)) === chess.fen() && (await plies(page)) === 4,
+    "after a set-up, The game's position brings the game back with its moves, not only its FEN",
+  );
 }
 
 // Fault: no undo in analysis. From the start position: the analysis board
@@ -494,7 +615,10 @@ async function analyseTheGame(page) {
 // replies vary, and may leave White in check).
 async function undoInAnalysis(page) {
   await setUp(page, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
-  for (const [i, [from, to]] of [['e2', 'e4'], ['e7', 'e5']].entries()) {
+  for (const [i, [from, to]] of [
+    ['e2', 'e4'],
+    ['e7', 'e5'],
+  ].entries()) {
     await clickSquare(page, from);
     await clickSquare(page, to);
     await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n, i + 1);
@@ -504,9 +628,12 @@ async function undoInAnalysis(page) {
   await page.click('#status');
   await page.keyboard.press('u');
   const twice = await boardFen(page);
-  check(once.startsWith('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b') &&
-    twice.startsWith('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w') && (await plies(page)) === 0,
-    `Undo (button and U) takes analysis moves back one at a time (${once}; ${twice})`);
+  check(
+    once.startsWith('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b') &&
+      twice.startsWith('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w') &&
+      (await plies(page)) === 0,
+    `Undo (button and U) takes analysis moves back one at a time (${once}; ${twice})`,
+  );
 }
 
 // Fault: move numbers from 100 up were cut ("10." for 110), and White's and
@@ -515,15 +642,28 @@ async function longMoveNumbers(page) {
   await setUp(page, '4k3/8/8/8/8/8/8/4K3 w - - 0 110');
   for (const m of ['Kd2', 'Kd7']) await typeMove(page, m);
   const played = await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
-  if (!check(played, 'Kd2 and Kd7 typed in a set-up position at move 110' +
-    ` (${await statusText(page)}; ${(await listed(page)).map((m) => m.uci)}; ${await text(page, '#fen-message')})`)) return;
+  if (
+    !check(
+      played,
+      'Kd2 and Kd7 typed in a set-up position at move 110' +
+        ` (${await statusText(page)}; ${(await listed(page)).map((m) => m.uci)}; ${await text(page, '#fen-message')})`,
+    )
+  )
+    return;
   const row = await page.evaluate(() => {
     const num = document.querySelector('#moves .num');
     const [w, b] = [...document.querySelectorAll('#moves .move[data-node]')].map((e) => e.getBoundingClientRect());
-    return { text: num.textContent, fits: num.scrollWidth <= num.clientWidth, gap: b.left - w.left, sameRow: w.top === b.top };
+    return {
+      text: num.textContent,
+      fits: num.scrollWidth <= num.clientWidth,
+      gap: b.left - w.left,
+      sameRow: w.top === b.top,
+    };
   });
-  check(row.text === '110.' && row.fits && row.sameRow && row.gap < 150,
-    `move 110 reads "${row.text}" in full, both moves on its row, ${Math.round(row.gap)} px apart`);
+  check(
+    row.text === '110.' && row.fits && row.sameRow && row.gap < 150,
+    `move 110 reads "${row.text}" in full, both moves on its row, ${Math.round(row.gap)} px apart`,
+  );
 }
 
 // Fault: a refused typed move left its message after a good move; the usual
@@ -535,8 +675,10 @@ async function staleMessage(page) {
   await typeMove(page, 'nf3');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 1);
   const after = await statusText(page);
-  check(refused.includes('"xx" is not a legal move') && !after.includes('xx') && (await listed(page))[0]?.uci === 'g1f3',
-    `after "xx" (${refused}) "nf3" is played and the message goes ("${after}")`);
+  check(
+    refused.includes('"xx" is not a legal move') && !after.includes('xx') && (await listed(page))[0]?.uci === 'g1f3',
+    `after "xx" (${refused}) "nf3" is played and the message goes ("${after}")`,
+  );
   await setUp(page, 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1');
   await typeMove(page, '0-0');
   await typeMove(page, 'o-o-o');
@@ -551,12 +693,12 @@ async function quickActions(page) {
   const [errorsBefore, warningsBefore] = [errors.length, warnings.length];
   await page.reload({ waitUntil: 'load' });
   await page.click('#mode-play');
-  await page.click('#new-game');  // at once after load
+  await page.click('#new-game'); // at once after load
   await engineReady(page);
   await newGame(page);
   await clickSquare(page, 'e2');
   await clickSquare(page, 'e4');
-  await page.click('#mode-analyse');  // just after the move
+  await page.click('#mode-analyse'); // just after the move
   for (let i = 0; i < 5; i++) await page.click('#flip');
   await page.click('#mode-play');
   await page.click('#new-game');
@@ -584,39 +726,57 @@ async function walkAndSideLines(page) {
   const end = await boardFen(page);
   await page.keyboard.press('ArrowLeft');
   const left = await boardFen(page);
-  check(home.startsWith('rnbqkbnr/pppppppp/8/8/8/8/') && two.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/') &&
-    end.startsWith('r1bqkbnr/') && left.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'),
-    `Home, →, End and ← walk the moves (${[home, two, end, left].map((f) => f.split(' ')[0]).join('; ')})`);
+  check(
+    home.startsWith('rnbqkbnr/pppppppp/8/8/8/8/') &&
+      two.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/') &&
+      end.startsWith('r1bqkbnr/') &&
+      left.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'),
+    `Home, →, End and ← walk the moves (${[home, two, end, left].map((f) => f.split(' ')[0]).join('; ')})`,
+  );
   await page.click('#moves .move[data-node="1"]');
   await typeMove(page, 'c5');
   await typeMove(page, 'Nf3');
   const side = await waitFor(page, () => document.querySelectorAll('#moves .lines .var-move').length === 2);
   const line = await text(page, '#moves .lines');
-  check(side && line.startsWith('1…c5') && (await plies(page)) === 4, `a move from an earlier position starts a side line (${line})`);
+  check(
+    side && line.startsWith('1…c5') && (await plies(page)) === 4,
+    `a move from an earlier position starts a side line (${line})`,
+  );
   await page.click('#moves .move[data-node="3"]');
   const clicked = await boardFen(page);
   check(clicked.startsWith('rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/'), 'a click on a move shows its position');
   await page.click('#play-here');
-  const started = await waitFor(page, () => document.getElementById('mode-play').getAttribute('aria-pressed') === 'true' &&
-    document.querySelectorAll('#moves .move[data-node]').length === 1);
+  const started = await waitFor(
+    page,
+    () =>
+      document.getElementById('mode-play').getAttribute('aria-pressed') === 'true' &&
+      document.querySelectorAll('#moves .move[data-node]').length === 1,
+  );
   const pgn = await page.$eval('#pgn', (t) => t.value);
-  check(started && pgn.includes(`[FEN "${clicked}"]`), 'Play from here starts a game from the analysis position (the engine replies)');
+  check(
+    started && pgn.includes(`[FEN "${clicked}"]`),
+    'Play from here starts a game from the analysis position (the engine replies)',
+  );
 }
 
 // A game imported from PGN comes out again with the same moves and tags.
 async function pgnRoundTrip(page) {
   await page.click('#mode-analyse');
-  const pgn = '[Event "Club"]\n[White "Anna"]\n[Black "Ben"]\n[Result "1-0"]\n\n1. e4 e5 {a comment} 2. Nf3 Nc6 (2... d6 3. d4) ' +
+  const pgn =
+    '[Event "Club"]\n[White "Anna"]\n[Black "Ben"]\n[Result "1-0"]\n\n1. e4 e5 {a comment} 2. Nf3 Nc6 (2... d6 3. d4) ' +
     '3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 1-0';
   await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
   await page.click('#import-pgn');
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   const out = await page.$eval('#pgn', (t) => t.value);
-  const a = new Chess(), b = new Chess();
+  const a = new Chess(),
+    b = new Chess();
   a.loadPgn(pgn);
   b.loadPgn(out);
-  check(a.history().join(' ') === b.history().join(' ') && out.includes('[White "Anna"]') && out.includes('[Result "1-0"]'),
-    `PGN import then export gives the game back (${b.history().length} half-moves, tags kept)`);
+  check(
+    a.history().join(' ') === b.history().join(' ') && out.includes('[White "Anna"]') && out.includes('[Result "1-0"]'),
+    `PGN import then export gives the game back (${b.history().length} half-moves, tags kept)`,
+  );
   await page.$eval('#pgn-in', (t) => (t.value = '1. e4 e5 2. Nf3 Nf6 3. Qxf7 *'));
   await page.click('#import-pgn');
   await waitFor(page, () => document.getElementById('pgn-message').textContent.includes('cannot be read'));
@@ -628,7 +788,11 @@ async function pgnRoundTrip(page) {
 async function reloadKeeps(page) {
   await newGame(page);
   const chess = new Chess();
-  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'e4'),
+  );
   await page.click('#mode-settings');
   await page.click('#show-eval-play');
   await page.$eval('#opt-OwnAttack', (i) => {
@@ -644,10 +808,24 @@ async function reloadKeeps(page) {
   await page.click('#mode-settings');
   const setting = await page.$eval('#show-eval-play', (c) => c.checked);
   const option = await page.$eval('#opt-OwnAttack', (i) => i.value);
-  check(mode === 'true' && moves.join(' ') === chess.history({ verbose: true }).map((m) => m.lan).join(' ') &&
-    fen === chess.fen() && setting && option === '150', `a reload keeps the game (${moves.join(' ')}), the mode and the settings`);
+  check(
+    mode === 'true' &&
+      moves.join(' ') ===
+        chess
+          .history({ verbose: true })
+          .map((m) => m.lan)
+          .join(' ') &&
+      fen === chess.fen() &&
+      setting &&
+      option === '150',
+    `a reload keeps the game (${moves.join(' ')}), the mode and the settings`,
+  );
   await page.click('#mode-play');
-  const reply = await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'd4'));
+  const reply = await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'd4'),
+  );
   check(reply, 'and the game goes on after it');
 }
 
@@ -663,16 +841,23 @@ async function resultAndRematch(page) {
   check(banner && said.startsWith('1-0') && said.includes('Checkmate'), `the result banner: ${said}`);
   check((await page.$eval('#pgn', (t) => t.value)).includes('1. Ra8# 1-0'), 'the PGN ends with the result');
   await page.click('#rematch');
-  const swapped = await waitFor(page, () => document.getElementById('board').classList.contains('orientation-black') &&
-    document.querySelectorAll('#moves .move[data-node]').length >= 1);
+  const swapped = await waitFor(
+    page,
+    () =>
+      document.getElementById('board').classList.contains('orientation-black') &&
+      document.querySelectorAll('#moves .move[data-node]').length >= 1,
+  );
   const names = await text(page, '#player-bottom .name');
   check(swapped && names === 'Black: You', `Rematch: the same start, the colours swapped (${names}), the engine opens`);
-  await waitFor(page, () => !document.getElementById('result').hidden || document.getElementById('status').textContent === 'Your move.');
+  await waitFor(
+    page,
+    () => !document.getElementById('result').hidden || document.getElementById('status').textContent === 'Your move.',
+  );
   await newGame(page);
   await typeMove(page, 'e4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
   await page.click('#resign');
-  await page.click('#resign-confirm');  // it asks once
+  await page.click('#resign-confirm'); // it asks once
   const resigned = await text(page, '#result-text');
   check(resigned.startsWith('0-1') && resigned.includes('White resigned'), `Resign ends the game: ${resigned}`);
 }
@@ -684,17 +869,29 @@ async function engineView(page) {
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
   const hiddenInPlay = await page.$eval('#eval-bar', (b) => b.hidden);
   await page.click('#mode-analyse');
-  const shown = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6 &&
-    document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length > 0);
+  const shown = await waitFor(
+    page,
+    () =>
+      Number(document.getElementById('an-depth').textContent) >= 6 &&
+      document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length > 0,
+  );
   const bar = await page.$eval('#eval-bar', (b) => {
     const label = b.querySelector('.eval-text');
-    return { hidden: b.hidden, score: b.dataset.score, figure: label.textContent, fits: label.scrollWidth <= label.clientWidth };
+    return {
+      hidden: b.hidden,
+      score: b.dataset.score,
+      figure: label.textContent,
+      fits: label.scrollWidth <= label.clientWidth,
+    };
   });
   const score = await text(page, '#an-score');
-  const sameSign = bar.figure === '0.0' || bar.figure[0] === bar.score[0] || (bar.score[0] === 'M' && bar.figure[0] === 'M');
-  check(hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
+  const sameSign =
+    bar.figure === '0.0' || bar.figure[0] === bar.score[0] || (bar.score[0] === 'M' && bar.figure[0] === 'M');
+  check(
+    hiddenInPlay && shown && !bar.hidden && /^[+-]?(\d+\.\d\d|M\d+)$/.test(bar.score) && sameSign && bar.fits,
     `while analysing: the eval bar (${bar.score}, written "${bar.figure}" in full), depth, score (${score}) and the best move` +
-    ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`);
+      ` as an arrow; no bar in Play by default (${hiddenInPlay}, ${shown}, ${!bar.hidden})`,
+  );
   // The best line: the first of the engine's lines, its moves after its score.
   const [depth, pv] = [await text(page, '#an-depth'), await text(page, '#an-lines .line-moves')];
   const sanMoves = pv.split(' ').filter((w) => !/^\d+\.|^\d+…$/.test(w));
@@ -707,7 +904,8 @@ async function engineView(page) {
   }
   check(sanOk && /^[+-](\d+\.\d\d)|^-?M\d+/.test(score), `depth ${depth}, score ${score}, line in SAN: ${pv}`);
   const before = await page.$$eval('#board .cg-shapes g', (l) => l.length);
-  const from = await squareCenter(page, 'd2'), to = await squareCenter(page, 'd4');
+  const from = await squareCenter(page, 'd2'),
+    to = await squareCenter(page, 'd4');
   await page.mouse.move(from.x, from.y);
   await page.mouse.down({ button: 'right' });
   await page.mouse.move(to.x, to.y, { steps: 5 });
@@ -723,12 +921,22 @@ async function engineView(page) {
   await page.click('#show-eval-play');
   await page.click('#mode-play');
   await typeMove(page, 'd4');
-  const inPlay = await waitFor(page, () => !document.getElementById('eval-bar').hidden &&
-    document.getElementById('eval-bar').dataset.score !== '' && document.querySelectorAll('#moves .move[data-node]').length === 4);
-  check(inPlay, "with the setting on, the engine's evaluation shows while playing" +
-    ` (${await page.$eval('#eval-bar', (b) => `${b.hidden} ${b.dataset.score}`)}, ${await plies(page)} plies, ${await statusText(page)})`);
-  const bad = [['8/8/8/8/8/8/8/8 w - -', 'fen refused: white has 0 kings'],
-    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -', 'fen refused: side to move must be w or b']];
+  const inPlay = await waitFor(
+    page,
+    () =>
+      !document.getElementById('eval-bar').hidden &&
+      document.getElementById('eval-bar').dataset.score !== '' &&
+      document.querySelectorAll('#moves .move[data-node]').length === 4,
+  );
+  check(
+    inPlay,
+    "with the setting on, the engine's evaluation shows while playing" +
+      ` (${await page.$eval('#eval-bar', (b) => `${b.hidden} ${b.dataset.score}`)}, ${await plies(page)} plies, ${await statusText(page)})`,
+  );
+  const bad = [
+    ['8/8/8/8/8/8/8/8 w - -', 'fen refused: white has 0 kings'],
+    ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -', 'fen refused: side to move must be w or b'],
+  ];
   for (const [fen, reason] of bad) {
     await setUp(page, fen);
     const message = await text(page, '#fen-message');
@@ -744,9 +952,16 @@ async function screenshotsAndPhones(page) {
     const move = chess.moves({ verbose: true }).find((m) => m.san === san) ?? chooseMove(chess);
     await clickAndReply(page, chess, move);
   }
-  const sizes = [[1280, 800, false], [390, 844, true], [844, 390, true]];
+  const sizes = [
+    [1280, 800, false],
+    [390, 844, true],
+    [844, 390, true],
+  ];
   for (const [width, height, touch] of sizes) {
-    await page.emulate({ viewport: { width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: 1 }, userAgent: await browser.userAgent() });
+    await page.emulate({
+      viewport: { width, height, isMobile: touch, hasTouch: touch, deviceScaleFactor: 1 },
+      userAgent: await browser.userAgent(),
+    });
     // A change to a touch screen reloads the page by itself; loading it again
     // before its worker has fetched the engine aborts that fetch (a failed
     // request, about one run in a dozen). So the engine is let start first.
@@ -755,20 +970,40 @@ async function screenshotsAndPhones(page) {
     await engineReady(page);
     const layout = await page.evaluate(() => {
       const r = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
-      return { scroll: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight, board: r('board'),
-        moves: r('moves'), buttons: r('nav-next'), help: getComputedStyle(document.getElementById('keys-help')).display };
+      return {
+        scroll: document.documentElement.scrollWidth,
+        width: innerWidth,
+        height: innerHeight,
+        board: r('board'),
+        moves: r('moves'),
+        buttons: r('nav-next'),
+        help: getComputedStyle(document.getElementById('keys-help')).display,
+      };
     });
     const name = `${width}x${height}`;
     const noScroll = layout.scroll <= layout.width;
     if (width === 390) {
-      check(noScroll && layout.board.width >= 340 && layout.moves.top >= layout.board.bottom &&
-        layout.buttons.top - layout.board.bottom < 120 && layout.help === 'none',
-        `phone ${name}: no sideways scrolling, board ${Math.round(layout.board.width)} px, moves and buttons right under it, no key help`);
+      check(
+        noScroll &&
+          layout.board.width >= 340 &&
+          layout.moves.top >= layout.board.bottom &&
+          layout.buttons.top - layout.board.bottom < 120 &&
+          layout.help === 'none',
+        `phone ${name}: no sideways scrolling, board ${Math.round(layout.board.width)} px, moves and buttons right under it, no key help`,
+      );
     } else if (width === 844) {
-      check(noScroll && layout.board.bottom <= layout.height && layout.board.width >= 250 && layout.moves.left >= layout.board.right,
-        `phone ${name}: the board (${Math.round(layout.board.width)} px) fits the height, the moves beside it`);
+      check(
+        noScroll &&
+          layout.board.bottom <= layout.height &&
+          layout.board.width >= 250 &&
+          layout.moves.left >= layout.board.right,
+        `phone ${name}: the board (${Math.round(layout.board.width)} px) fits the height, the moves beside it`,
+      );
     } else {
-      check(noScroll && layout.board.width >= 560 && layout.help !== 'none', `desktop ${name}: board ${Math.round(layout.board.width)} px, key help shown`);
+      check(
+        noScroll && layout.board.width >= 560 && layout.help !== 'none',
+        `desktop ${name}: board ${Math.round(layout.board.width)} px, key help shown`,
+      );
     }
     for (const mode of ['play', 'analyse', 'settings']) {
       await page.click(`#mode-${mode}`);
@@ -794,25 +1029,40 @@ async function noIsolation() {
   page.on('pageerror', (e) => seen.push(e.message));
   await page.goto(`${plainOrigin}/`, { waitUntil: 'load' });
   const ready = await engineReady(page);
-  const hosted = () => page.evaluate(() => ({
-    isolated: self.crossOriginIsolated, mode: document.getElementById('engine-mode').textContent,
-    load: performance.getEntriesByType('navigation')[0].type, controlled: Boolean(navigator.serviceWorker.controller),
-    notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
-  }));
+  const hosted = () =>
+    page.evaluate(() => ({
+      isolated: self.crossOriginIsolated,
+      mode: document.getElementById('engine-mode').textContent,
+      load: performance.getEntriesByType('navigation')[0].type,
+      controlled: Boolean(navigator.serviceWorker.controller),
+      notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+    }));
   const first = await hosted();
-  check(ready && first.isolated && first.load === 'reload' && first.controlled && first.mode === 'shared memory' && !first.notice,
-    `no isolation headers: one reload by the service worker, then shared memory (${JSON.stringify(first)})`);
+  check(
+    ready &&
+      first.isolated &&
+      first.load === 'reload' &&
+      first.controlled &&
+      first.mode === 'shared memory' &&
+      !first.notice,
+    `no isolation headers: one reload by the service worker, then shared memory (${JSON.stringify(first)})`,
+  );
   const chess = new Chess();
   const e4 = chess.moves({ verbose: true }).find((m) => m.san === 'e4');
-  check(ready && (await clickAndReply(page, chess, e4)), 'no isolation headers: after the reload the engine replies to a move');
+  check(
+    ready && (await clickAndReply(page, chess, e4)),
+    'no isolation headers: after the reload the engine replies to a move',
+  );
   // With the network off, a reload as the user's (the debugging protocol's
   // own passes the service worker by) comes from the cache and plays on.
   await page.setOfflineMode(true);
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
   const offline = await engineReady(page);
   const d4 = chess.moves({ verbose: true }).find((m) => m.san === 'd4');
-  check(offline && (await hosted()).isolated && (await clickAndReply(page, chess, d4)),
-    'offline: the page loads from the service worker\'s cache, with shared memory, and the engine replies');
+  check(
+    offline && (await hosted()).isolated && (await clickAndReply(page, chess, d4)),
+    "offline: the page loads from the service worker's cache, with shared memory, and the engine replies",
+  );
   await page.setOfflineMode(false);
   check(seen.length === 0, `no isolation headers: no console errors (${seen.join('; ')})`);
   seen.length = 0;
@@ -820,24 +1070,48 @@ async function noIsolation() {
   await page.goto(`${noWorkerOrigin}/`, { waitUntil: 'load' });
   const started = await engineReady(page);
   const m = await hosted();
-  check(started && !m.isolated && m.load === 'navigate' && m.mode === 'message mode' && /restarting the engine/.test(m.notice),
-    `no service worker: message mode, and the page says so ("${m.notice.slice(0, 70)}…")`);
+  check(
+    started &&
+      !m.isolated &&
+      m.load === 'navigate' &&
+      m.mode === 'message mode' &&
+      /restarting the engine/.test(m.notice),
+    `no service worker: message mode, and the page says so ("${m.notice.slice(0, 70)}…")`,
+  );
   const game = new Chess();
   // Clicked: the notice moved the board down after it was first drawn.
-  check(started && (await clickAndReply(page, game, game.moves({ verbose: true }).find((x) => x.san === 'e4'))),
-    'message mode: the board takes a move by clicks below the notice, and the engine replies');
+  check(
+    started &&
+      (await clickAndReply(
+        page,
+        game,
+        game.moves({ verbose: true }).find((x) => x.san === 'e4'),
+      )),
+    'message mode: the board takes a move by clicks below the notice, and the engine replies',
+  );
   await page.click('#mode-analyse');
   const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6);
   await page.click('#analyse');
-  const stopped = await waitFor(page, () => document.getElementById('analyse').textContent === 'Start analysis', null, 2000);
+  const stopped = await waitFor(
+    page,
+    () => document.getElementById('analyse').textContent === 'Start analysis',
+    null,
+    2000,
+  );
   const nodes = await text(page, '#an-nodes');
   await new Promise((r) => setTimeout(r, 500));
   const still = nodes === (await text(page, '#an-nodes'));
   await page.click('#analyse');
-  const again = await waitFor(page, () => document.getElementById('analyse').textContent !== 'Start analysis' &&
-    Number(document.getElementById('an-depth').textContent) >= 6);
-  check(deep && stopped && still && again,
-    `message mode: Stop ends the analysis at once (${nodes} nodes, no more after it), and it starts again (${deep}, ${stopped}, ${still}, ${again})`);
+  const again = await waitFor(
+    page,
+    () =>
+      document.getElementById('analyse').textContent !== 'Start analysis' &&
+      Number(document.getElementById('an-depth').textContent) >= 6,
+  );
+  check(
+    deep && stopped && still && again,
+    `message mode: Stop ends the analysis at once (${nodes} nodes, no more after it), and it starts again (${deep}, ${stopped}, ${still}, ${again})`,
+  );
   await page.click('#analyse');
   await page.click('#mode-play');
   await page.screenshot({ path: join(shots, 'page-no-isolation.png') });
@@ -846,9 +1120,14 @@ async function noIsolation() {
   check(others.length === 0, `message mode: no console errors beside the refused sw.js (${others.join('; ')})`);
 
   await page.goto(`file://${join(site, 'index.html')}`, { waitUntil: 'load' });
-  const fromFile = await page.evaluate(() => ({ shown: !document.getElementById('no-script').hidden,
-    text: document.getElementById('no-script').textContent.replace(/\s+/g, ' ') }));
-  check(fromFile.shown && fromFile.text.includes('serve.mjs'), `opened from a file, the page says how to serve it ("${fromFile.text.slice(0, 60)}…")`);
+  const fromFile = await page.evaluate(() => ({
+    shown: !document.getElementById('no-script').hidden,
+    text: document.getElementById('no-script').textContent.replace(/\s+/g, ' '),
+  }));
+  check(
+    fromFile.shown && fromFile.text.includes('serve.mjs'),
+    `opened from a file, the page says how to serve it ("${fromFile.text.slice(0, 60)}…")`,
+  );
   await context.close();
 }
 
@@ -858,8 +1137,15 @@ async function noIsolation() {
 async function review(page, budget = 'quick') {
   await page.select('#review-budget', budget);
   await page.click('#review-start');
-  return waitFor(page, () => document.querySelector('#eval-graph svg') && !document.getElementById('review-result').hidden &&
-    document.getElementById('review-progress').hidden, null, 120000);
+  return waitFor(
+    page,
+    () =>
+      document.querySelector('#eval-graph svg') &&
+      !document.getElementById('review-result').hidden &&
+      document.getElementById('review-progress').hidden,
+    null,
+    120000,
+  );
 }
 
 // The position of the current move in the list (its node), and the graph's marker.
@@ -879,7 +1165,10 @@ async function reviewShortGame(page) {
   const chess = new Chess();
   for (let i = 0; i < 4; i++) {
     const reply = await clickAndReply(page, chess, chooseMove(chess));
-    if (!reply) console.log(`      no reply: ${chess.history().join(" ")}; ${await statusText(page)}; ${await text(page, "#moves")}`);
+    if (!reply)
+      console.log(
+        `      no reply: ${chess.history().join(' ')}; ${await statusText(page)}; ${await text(page, '#moves')}`,
+      );
   }
   const label = await text(page, '#review-start');
   // A deep review: the moves can be walked through while it runs, and Cancel ends it.
@@ -889,10 +1178,17 @@ async function reviewShortGame(page) {
   await page.click('#nav-first');
   const walked = await waitFor(page, () => document.getElementById('nav-first').disabled);
   await page.click('#review-cancel');
-  const cancelled = await waitFor(page, () => document.getElementById('review-message').textContent === 'Review cancelled.' &&
-    document.getElementById('review-progress').hidden && document.getElementById('review-result').hidden);
-  check(label === 'Review the game so far' && progress && walked && cancelled,
-    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`);
+  const cancelled = await waitFor(
+    page,
+    () =>
+      document.getElementById('review-message').textContent === 'Review cancelled.' &&
+      document.getElementById('review-progress').hidden &&
+      document.getElementById('review-result').hidden,
+  );
+  check(
+    label === 'Review the game so far' && progress && walked && cancelled,
+    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`,
+  );
   await page.click('#nav-last');
   const done = await review(page, 'quick');
   check(done, `then a quick review gives the graph (${chess.history().length} half-moves)`);
@@ -904,17 +1200,22 @@ async function reviewShortGame(page) {
   const ply = Math.round(0.25 * chess.history().length);
   const fen = new Chess();
   for (const m of chess.history().slice(0, ply)) fen.move(m);
-  const board = await page.$eval('#board cg-board', () => true) && (await plies(page)) === chess.history().length;
-  check(moved && after.marker !== before.marker && board, `a click a quarter along the graph shows half-move ${ply}` +
-    ` (node ${before.node} to ${after.node}), and the graph's marker follows (${before.marker} to ${after.marker})`);
+  const board = (await page.$eval('#board cg-board', () => true)) && (await plies(page)) === chess.history().length;
+  check(
+    moved && after.marker !== before.marker && board,
+    `a click a quarter along the graph shows half-move ${ply}` +
+      ` (node ${before.node} to ${after.node}), and the graph's marker follows (${before.marker} to ${after.marker})`,
+  );
   await page.click('#mode-analyse');
-  check(await boardFen(page) === fen.fen(), `the board shows that position: ${fen.fen()}`);
+  check((await boardFen(page)) === fen.fen(), `the board shows that position: ${fen.fen()}`);
 }
 
 // The green arrow on the board, as from and to squares (White's view).
 function greenArrow(page) {
   return page.evaluate(() => {
-    const line = [...document.querySelectorAll('#board svg.cg-shapes line')].find((l) => l.getAttribute('stroke') === '#15781B');
+    const line = [...document.querySelectorAll('#board svg.cg-shapes line')].find(
+      (l) => l.getAttribute('stroke') === '#15781B',
+    );
     if (!line) return null;
     const sq = (x, y) => 'abcdefgh'[Math.round(x + 3.5)] + (Math.round(3.5 - y) + 1);
     const [x1, y1, x2, y2] = ['x1', 'y1', 'x2', 'y2'].map((a) => Number(line.getAttribute(a)));
@@ -930,30 +1231,44 @@ function greenArrow(page) {
 // back; screenshots of the review at desktop and phone size.
 async function reviewBlunder(page) {
   await page.click('#mode-analyse');
-  await page.click('#analyse');  // the engine's own arrow aside, only the review's is drawn
+  await page.click('#analyse'); // the engine's own arrow aside, only the review's is drawn
   await page.$eval('#pgn-in', (t, v) => (t.value = v), BLUNDER_PGN);
   await page.click('#import-pgn');
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   const label = await text(page, '#review-start');
   const done = await review(page, 'quick');
-  const marked = await page.$$eval('#moves .move[data-mark]', (l) => l.map((e) => `${e.firstChild.textContent}${e.dataset.mark}`));
-  check(done && label === 'Review the game' && marked.includes('Qxf7+??'), `the imported game reviewed: marked ${marked.join(', ')}`);
+  const marked = await page.$$eval('#moves .move[data-mark]', (l) =>
+    l.map((e) => `${e.firstChild.textContent}${e.dataset.mark}`),
+  );
+  check(
+    done && label === 'Review the game' && marked.includes('Qxf7+??'),
+    `the imported game reviewed: marked ${marked.join(', ')}`,
+  );
   const graphMarks = await page.$$eval('#eval-graph .graph-mark.blunder', (l) => l.map((e) => e.dataset.ply));
   check(graphMarks.includes('5'), `the blunder is marked on the graph too (half-moves ${graphMarks.join(', ')})`);
   await page.$$eval('#moves .move[data-mark]', (l) => l.find((e) => e.dataset.mark === '??').click());
   const said = await text(page, '#review-move');
   // The board draws its shapes on its next frame.
-  await waitFor(page, () => [...document.querySelectorAll('#board svg.cg-shapes line')].some((l) => l.getAttribute('stroke') === '#15781B'));
+  await waitFor(page, () =>
+    [...document.querySelectorAll('#board svg.cg-shapes line')].some((l) => l.getAttribute('stroke') === '#15781B'),
+  );
   const arrow = await greenArrow(page);
   const best = /– (\S+) was best/.exec(said)?.[1];
   const game = new Chess();
   for (const san of ['e4', 'e5', 'Qh5', 'Nc6']) game.move(san);
   const bestMove = best ? game.moves({ verbose: true }).find((m) => m.san === best) : null;
-  check(said.startsWith('A blunder: Qxf7+??') && bestMove && arrow?.from === bestMove.from && arrow?.to === bestMove.to,
-    `at the blunder: "${said}", the better move as an arrow ${arrow?.from}-${arrow?.to}`);
-  const summary = await page.$$eval('#review-summary tr[data-side]', (l) => l.map((r) => [...r.children].map((c) => c.textContent).join(' | ')));
+  check(
+    said.startsWith('A blunder: Qxf7+??') && bestMove && arrow?.from === bestMove.from && arrow?.to === bestMove.to,
+    `at the blunder: "${said}", the better move as an arrow ${arrow?.from}-${arrow?.to}`,
+  );
+  const summary = await page.$$eval('#review-summary tr[data-side]', (l) =>
+    l.map((r) => [...r.children].map((c) => c.textContent).join(' | ')),
+  );
   console.log(`      summary: ${summary.join(' / ')}`);
-  check(summary.length === 2 && summary[0].split(' | ')[3] === '1', `the summary counts White's blunder: ${summary[0]}`);
+  check(
+    summary.length === 2 && summary[0].split(' | ')[3] === '1',
+    `the summary counts White's blunder: ${summary[0]}`,
+  );
   // The download's file, caught as it is made.
   await page.evaluate(() => {
     const make = URL.createObjectURL;
@@ -973,7 +1288,10 @@ async function reviewBlunder(page) {
     read = false;
   }
   check(read && pgn.includes('$4') && /\[%eval -?\d+\.\d\d\]/.test(pgn), 'the annotated PGN (evals, NAGs) reads back');
-  for (const [width, height] of [[1280, 800], [390, 844]]) {
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ]) {
     await page.setViewport({ width, height });
     await page.evaluate(() => scrollTo(0, 0));
     // The page is laid out for the new size a moment after the change.
@@ -981,9 +1299,13 @@ async function reviewBlunder(page) {
     const fits = await page.evaluate(() => {
       const box = document.getElementById('review-box').getBoundingClientRect();
       const cells = [...document.querySelectorAll('#review-summary th, #review-summary td')];
-      const over = cells.filter((c) => c.scrollWidth > c.clientWidth).map((c) => `${c.textContent} ${c.scrollWidth}>${c.clientWidth}`);
-      return { ok: document.documentElement.scrollWidth <= innerWidth && box.right <= innerWidth && over.length === 0,
-        why: `${document.documentElement.scrollWidth} ${box.right} ${over.join(', ')}` };
+      const over = cells
+        .filter((c) => c.scrollWidth > c.clientWidth)
+        .map((c) => `${c.textContent} ${c.scrollWidth}>${c.clientWidth}`);
+      return {
+        ok: document.documentElement.scrollWidth <= innerWidth && box.right <= innerWidth && over.length === 0,
+        why: `${document.documentElement.scrollWidth} ${box.right} ${over.join(', ')}`,
+      };
     });
     if (!fits.ok) console.log(`      ${fits.why}`);
     check(fits.ok, `at ${width}x${height} the review fits the width, every figure of the summary in its cell`);
@@ -1004,10 +1326,15 @@ async function levelsKept(page) {
   await page.click('#sound');
   await page.reload({ waitUntil: 'load' });
   await engineReady(page);
-  const kept = await page.evaluate(() => [document.getElementById('level').value, document.getElementById('personality').value,
-    document.getElementById('sound').textContent]);
-  check(levels.length === 8 && about.length > 0 && kept.join(',') === '3,aggressive,Sound off',
-    `levels ${levels.join(' ')}; level 3 and Aggressive kept across a reload, and the sound switch (${kept.join(', ')})`);
+  const kept = await page.evaluate(() => [
+    document.getElementById('level').value,
+    document.getElementById('personality').value,
+    document.getElementById('sound').textContent,
+  ]);
+  check(
+    levels.length === 8 && about.length > 0 && kept.join(',') === '3,aggressive,Sound off',
+    `levels ${levels.join(' ')}; level 3 and Aggressive kept across a reload, and the sound switch (${kept.join(', ')})`,
+  );
   // Each tone is an oscillator: count them to hear the page.
   await page.evaluate(() => {
     window.tones = 0;
@@ -1019,14 +1346,24 @@ async function levelsKept(page) {
   });
   await newGame(page);
   const chess = new Chess();
-  await clickAndReply(page, chess, chess.moves({ verbose: true }).find((m) => m.san === 'e4'));
+  await clickAndReply(
+    page,
+    chess,
+    chess.moves({ verbose: true }).find((m) => m.san === 'e4'),
+  );
   const silent = await page.evaluate(() => window.tones);
   const pgn = await page.$eval('#pgn', (t) => t.value);
-  check(pgn.includes('[Black "Ostrel level 3"]') && chess.history().length === 2, `level 3 replies (${chess.history()[1]}) and is named in the PGN`);
+  check(
+    pgn.includes('[Black "Ostrel level 3"]') && chess.history().length === 2,
+    `level 3 replies (${chess.history()[1]}) and is named in the PGN`,
+  );
   await page.click('#sound');
   await clickAndReply(page, chess, chooseMove(chess));
   const heard = await page.evaluate(() => window.tones);
-  check(silent === 0 && heard > 0, `muted no sound (${silent} tones); sound on, a move and the reply sound (${heard} tones)`);
+  check(
+    silent === 0 && heard > 0,
+    `muted no sound (${silent} tones); sound on, a move and the reply sound (${heard} tones)`,
+  );
 }
 
 // The review's time for a 40-move game at each budget (printed, not judged).
@@ -1041,8 +1378,10 @@ async function reviewTimes(page) {
   for (const budget of ['quick', 'normal', 'deep']) {
     const t = Date.now();
     const done = await review(page, budget);
-    console.log(`      review of ${chess.history().length} half-moves at ${budget}: ${((Date.now() - t) / 1000).toFixed(1)} s` +
-      ` (${await text(page, '#review-message')})`);
+    console.log(
+      `      review of ${chess.history().length} half-moves at ${budget}: ${((Date.now() - t) / 1000).toFixed(1)} s` +
+        ` (${await text(page, '#review-message')})`,
+    );
     check(done, `the ${budget} review finished`);
   }
 }

@@ -36,8 +36,14 @@ const site = join(buildDir, 'site-hosting');
 rmSync(site, { recursive: true, force: true });
 cpSync(resolve(siteArg), site, { recursive: true, filter: (f) => !/\.(gz|br)$/.test(f) });
 cpSync(join(here, 'hosting', 'page.html'), join(site, 'hosting-test.html'));
-await build({ entryPoints: [join(here, 'hosting', 'page.js')], bundle: true, format: 'esm', target: 'es2022',
-  outfile: join(site, 'hosting-test.js'), logLevel: 'warning' });
+await build({
+  entryPoints: [join(here, 'hosting', 'page.js')],
+  bundle: true,
+  format: 'esm',
+  target: 'es2022',
+  outfile: join(site, 'hosting-test.js'),
+  logLevel: 'warning',
+});
 finishSite(site, buildDir);
 
 // --- Servers ---------------------------------------------------------------------
@@ -45,7 +51,12 @@ finishSite(site, buildDir);
 // browser takes it, and a count of the bytes it sends. refuseWorker: sw.js
 // is not there (a host where the page can have no service worker).
 function plainServer({ refuseWorker }) {
-  return startStaticServer({ root: site, isolated: false, cache: null, refuse: (path) => refuseWorker && path.endsWith('/sw.js') });
+  return startStaticServer({
+    root: site,
+    isolated: false,
+    cache: null,
+    refuse: (path) => refuseWorker && path.endsWith('/sw.js'),
+  });
 }
 
 // serve.mjs, which says where it listens.
@@ -83,11 +94,18 @@ async function pythonServer() {
 
 // --- The browser -------------------------------------------------------------------
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-hosting-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+const args = [
+  '--headless',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  `--user-data-dir=${profile}`,
+];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 let browser = null;
-const servers = [];  // each case's server, closed at the case's end and again on any way out
+const servers = []; // each case's server, closed at the case's end and again on any way out
 const started = (server) => {
   servers.push(server);
   return server;
@@ -101,55 +119,81 @@ async function open(origin) {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
   await page.goto(`${origin}/hosting-test.html`, { waitUntil: 'load' });
-  const ready = await page.waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
-    .then(() => true, () => false);
+  const ready = await page
+    .waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
+    .then(
+      () => true,
+      () => false,
+    );
   return { context, page, errors, ready };
 }
 
-const state = (page) => page.evaluate(() => ({
-  mode: window.ostrelTest?.mode, note: window.ostrelTest?.note, isolated: self.crossOriginIsolated,
-  loads: Number(sessionStorage.getItem('loads')), status: document.getElementById('status').textContent,
-  controlled: navigator.serviceWorker?.controller !== null && navigator.serviceWorker?.controller !== undefined,
-}));
+const state = (page) =>
+  page.evaluate(() => ({
+    mode: window.ostrelTest?.mode,
+    note: window.ostrelTest?.note,
+    isolated: self.crossOriginIsolated,
+    loads: Number(sessionStorage.getItem('loads')),
+    status: document.getElementById('status').textContent,
+    controlled: navigator.serviceWorker?.controller !== null && navigator.serviceWorker?.controller !== undefined,
+  }));
 
 // A depth search's best move and the time it took.
-const searchDepth = (page, depth) => page.evaluate(async (d) => {
-  const t = performance.now();
-  const s = window.ostrelTest.engine.search('position startpos', `depth ${d}`);
-  return { best: await s.done, ms: performance.now() - t };
-}, depth);
+const searchDepth = (page, depth) =>
+  page.evaluate(async (d) => {
+    const t = performance.now();
+    const s = window.ostrelTest.engine.search('position startpos', `depth ${d}`);
+    return { best: await s.done, ms: performance.now() - t };
+  }, depth);
 
 // An infinite search: isready during it, then stop; the times in ms, and how
 // long until the engine has searched again (to depth 1).
-const stopCost = (page) => page.evaluate(async () => {
-  const engine = window.ostrelTest.engine;
-  const s = engine.search('position startpos moves e2e4', 'infinite');
-  await new Promise((r) => setTimeout(r, 800));
-  let t = performance.now();
-  await engine.ready();
-  const readyMs = performance.now() - t;
-  t = performance.now();
-  engine.stop(s);
-  const best = await s.done;
-  const bestMs = performance.now() - t;
-  const next = await engine.search('position startpos moves e2e4', 'depth 1').done;
-  return { readyMs, best, bestMs, againMs: performance.now() - t, next };
-});
+const stopCost = (page) =>
+  page.evaluate(async () => {
+    const engine = window.ostrelTest.engine;
+    const s = engine.search('position startpos moves e2e4', 'infinite');
+    await new Promise((r) => setTimeout(r, 800));
+    let t = performance.now();
+    await engine.ready();
+    const readyMs = performance.now() - t;
+    t = performance.now();
+    engine.stop(s);
+    const best = await s.done;
+    const bestMs = performance.now() - t;
+    const next = await engine.search('position startpos moves e2e4', 'depth 1').done;
+    return { readyMs, best, bestMs, againMs: performance.now() - t, next };
+  });
 
 let reference = null;
 try {
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args,
+    protocolTimeout: 60000,
+    pipe: true,
+  });
   // 1. Isolated.
   {
-    const server = started(await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//));
+    const server = started(
+      await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//),
+    );
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
-    check(ready && s.mode === 'shared' && s.isolated && s.loads === 1,
-      `isolated server: shared memory at the first load (mode ${s.mode}, loads ${s.loads})`);
+    check(
+      ready && s.mode === 'shared' && s.isolated && s.loads === 1,
+      `isolated server: shared memory at the first load (mode ${s.mode}, loads ${s.loads})`,
+    );
     reference = await searchDepth(page, 8);
-    check(/^[a-h][1-8][a-h][1-8]/.test(reference.best ?? ''), `isolated: go depth 8 gives ${reference.best} in ${Math.round(reference.ms)} ms`);
+    check(
+      /^[a-h][1-8][a-h][1-8]/.test(reference.best ?? ''),
+      `isolated: go depth 8 gives ${reference.best} in ${Math.round(reference.ms)} ms`,
+    );
     const c = await stopCost(page);
-    check(c.readyMs < 500 && c.bestMs < 500 && c.next, `isolated: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best})`);
+    check(
+      c.readyMs < 500 && c.bestMs < 500 && c.next,
+      `isolated: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best})`,
+    );
     check(errors.length === 0, `isolated: no errors (${errors.join('; ')})`);
     await context.close();
     server.close();
@@ -161,39 +205,64 @@ try {
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
     const firstVisit = server.counter.bytes;
-    check(ready && s.mode === 'shared' && s.isolated && s.loads === 2 && s.controlled,
-      `no headers + service worker: one reload, then shared memory (mode ${s.mode}, loads ${s.loads})`);
+    check(
+      ready && s.mode === 'shared' && s.isolated && s.loads === 2 && s.controlled,
+      `no headers + service worker: one reload, then shared memory (mode ${s.mode}, loads ${s.loads})`,
+    );
     const r = await searchDepth(page, 8);
     check(r.best === reference.best, `no headers + service worker: go depth 8 gives ${r.best}, as isolated`);
     const caches = await page.evaluate(() => caches.keys());
     const version = readFileSync(join(buildDir, 'ostrel-version.txt'), 'utf8').trim();
-    check(caches.length === 1 && caches[0].startsWith(`ostrel-${version}-`), `the cache is named after the version: ${caches}`);
+    check(
+      caches.length === 1 && caches[0].startsWith(`ostrel-${version}-`),
+      `the cache is named after the version: ${caches}`,
+    );
     console.log(`      first visit: ${server.counter.requests} requests, ${firstVisit} bytes (brotli)`);
     const before = server.counter.bytes;
     // As the user's reload does (the debugging protocol's own reload passes
     // the service worker by).
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
-    const again = await page.waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
-      .then(() => true, () => false);
+    const again = await page
+      .waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
+      .then(
+        () => true,
+        () => false,
+      );
     const s2 = await state(page);
-    check(again && s2.mode === 'shared', `no headers + service worker: a second visit is isolated at once (${JSON.stringify(s2)})`);
+    check(
+      again && s2.mode === 'shared',
+      `no headers + service worker: a second visit is isolated at once (${JSON.stringify(s2)})`,
+    );
     console.log(`      second visit: ${server.counter.bytes - before} bytes from the server`);
     // A reload that passes the service worker by (as the debugging
     // protocol's own does): whatever the browser makes of it, the page ends
     // with a working engine and says in which mode.
     await page.reload({ waitUntil: 'load' });
-    const bypassed = await page.waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
-      .then(() => true, () => false);
+    const bypassed = await page
+      .waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
+      .then(
+        () => true,
+        () => false,
+      );
     const s3 = await state(page);
-    check(bypassed && s3.status === s3.note && s3.note.length > 0,
-      `a reload past the service worker: the engine answers, in ${s3.mode} mode, and the page says so`);
+    check(
+      bypassed && s3.status === s3.note && s3.note.length > 0,
+      `a reload past the service worker: the engine answers, in ${s3.mode} mode, and the page says so`,
+    );
     await page.setOfflineMode(true);
     server.close();
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
-    const offline = await page.waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
-      .then(() => true, () => false);
+    const offline = await page
+      .waitForFunction(() => window.ostrelTest?.ready === true, { timeout: 30000 })
+      .then(
+        () => true,
+        () => false,
+      );
     const r2 = offline ? await searchDepth(page, 6) : { best: null };
-    check(offline && /^[a-h][1-8]/.test(r2.best ?? ''), `offline: the page loads from the cache and searches (${r2.best})`);
+    check(
+      offline && /^[a-h][1-8]/.test(r2.best ?? ''),
+      `offline: the page loads from the cache and searches (${r2.best})`,
+    );
     check(errors.length === 0, `no headers + service worker: no errors (${errors.join('; ')})`);
     await context.close();
   }
@@ -203,14 +272,18 @@ try {
     const server = started(await plainServer({ refuseWorker: true }));
     const { context, page, errors, ready } = await open(server.origin);
     const s = await state(page);
-    check(ready && s.mode === 'messages' && !s.isolated && s.loads === 1 && /^Message mode/.test(s.status),
-      `no service worker: message mode, and the page says so ("${s.status.slice(0, 60)}...")`);
+    check(
+      ready && s.mode === 'messages' && !s.isolated && s.loads === 1 && /^Message mode/.test(s.status),
+      `no service worker: message mode, and the page says so ("${s.status.slice(0, 60)}...")`,
+    );
     const r = await searchDepth(page, 8);
     check(r.best === reference.best, `message mode: go depth 8 gives ${r.best} in ${Math.round(r.ms)} ms, as isolated`);
     const c = await stopCost(page);
-    check(c.readyMs < 500 && c.bestMs < 500 && /^[a-h][1-8]/.test(c.next ?? ''),
+    check(
+      c.readyMs < 500 && c.bestMs < 500 && /^[a-h][1-8]/.test(c.next ?? ''),
       `message mode: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best}), ` +
-      `searching again after ${Math.round(c.againMs)} ms`);
+        `searching again after ${Math.round(c.againMs)} ms`,
+    );
     // The refused sw.js is the one error this host is made to give.
     const others = errors.filter((e) => !/sw\.js|fetching the script/.test(e));
     check(others.length === 0, `message mode: no errors beside the refused sw.js (${others.join('; ')})`);
@@ -223,7 +296,10 @@ try {
     const server = started(await pythonServer());
     const { context, page, ready } = await open(server.origin);
     const s = await state(page);
-    check(ready && s.mode === 'shared' && s.loads === 2, `python3 -m http.server: one reload, then shared memory (mode ${s.mode}, loads ${s.loads})`);
+    check(
+      ready && s.mode === 'shared' && s.loads === 2,
+      `python3 -m http.server: one reload, then shared memory (mode ${s.mode}, loads ${s.loads})`,
+    );
     await context.close();
     server.close();
   }
@@ -237,19 +313,31 @@ try {
 
 // --- serve.mjs and the compressed copies ------------------------------------------
 try {
-  const server = await childServer(process.execPath, [join(here, '..', 'serve.mjs'), site, '0'], /at (http:\/\/[\d.:]+)\//);
-  const fetchRaw = (path, encoding) => new Promise((ok) => get(`${server.origin}${path}`,
-    { headers: { 'Accept-Encoding': encoding } }, (res) => {
-      const parts = [];
-      res.on('data', (d) => parts.push(d));
-      res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
-    }));
+  const server = await childServer(
+    process.execPath,
+    [join(here, '..', 'serve.mjs'), site, '0'],
+    /at (http:\/\/[\d.:]+)\//,
+  );
+  const fetchRaw = (path, encoding) =>
+    new Promise((ok) =>
+      get(`${server.origin}${path}`, { headers: { 'Accept-Encoding': encoding } }, (res) => {
+        const parts = [];
+        res.on('data', (d) => parts.push(d));
+        res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
+      }),
+    );
   const wasm = readFileSync(join(site, 'ostrel.wasm'));
-  const cases = [['br, gzip', 'br', brotliDecompressSync], ['gzip', 'gzip', gunzipSync], ['identity', undefined, (b) => b]];
+  const cases = [
+    ['br, gzip', 'br', brotliDecompressSync],
+    ['gzip', 'gzip', gunzipSync],
+    ['identity', undefined, (b) => b],
+  ];
   for (const [accept, encoding, decode] of cases) {
     const r = await fetchRaw('/ostrel.wasm', accept);
-    check(r.headers['content-encoding'] === encoding && decode(r.body).equals(wasm),
-      `serve.mjs, Accept-Encoding "${accept}": ostrel.wasm as ${encoding ?? 'is'} (${r.body.length} bytes)`);
+    check(
+      r.headers['content-encoding'] === encoding && decode(r.body).equals(wasm),
+      `serve.mjs, Accept-Encoding "${accept}": ostrel.wasm as ${encoding ?? 'is'} (${r.body.length} bytes)`,
+    );
   }
   server.close();
 } catch (e) {

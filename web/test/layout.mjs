@@ -17,43 +17,56 @@ const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
 const shots = resolve(shotsArg);
 const MATE_IN_ONE = '6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1';
-const TOUCH = 40;        // px: the smallest button a finger hits reliably
-const CONTRAST = 4.5;    // the contrast text needs to be read easily (WCAG AA)
+const TOUCH = 40; // px: the smallest button a finger hits reliably
+const CONTRAST = 4.5; // the contrast text needs to be read easily (WCAG AA)
 
 const serve = () => serveSite(site);
 
-const waitFor = (page, fn, arg) => page.waitForFunction(fn, { timeout: 20000 }, arg).then(() => true, () => false);
+const waitFor = (page, fn, arg) =>
+  page.waitForFunction(fn, { timeout: 20000 }, arg).then(
+    () => true,
+    () => false,
+  );
 
 // Contrast of an element's text against its own background (WCAG's ratio).
-const contrastOf = (page, selector) => page.$$eval(selector, (els) => els.map((el) => {
-  const style = getComputedStyle(el);
-  const lum = (css) => {
-    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const c = Number(v) / 255;
-      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  };
-  const [a, b] = [lum(style.color), lum(style.backgroundColor)].sort((x, y) => y - x);
-  return { text: el.textContent, ratio: (a + 0.05) / (b + 0.05) };
-}));
+const contrastOf = (page, selector) =>
+  page.$$eval(selector, (els) =>
+    els.map((el) => {
+      const style = getComputedStyle(el);
+      const lum = (css) => {
+        const [r, g, b] = css
+          .match(/[\d.]+/g)
+          .slice(0, 3)
+          .map((v) => {
+            const c = Number(v) / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+          });
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      };
+      const [a, b] = [lum(style.color), lum(style.backgroundColor)].sort((x, y) => y - x);
+      return { text: el.textContent, ratio: (a + 0.05) / (b + 0.05) };
+    }),
+  );
 
 // Each choice of a select whose text is wider than the select shows it.
-const cutChoices = (page, selector) => page.$eval(selector, (select) => {
-  const style = getComputedStyle(select);
-  const probe = document.createElement('span');
-  probe.style.font = style.font;
-  probe.style.whiteSpace = 'pre';
-  probe.style.position = 'absolute';
-  document.body.append(probe);
-  const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;  // the arrow
-  const cut = [...select.options].filter((o) => {
-    probe.textContent = o.textContent;
-    return probe.getBoundingClientRect().width > room;
-  }).map((o) => o.textContent);
-  probe.remove();
-  return { cut, count: select.options.length };
-});
+const cutChoices = (page, selector) =>
+  page.$eval(selector, (select) => {
+    const style = getComputedStyle(select);
+    const probe = document.createElement('span');
+    probe.style.font = style.font;
+    probe.style.whiteSpace = 'pre';
+    probe.style.position = 'absolute';
+    document.body.append(probe);
+    const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20; // the arrow
+    const cut = [...select.options]
+      .filter((o) => {
+        probe.textContent = o.textContent;
+        return probe.getBoundingClientRect().width > room;
+      })
+      .map((o) => o.textContent);
+    probe.remove();
+    return { cut, count: select.options.length };
+  });
 
 async function endedGame(page, origin, size, name) {
   await page.goto(`${origin}/`, { waitUntil: 'load' });
@@ -64,8 +77,14 @@ async function endedGame(page, origin, size, name) {
   await page.type('#start-fen', MATE_IN_ONE);
   const levels = await cutChoices(page, '#level');
   const styles = await cutChoices(page, '#personality');
-  check(levels.count > 0 && levels.cut.length === 0, `${name}: every level's name fits its menu (cut: ${levels.cut.join(', ') || 'none'})`);
-  check(styles.count > 0 && styles.cut.length === 0, `${name}: every style's name fits its menu (cut: ${styles.cut.join(', ') || 'none'})`);
+  check(
+    levels.count > 0 && levels.cut.length === 0,
+    `${name}: every level's name fits its menu (cut: ${levels.cut.join(', ') || 'none'})`,
+  );
+  check(
+    styles.count > 0 && styles.cut.length === 0,
+    `${name}: every style's name fits its menu (cut: ${styles.cut.join(', ') || 'none'})`,
+  );
   await page.screenshot({ path: join(shots, `layout-${size.width}x${size.height}-start.png`) });
   await page.click('#new-game');
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
@@ -74,23 +93,45 @@ async function endedGame(page, origin, size, name) {
   await page.keyboard.press('Enter');
   const ended = await waitFor(page, () => !document.getElementById('result').hidden);
   await page.evaluate(() => window.scrollTo(0, 0));
-  await new Promise((r) => setTimeout(r, 400));  // the board's last animation
+  await new Promise((r) => setTimeout(r, 400)); // the board's last animation
   await page.screenshot({ path: join(shots, `layout-${size.width}x${size.height}-end.png`) });
   return ended;
 }
 
-let browser = null, server = null;
+let browser = null,
+  server = null;
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-layout-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--hide-scrollbars', `--user-data-dir=${profile}`];
+const args = [
+  '--headless',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--hide-scrollbars',
+  `--user-data-dir=${profile}`,
+];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 try {
   server = await serve();
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args,
+    protocolTimeout: 60000,
+    pipe: true,
+  });
   const sizes = [
     { width: 1280, height: 800, name: 'desktop 1280×800' },
     { width: 390, height: 844, name: 'phone 390×844', isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
-    { width: 844, height: 390, name: 'phone on its side 844×390', isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+    {
+      width: 844,
+      height: 390,
+      name: 'phone on its side 844×390',
+      isMobile: true,
+      hasTouch: true,
+      deviceScaleFactor: 2,
+    },
   ];
   for (const { name, ...size } of sizes) {
     const context = await browser.createBrowserContext();
@@ -99,24 +140,37 @@ try {
     const ended = await endedGame(page, server.origin, size, name);
     check(ended, `${name}: the game ends with the banner`);
     const buttons = await contrastOf(page, '#result button');
-    check(buttons.length > 0 && buttons.every((b) => b.ratio >= CONTRAST),
-      `${name}: the banner's buttons are readable (contrast ${buttons.map((b) => b.ratio.toFixed(1)).join(', ')}; at least ${CONTRAST})`);
+    check(
+      buttons.length > 0 && buttons.every((b) => b.ratio >= CONTRAST),
+      `${name}: the banner's buttons are readable (contrast ${buttons.map((b) => b.ratio.toFixed(1)).join(', ')}; at least ${CONTRAST})`,
+    );
     if (size.width === 1280) {
-      const box = await page.$eval('#result', (r) => ({ bottom: r.getBoundingClientRect().bottom, height: innerHeight, y: scrollY }));
-      check(box.y === 0 && box.bottom <= box.height,
-        `${name}: the end banner is on screen without scrolling (its bottom at ${Math.round(box.bottom)} of ${box.height} px)`);
+      const box = await page.$eval('#result', (r) => ({
+        bottom: r.getBoundingClientRect().bottom,
+        height: innerHeight,
+        y: scrollY,
+      }));
+      check(
+        box.y === 0 && box.bottom <= box.height,
+        `${name}: the end banner is on screen without scrolling (its bottom at ${Math.round(box.bottom)} of ${box.height} px)`,
+      );
     }
     if (size.width === 390) {
       const gaps = await page.$eval('#board', (b) => {
         const r = b.getBoundingClientRect();
         return { left: r.left, right: document.documentElement.clientWidth - r.right };
       });
-      check(Math.abs(gaps.left - gaps.right) <= 2,
-        `${name}: the board is centred (${Math.round(gaps.left)} px left, ${Math.round(gaps.right)} px right)`);
-      const small = await page.$$eval('header button', (bs) => bs.map((b) => ({ text: b.textContent, h: b.getBoundingClientRect().height }))
-        .filter((b) => b.h > 0));
-      check(small.length > 0 && small.every((b) => b.h >= TOUCH),
-        `${name}: the header's buttons are at least ${TOUCH} px high (${small.map((b) => `${b.text} ${Math.round(b.h)}`).join(', ')})`);
+      check(
+        Math.abs(gaps.left - gaps.right) <= 2,
+        `${name}: the board is centred (${Math.round(gaps.left)} px left, ${Math.round(gaps.right)} px right)`,
+      );
+      const small = await page.$$eval('header button', (bs) =>
+        bs.map((b) => ({ text: b.textContent, h: b.getBoundingClientRect().height })).filter((b) => b.h > 0),
+      );
+      check(
+        small.length > 0 && small.every((b) => b.h >= TOUCH),
+        `${name}: the header's buttons are at least ${TOUCH} px high (${small.map((b) => `${b.text} ${Math.round(b.h)}`).join(', ')})`,
+      );
     }
     await context.close();
   }
@@ -129,12 +183,23 @@ try {
     await page.goto(`${server.origin}/`, { waitUntil: 'load' });
     await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready');
     await page.click('#mode-analyse');
-    await page.$eval('#pgn-in', (t) => (t.value = '[White "Anna"]\n[Black "Ben"]\n\n1. e4 e5 1-0\n\n' +
-      '[White "Cleo"]\n\n1. d4 *\n\n[White "Dora"]\n[Black "Emil"]\n\n1. c4 c5 2. Nc3 0-1\n'));
+    await page.$eval(
+      '#pgn-in',
+      (t) =>
+        (t.value =
+          '[White "Anna"]\n[Black "Ben"]\n\n1. e4 e5 1-0\n\n' +
+          '[White "Cleo"]\n\n1. d4 *\n\n[White "Dora"]\n[Black "Emil"]\n\n1. c4 c5 2. Nc3 0-1\n'),
+    );
     await page.click('#import-pgn');
     await waitFor(page, () => !document.getElementById('pgn-games').hidden);
-    const listed = await page.$eval('#pgn-games', (s) => ({ hidden: s.hidden, names: [...s.options].map((o) => o.text) }));
-    check(!listed.hidden && listed.names.length === 3, `a file of three games offers them: ${listed.names.join(' / ')}`);
+    const listed = await page.$eval('#pgn-games', (s) => ({
+      hidden: s.hidden,
+      names: [...s.options].map((o) => o.text),
+    }));
+    check(
+      !listed.hidden && listed.names.length === 3,
+      `a file of three games offers them: ${listed.names.join(' / ')}`,
+    );
     await page.select('#pgn-games', '2');
     const third = await waitFor(page, () => document.getElementById('pgn-message').textContent.includes('game 3 of 3'));
     const said = await page.$eval('#pgn-message', (m) => m.textContent);
@@ -150,10 +215,14 @@ try {
   await page.screenshot({ path: join(shots, 'layout-from-file.png') });
   const fromFile = await page.evaluate(() => ({
     message: !document.getElementById('no-script').hidden,
-    dead: ['main', 'header nav', '#sound', '#engine-state'].filter((s) => document.querySelector(s).getClientRects().length > 0),
+    dead: ['main', 'header nav', '#sound', '#engine-state'].filter(
+      (s) => document.querySelector(s).getClientRects().length > 0,
+    ),
   }));
-  check(fromFile.message && fromFile.dead.length === 0,
-    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'})`);
+  check(
+    fromFile.message && fromFile.dead.length === 0,
+    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'})`,
+  );
   console.log(`      screenshots: ${shots}/layout-*.png`);
 } catch (e) {
   check(false, `the layout test stopped: ${e.message}`);

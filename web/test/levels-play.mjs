@@ -13,7 +13,16 @@
 import { spawn } from 'node:child_process';
 import { check, summary, tally } from './checks.mjs';
 import { grabber } from './grabber.mjs';
-import { checkFlag, engineColor, isLive, newGame, playGameMove, readTimeControl, tipNode, toMove } from '../src/game.js';
+import {
+  checkFlag,
+  engineColor,
+  isLive,
+  newGame,
+  playGameMove,
+  readTimeControl,
+  tipNode,
+  toMove,
+} from '../src/game.js';
 import { FULL_STRENGTH, LEVELS, levelSearch } from '../src/level-picker.js';
 import { uciMove } from '../src/rules.js';
 import { createScheduler, positionCommand, PRIORITY } from '../src/scheduler.js';
@@ -36,7 +45,8 @@ async function openEngine() {
   child.stdout.setEncoding('utf8');
   child.stdout.on('data', (text) => {
     partial += text;
-    for (let nl; (nl = partial.indexOf('\n')) >= 0; partial = partial.slice(nl + 1)) sink(partial.slice(0, nl).replace(/\r$/, ''));
+    for (let nl; (nl = partial.indexOf('\n')) >= 0; partial = partial.slice(nl + 1))
+      sink(partial.slice(0, nl).replace(/\r$/, ''));
   });
   const scheduler = createScheduler({
     send: (line) => {
@@ -64,8 +74,11 @@ async function playGame(engine, level, { grabberColor, seed, timeControl, maxPli
     let uci;
     if (grab && toMove(game) === grabberColor) uci = grab(fen);
     else {
-      const search = scheduler.search({ priority: PRIORITY.move, position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
-        ...levelSearch(game, level, now()) });
+      const search = scheduler.search({
+        priority: PRIORITY.move,
+        position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
+        ...levelSearch(game, level, now()),
+      });
       uci = await search.done;
     }
     const at = now();
@@ -80,7 +93,13 @@ async function playGame(engine, level, { grabberColor, seed, timeControl, maxPli
   const left = (c) => Math.round(game.clock.remaining(c, now()));
   const engineLeft = self ? Math.min(left('w'), left('b')) : left(engineColor(game));
   const result = game.result?.result ?? '*';
-  return { result, text: game.result?.text ?? 'cut short', plies: game.tree.path(game.tip).length - 1, engineLeft, flagged };
+  return {
+    result,
+    text: game.result?.text ?? 'cut short',
+    plies: game.tree.path(game.tip).length - 1,
+    engineLeft,
+    flagged,
+  };
 }
 
 // Runs the games JOBS at a time, an engine for each job. Each job plays
@@ -96,7 +115,9 @@ async function playAll(games) {
       const r = await playGame(engine, g.level, g);
       results[g.i] = { ...r, ...g };
       const who = g.self ? 'against itself' : `grabber ${g.grabberColor === 'w' ? 'White' : 'Black'}`;
-      console.log(`  ${g.label}: ${who}, ${r.result} (${r.text}, ${r.plies} plies, the engine's clock ${(r.engineLeft / 1000).toFixed(1)} s)`);
+      console.log(
+        `  ${g.label}: ${who}, ${r.result} (${r.text}, ${r.plies} plies, the engine's clock ${(r.engineLeft / 1000).toFixed(1)} s)`,
+      );
     }
     engine.close();
     return engine;
@@ -115,33 +136,61 @@ const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
 {
   const lowest = LEVELS[0];
   console.log(`== level ${lowest.level} (UCI_Elo ${lowest.elo}) against the piece-grabber, ${GAMES} games`);
-  const { results, engines } = await playAll(Array.from({ length: GAMES }, (_, g) => ({
-    label: `game ${g + 1}`, level: lowest, grabberColor: g % 2 ? 'b' : 'w', seed: 7919 * (g + 1), timeControl: FAST, maxPlies: 600,
-  })));
+  const { results, engines } = await playAll(
+    Array.from({ length: GAMES }, (_, g) => ({
+      label: `game ${g + 1}`,
+      level: lowest,
+      grabberColor: g % 2 ? 'b' : 'w',
+      seed: 7919 * (g + 1),
+      timeControl: FAST,
+      maxPlies: 600,
+    })),
+  );
   const option = engines[0].options.find((l) => l.startsWith('option name UCI_Elo '));
   const [, min, max] = /min (-?\d+) max (-?\d+)/.exec(option ?? '') ?? [];
-  check(LEVELS.every((l) => l === FULL_STRENGTH || (l.elo >= Number(min) && l.elo <= Number(max))),
-    `every level's UCI_Elo in the engine's range (${option ?? 'no UCI_Elo option'})`);
+  check(
+    LEVELS.every((l) => l === FULL_STRENGTH || (l.elo >= Number(min) && l.elo <= Number(max))),
+    `every level's UCI_Elo in the engine's range (${option ?? 'no UCI_Elo option'})`,
+  );
   const won = results.filter(grabberWon).length;
   const lost = results.filter(levelWon).length;
-  check(results.every((r) => r.result !== '?'), 'every move of the level legal');
-  check(won > GAMES / 2 && lost <= GAMES / 10,
-    `the grabber wins most: +${won} =${GAMES - won - lost} -${lost} from its side`);
+  check(
+    results.every((r) => r.result !== '?'),
+    'every move of the level legal',
+  );
+  check(
+    won > GAMES / 2 && lost <= GAMES / 10,
+    `the grabber wins most: +${won} =${GAMES - won - lost} -${lost} from its side`,
+  );
   const sent = engines.flatMap((e) => e.sent);
   const limited = sent.filter((l) => l === `setoption name UCI_Elo value ${lowest.elo}`).length;
   const lifted = sent.filter((l) => l === 'setoption name UCI_LimitStrength value false').length;
-  check(limited > 0 && lifted === limited, `the limit went with each of the level's ${limited} moves and came off after each`);
+  check(
+    limited > 0 && lifted === limited,
+    `the limit went with each of the level's ${limited} moves and came off after each`,
+  );
 }
 
 // --- 2. Every level within its clock ---------------------------------------------------
 {
-  console.log(`== a game at each level against itself at ${FAST.baseMs / 1000} s + ${FAST.incMs / 1000} s, the page's clock`);
-  const { results } = await playAll(LEVELS.map((level) => ({
-    label: `level ${level.level}`, level, self: true, grabberColor: 'w', timeControl: FAST, maxPlies: 120,
-  })));
+  console.log(
+    `== a game at each level against itself at ${FAST.baseMs / 1000} s + ${FAST.incMs / 1000} s, the page's clock`,
+  );
+  const { results } = await playAll(
+    LEVELS.map((level) => ({
+      label: `level ${level.level}`,
+      level,
+      self: true,
+      grabberColor: 'w',
+      timeControl: FAST,
+      maxPlies: 120,
+    })),
+  );
   for (const r of results) {
-    check(!r.flagged && r.result !== '?' && r.engineLeft > 0,
-      `level ${r.level.level}: moved within its clock (${r.plies} plies, ${(r.engineLeft / 1000).toFixed(1)} s left, ${r.text})`);
+    check(
+      !r.flagged && r.result !== '?' && r.engineLeft > 0,
+      `level ${r.level.level}: moved within its clock (${r.plies} plies, ${(r.engineLeft / 1000).toFixed(1)} s left, ${r.text})`,
+    );
   }
 }
 

@@ -24,11 +24,13 @@ function startEngine(command, args) {
     }
     wake();
   });
-  const exited = new Promise((resolve) => child.on('exit', (code) => {
-    ended = true;
-    wake();
-    resolve(code);
-  }));
+  const exited = new Promise((resolve) =>
+    child.on('exit', (code) => {
+      ended = true;
+      wake();
+      resolve(code);
+    }),
+  );
   function wake() {
     for (const w of waiters.splice(0)) w();
   }
@@ -74,8 +76,10 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   const ok = await e.waitFor(/^uciok$/, 10000);
   const options = e.linesSince(first).filter((l) => l.startsWith('option name '));
   // The eleven first, Clear Hash last of them; the options the engine adds follow.
-  check(ok !== null && options.length >= 11 && options[10] === 'option name Clear Hash type button',
-    `uci: uciok after ${options.length} option lines, the eleven first`);
+  check(
+    ok !== null && options.length >= 11 && options[10] === 'option name Clear Hash type button',
+    `uci: uciok after ${options.length} option lines, the eleven first`,
+  );
   e.send('isready');
   check((await e.waitFor(/^readyok$/, 5000)) !== null, 'isready: readyok');
   e.send('quit');
@@ -96,13 +100,18 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
     return best ? out : null;
   };
   const webLines = await run(web());
-  check(webLines !== null && webLines.some((l) => l.startsWith('info depth 7 ')),
-    'position and go depth 7: the search reaches depth 7 and names its move');
+  check(
+    webLines !== null && webLines.some((l) => l.startsWith('info depth 7 ')),
+    'position and go depth 7: the search reaches depth 7 and names its move',
+  );
   if (linuxEngine) {
     const linuxLines = await run(startEngine(linuxEngine, []));
     const same = JSON.stringify(webLines) === JSON.stringify(linuxLines);
     check(same, `go depth 7: the same ${webLines ? webLines.length : 0} lines as the Linux build (times aside)`);
-    if (!same) console.log(`      web:   ${webLines.join('\n      web:   ')}\n      linux: ${linuxLines.join('\n      linux: ')}`);
+    if (!same)
+      console.log(
+        `      web:   ${webLines.join('\n      web:   ')}\n      linux: ${linuxLines.join('\n      linux: ')}`,
+      );
   }
 }
 
@@ -123,7 +132,10 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   const sent = e.send('go wtime 2000 btime 2000');
   const best = await e.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 5000);
   const took = best ? best.at - sent : Infinity;
-  check(best !== null && took < 1000, `go wtime 2000 btime 2000: ${best ? best.text : 'no bestmove'} after ${Math.round(took)} ms`);
+  check(
+    best !== null && took < 1000,
+    `go wtime 2000 btime 2000: ${best ? best.text : 'no bestmove'} after ${Math.round(took)} ms`,
+  );
   e.send('quit');
   await e.exited;
 }
@@ -150,8 +162,10 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
     const ratio = Number(m[1]) / host;
     if (worst === null || Math.abs(1 - ratio) > Math.abs(1 - worst)) worst = ratio;
   }
-  check(worst !== null && worst > 0.8 && worst < 1.1,
-    `go movetime 1000: reported times against the host's: ratio ${worst === null ? 'none after 250 ms' : worst.toFixed(2)}`);
+  check(
+    worst !== null && worst > 0.8 && worst < 1.1,
+    `go movetime 1000: reported times against the host's: ratio ${worst === null ? 'none after 250 ms' : worst.toFixed(2)}`,
+  );
   e.send('quit');
   await e.exited;
 }
@@ -167,7 +181,10 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   e.child.stdin.end();
   const code = await Promise.race([e.exited, new Promise((r) => setTimeout(() => r('hung'), 5000))]);
   if (code === 'hung') e.child.kill('SIGKILL');
-  check(code === 0, `end of input during go infinite: ${code === 'hung' ? 'still running 5 s later' : 'exit status ' + code}`);
+  check(
+    code === 0,
+    `end of input during go infinite: ${code === 'hung' ? 'still running 5 s later' : 'exit status ' + code}`,
+  );
 }
 
 // "isready" and "stop" reach a running infinite search.
@@ -178,12 +195,18 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   await new Promise((r) => setTimeout(r, 700));
   const asked = e.send('isready');
   const ready = await e.waitFor(/^readyok$/, 2000);
-  check(ready !== null && ready.at - asked < 500, `isready during go infinite: readyok after ${ready ? Math.round(ready.at - asked) : '-'} ms`);
+  check(
+    ready !== null && ready.at - asked < 500,
+    `isready during go infinite: readyok after ${ready ? Math.round(ready.at - asked) : '-'} ms`,
+  );
   const early = await e.waitFor(/^bestmove /, 300);
   check(early === null, 'go infinite: no best move before stop');
   const stopped = e.send('stop');
   const best = await e.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 2000);
-  check(best !== null && best.at - stopped < 500, `stop during go infinite: ${best ? best.text : 'no bestmove'} after ${best ? Math.round(best.at - stopped) : '-'} ms`);
+  check(
+    best !== null && best.at - stopped < 500,
+    `stop during go infinite: ${best ? best.text : 'no bestmove'} after ${best ? Math.round(best.at - stopped) : '-'} ms`,
+  );
   e.child.stdin.end();
   check((await e.exited) === 0, 'end of input: the engine exits with status 0');
 }

@@ -39,8 +39,21 @@ export async function launchChromium(chromium) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const removeProfile = () => rmSync(profile, { recursive: true, force: true });
   try {
-    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
-    return { browser, close: () => browser.close().catch(() => {}).then(removeProfile) };
+    const browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args,
+      protocolTimeout: 60000,
+      pipe: true,
+    });
+    return {
+      browser,
+      close: () =>
+        browser
+          .close()
+          .catch(() => {})
+          .then(removeProfile),
+    };
   } catch (e) {
     removeProfile();
     throw e;
@@ -59,7 +72,7 @@ export const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
 export const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
 
 export async function importPgn(page, pgn) {
-  if ((await page.$eval('#panel-analyse', (p) => p.hidden))) await page.click('#mode-analyse');
+  if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
   await page.click('#import-pgn');
   return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));

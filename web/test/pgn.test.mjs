@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { exportPgn, importPgn, listGames, PgnError } from '../src/pgn.js';
 
-let passed = 0, failed = 0;
+let passed = 0,
+  failed = 0;
 function fact(name, fn) {
   test(name, async () => {
     try {
@@ -32,7 +33,8 @@ const roundTrip = (text) => {
   return importPgn(exportPgn(read.tree, read.headers));
 };
 // The node reached by following SANs from the root, side lines included.
-const at = (tree, ...sans) => sans.reduce((node, san) => node && tree.get(node.children.find((id) => tree.get(id).san === san)), tree.root);
+const at = (tree, ...sans) =>
+  sans.reduce((node, san) => node && tree.get(node.children.find((id) => tree.get(id).san === san)), tree.root);
 
 // --- What a round trip keeps ---------------------------------------------------------
 const annotated = `[Event "Annotated"]
@@ -47,15 +49,26 @@ const kept = [
   ["a move's comment, an unknown command left in it", () => at(back, 'e4').comment, 'central [%emt 0:00:02]'],
   ['the clock time', () => at(back, 'e4').clock, '0:03:00'],
   ['the evaluation', () => at(back, 'e4').eval, '0.31'],
-  ['arrows and circles', () => JSON.stringify(at(back, 'e4').shapes),
-    '[{"brush":"green","orig":"e2","dest":"e4"},{"brush":"red","orig":"d1","dest":"h5"},{"brush":"yellow","orig":"d4"}]'],
+  [
+    'arrows and circles',
+    () => JSON.stringify(at(back, 'e4').shapes),
+    '[{"brush":"green","orig":"e2","dest":"e4"},{"brush":"red","orig":"d1","dest":"h5"},{"brush":"yellow","orig":"d4"}]',
+  ],
   ['a NAG', () => JSON.stringify(at(back, 'e4', 'e5').nags), '[1]'],
   ['a glyph as its NAG', () => JSON.stringify(at(back, 'e4', 'e5', 'Nf3', 'Nc6').nags), '[6]'],
   ["a side line's comment", () => at(back, 'e4', 'c5').comment, 'the Sicilian'],
   ["a nested side line's comment", () => at(back, 'e4', 'c5', 'c3').comment, 'Alapin'],
-  ['a comment before a side line\'s first move', () => at(back, 'e4', 'c5', 'Nc3').before, 'quieter'],
+  ["a comment before a side line's first move", () => at(back, 'e4', 'c5', 'Nc3').before, 'quieter'],
   ['a side line inside a side line inside a side line', () => at(back, 'e4', 'c5', 'Nc3', 'e6')?.san, 'e6'],
-  ['the main line stays first', () => back.line().map((n) => n.san).join(' '), ' e4 e5 Nf3 Nc6 d4 exd4 Nxd4'],
+  [
+    'the main line stays first',
+    () =>
+      back
+        .line()
+        .map((n) => n.san)
+        .join(' '),
+    ' e4 e5 Nf3 Nc6 d4 exd4 Nxd4',
+  ],
 ];
 for (const [name, get, want] of kept) fact(`round trip keeps ${name}`, () => assert.equal(get(), want));
 fact('a second export is the first one', () => {
@@ -70,20 +83,42 @@ fact('a second export is the first one', () => {
   const read = importPgn('[Event "Two\nlines"]\n[Black "Ostrel \\"2\\""]\n\n1. e4 *');
   const text = exportPgn(read.tree, read.headers);
   fact('a tag value with a line break is written on one line', () =>
-    assert.equal(text.split('\n').find((l) => l.startsWith('[Event')), '[Event "Two lines"]'));
+    assert.equal(
+      text.split('\n').find((l) => l.startsWith('[Event')),
+      '[Event "Two lines"]',
+    ),
+  );
   fact('a quote in a tag value is escaped', () =>
-    assert.equal(text.split('\n').find((l) => l.startsWith('[Black')), '[Black "Ostrel \\"2\\""]'));
+    assert.equal(
+      text.split('\n').find((l) => l.startsWith('[Black')),
+      '[Black "Ostrel \\"2\\""]',
+    ),
+  );
 }
 
 // --- A file of several games ---------------------------------------------------------------
 {
-  const file = '[White "A"]\n[Black "B"]\n\n1. e4 e5 1-0\n\n[White "C"]\n\n1. d4 *\n\n[White "D"]\n\n1. c4 c5 2. Nc3 0-1\n';
+  const file =
+    '[White "A"]\n[Black "B"]\n\n1. e4 e5 1-0\n\n[White "C"]\n\n1. d4 *\n\n[White "D"]\n\n1. c4 c5 2. Nc3 0-1\n';
   fact('every game of a file is listed with its tags', () =>
-    assert.deepEqual(listGames(file).map((g) => g.headers.White), ['A', 'C', 'D']));
+    assert.deepEqual(
+      listGames(file).map((g) => g.headers.White),
+      ['A', 'C', 'D'],
+    ),
+  );
   fact('any game of the file can be read', () =>
-    assert.equal(importPgn(file, 2).tree.line().map((n) => n.san).join(' '), ' c4 c5 Nc3'));
+    assert.equal(
+      importPgn(file, 2)
+        .tree.line()
+        .map((n) => n.san)
+        .join(' '),
+      ' c4 c5 Nc3',
+    ),
+  );
   fact('the games are listed with the game read', () => assert.equal(importPgn(file, 1).games.length, 3));
-  fact('games without tags are split at their results', () => assert.equal(listGames('1. e4 1-0 1. d4 0-1 1. c4 *').length, 3));
+  fact('games without tags are split at their results', () =>
+    assert.equal(listGames('1. e4 1-0 1. d4 0-1 1. c4 *').length, 3),
+  );
   fact('text that cannot be read lists no game', () => assert.deepEqual(listGames('1. e4 { open'), []));
 }
 
@@ -91,24 +126,56 @@ fact('a second export is the first one', () => {
 const errors = [
   ['an empty text', ' \n ', 'No game found in the text.'],
   ['an unclosed comment', '1. e4 { oops e5', 'line 1, column 7: a comment opened with "{" is not closed with "}"'],
-  ['an unclosed side line', '1. e4 e5\n2. Nf3 (2. f4 exf4 *', 'line 2, column 8: a side line opened with "(" is not closed with ")" before the result *'],
-  ['an unclosed side line at the end', '1. e4 e5 (1... c5', 'line 1, column 10: a side line opened with "(" is not closed with ")"'],
+  [
+    'an unclosed side line',
+    '1. e4 e5\n2. Nf3 (2. f4 exf4 *',
+    'line 2, column 8: a side line opened with "(" is not closed with ")" before the result *',
+  ],
+  [
+    'an unclosed side line at the end',
+    '1. e4 e5 (1... c5',
+    'line 1, column 10: a side line opened with "(" is not closed with ")"',
+  ],
   ['a ")" too many', '1. e4 e5) *', 'line 1, column 9: a ")" with no side line open'],
-  ['a side line before any move', '(1. e4) 1. d4 *', 'line 1, column 1: a side line "(" before any move it could replace'],
-  ['an illegal move with its number', '[Event "x"]\n\n1. e4 e5\n2. Nf3 Nxe9 3. Bb5',
-    'line 4, column 8: "Nxe9" is not a legal move for Black at move 2'],
-  ['a checkmate scored as a win for the mated side', '1. f3 e5 2. g4 Qh4# 1-0',
-    'line 1, column 21: the result 1-0 contradicts the moves: White is checkmated after Qh4#'],
-  ['a stalemate scored as a win', '[FEN "7k/5K2/4Q3/8/8/8/8/8 w - - 0 1"]\n\n1. Qg6 1-0',
-    'line 3, column 8: the result 1-0 contradicts the moves: Black is stalemated after Qg6'],
-  ['a result unlike the Result tag', '[Result "0-1"]\n\n1. e4 1-0', 'line 3, column 7: the moves end with 1-0, but the Result tag says 0-1'],
-  ['a FEN whose side not to move is in check', '[FEN "4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"]\n\n1. Kd1 *',
-    'The FEN tag is not a legal position: Black is in check with White to move'],
+  [
+    'a side line before any move',
+    '(1. e4) 1. d4 *',
+    'line 1, column 1: a side line "(" before any move it could replace',
+  ],
+  [
+    'an illegal move with its number',
+    '[Event "x"]\n\n1. e4 e5\n2. Nf3 Nxe9 3. Bb5',
+    'line 4, column 8: "Nxe9" is not a legal move for Black at move 2',
+  ],
+  [
+    'a checkmate scored as a win for the mated side',
+    '1. f3 e5 2. g4 Qh4# 1-0',
+    'line 1, column 21: the result 1-0 contradicts the moves: White is checkmated after Qh4#',
+  ],
+  [
+    'a stalemate scored as a win',
+    '[FEN "7k/5K2/4Q3/8/8/8/8/8 w - - 0 1"]\n\n1. Qg6 1-0',
+    'line 3, column 8: the result 1-0 contradicts the moves: Black is stalemated after Qg6',
+  ],
+  [
+    'a result unlike the Result tag',
+    '[Result "0-1"]\n\n1. e4 1-0',
+    'line 3, column 7: the moves end with 1-0, but the Result tag says 0-1',
+  ],
+  [
+    'a FEN whose side not to move is in check',
+    '[FEN "4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"]\n\n1. Kd1 *',
+    'The FEN tag is not a legal position: Black is in check with White to move',
+  ],
   ['a tag without its closing bracket', '[Event "x"\n1. e4 *', 'line 1, column 1: the tag Event does not end with "]"'],
-  ['a result inside a side line', '1. e4 (1. d4 1-0) *',
-    'line 1, column 7: a side line opened with "(" is not closed with ")" before the result 1-0'],
+  [
+    'a result inside a side line',
+    '1. e4 (1. d4 1-0) *',
+    'line 1, column 7: a side line opened with "(" is not closed with ")" before the result 1-0',
+  ],
 ];
-for (const [name, text, want] of errors) fact(`an error says where and what: ${name}`, () => assert.equal(errorOf(text), want));
+for (const [name, text, want] of errors)
+  fact(`an error says where and what: ${name}`, () => assert.equal(errorOf(text), want));
 fact('a mate with its right result is accepted', () => assert.equal(errorOf('1. f3 e5 2. g4 Qh4# 0-1'), null));
 
 // --- Hostile text, 1 MB each, read in time ------------------------------------------------------

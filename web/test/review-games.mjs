@@ -32,7 +32,10 @@ const games = readGames(readFileSync(data('review-games.pgn'), 'utf8'));
 const client = await processClient(loader);
 const started = performance.now();
 const mine = await reviewGames(client, games, 'normal', (g) =>
-  console.log(`      ${g.white.split(' ').at(-1)}-${g.black.split(' ').at(-1)}: ${g.moves.length} half-moves in ${g.seconds} s`));
+  console.log(
+    `      ${g.white.split(' ').at(-1)}-${g.black.split(' ').at(-1)}: ${g.moves.length} half-moves in ${g.seconds} s`,
+  ),
+);
 client.close();
 await client.exited;
 console.log(`      six games reviewed in ${((performance.now() - started) / 1000).toFixed(1)} s`);
@@ -40,10 +43,15 @@ console.log(`      six games reviewed in ${((performance.now() - started) / 1000
 const a = agreement(reference, { games: mine });
 check(a.falseMarks.length === 0, `no good move of the winner is marked ? or ?? (${a.falseMarks.join(', ') || 'none'})`);
 check(a.found >= FLOOR, `${a.found} of the reference's ${a.errors} mistakes and blunders found, at least ${FLOOR}`);
-console.log(`      goal ${GOAL * 100} %: ${a.share >= GOAL ? 'reached' : 'not reached'} (${Math.round(a.share * 100)} %); missed: ${a.missed.join(', ') || 'none'}`);
+console.log(
+  `      goal ${GOAL * 100} %: ${a.share >= GOAL ? 'reached' : 'not reached'} (${Math.round(a.share * 100)} %); missed: ${a.missed.join(', ') || 'none'}`,
+);
 mine.forEach((g, i) => {
   const marks = (x) => x.moves.map((m) => `${m.drop} ${m.judgement}`).join(',');
-  check(marks(g) === marks(kept.games[i]), `${g.white.split(' ').at(-1)}-${g.black.split(' ').at(-1)}: the same drops and marks as the kept review`);
+  check(
+    marks(g) === marks(kept.games[i]),
+    `${g.white.split(' ').at(-1)}-${g.black.split(' ').at(-1)}: the same drops and marks as the kept review`,
+  );
 });
 
 summary('review-games');

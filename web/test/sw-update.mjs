@@ -26,8 +26,15 @@ const firstCache = finishSite(site, buildDir);
 const loaderA = readFileSync(join(site, 'ostrel.js'), 'utf8');
 
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-sw-update-'));
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+const args = [
+  '--headless',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  `--user-data-dir=${profile}`,
+];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 let browser = null;
 let server = null;
@@ -49,21 +56,28 @@ function serve() {
 
 // What the page sees: its worker's script, the waiting one, the caches, the
 // loader it would fetch now, and how many times its worker changed.
-const seen = (page) => page.evaluate(async () => {
-  const registration = await navigator.serviceWorker.getRegistration();
-  const loader = await (await fetch('ostrel.js')).text();
-  return {
-    controller: navigator.serviceWorker.controller?.scriptURL ?? null,
-    waiting: registration?.waiting?.state ?? null,
-    caches: await caches.keys(),
-    loaderTail: loader.slice(-60),
-    changes: window.controllerChanges ?? 0,
-  };
-});
+const seen = (page) =>
+  page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const loader = await (await fetch('ostrel.js')).text();
+    return {
+      controller: navigator.serviceWorker.controller?.scriptURL ?? null,
+      waiting: registration?.waiting?.state ?? null,
+      caches: await caches.keys(),
+      loaderTail: loader.slice(-60),
+      changes: window.controllerChanges ?? 0,
+    };
+  });
 
 try {
   server = await serve();
-  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 60000, pipe: true });
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args,
+    protocolTimeout: 60000,
+    pipe: true,
+  });
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(`${server.origin}/sw-probe.html`, { waitUntil: 'load' });
@@ -76,8 +90,10 @@ try {
     navigator.serviceWorker.addEventListener('controllerchange', () => window.controllerChanges++);
   });
   const before = await seen(page);
-  check(before.controller !== null && before.caches.join() === firstCache,
-    `the first visit: the worker controls the page, one cache (${before.caches})`);
+  check(
+    before.controller !== null && before.caches.join() === firstCache,
+    `the first visit: the worker controls the page, one cache (${before.caches})`,
+  );
 
   // The next version: another loader, so another cache name.
   appendFileSync(join(site, 'ostrel.js'), '\n// the next version\n');
@@ -88,19 +104,22 @@ try {
     const worker = registration.installing ?? registration.waiting;
     if (worker && worker.state === 'installing')
       await new Promise((r) => worker.addEventListener('statechange', () => worker.state !== 'installing' && r()));
-    await new Promise((r) => setTimeout(r, 500));  // a worker that would take over has done so by now
+    await new Promise((r) => setTimeout(r, 500)); // a worker that would take over has done so by now
   });
   const during = await seen(page);
   check(during.waiting === 'installed', `the new version's worker waits while the page is open (${during.waiting})`);
   check(during.changes === 0, `the open page keeps its worker (${during.changes} changes)`);
-  check(during.loaderTail === loaderA.slice(-60), 'the open page still gets its own version\'s loader');
-  check(during.caches.includes(firstCache) && during.caches.includes(secondCache),
-    `both versions' caches are kept while the old one is in use (${during.caches})`);
+  check(during.loaderTail === loaderA.slice(-60), "the open page still gets its own version's loader");
+  check(
+    during.caches.includes(firstCache) && during.caches.includes(secondCache),
+    `both versions' caches are kept while the old one is in use (${during.caches})`,
+  );
 
   await page.close();
   const next = await context.newPage();
   await next.goto(`${server.origin}/sw-probe.html`, { waitUntil: 'load' });
-  await next.waitForFunction((cache) => caches.keys().then((k) => k.join() === cache), { timeout: 15000 }, secondCache)
+  await next
+    .waitForFunction((cache) => caches.keys().then((k) => k.join() === cache), { timeout: 15000 }, secondCache)
     .catch(() => {});
   const after = await seen(next);
   check(after.loaderTail.includes('the next version'), 'once the page has closed, the next visit gets the new loader');

@@ -20,7 +20,7 @@ import { buildReview, gamePositions } from './game.js';
 // Nodes per position. Normal is the budget the check against the reference
 // review (web/test/review-games.mjs) is run at.
 export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
-const HASH_MB = 16;  // the engine's default: the page never changes it
+const HASH_MB = 16; // the engine's default: the page never changes it
 
 export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
   // A budget of nodes or depth, never time: the same marks on every run.

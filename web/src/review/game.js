@@ -67,7 +67,11 @@ export function buildReview(game, analyses, { lineLength = 6 } = {}) {
   const positions = gamePositions(game);
   const turns = positions.map((p) => p.turn);
   const agreed = positions.map((p, i) => Boolean(p.uci && analyses[i] && analyses[i].best === p.uci));
-  const evals = lineEvals(positions.map((p, i) => positionEval(p, analyses[i])), turns, agreed);
+  const evals = lineEvals(
+    positions.map((p, i) => positionEval(p, analyses[i])),
+    turns,
+    agreed,
+  );
   const judged = judgeGame(evals, turns);
   const moves = judged.map((j, i) => {
     const pos = positions[i];
@@ -84,7 +88,9 @@ export function buildReview(game, analyses, { lineLength = 6 } = {}) {
       eval: evals[i + 1],
     };
     if (j.judgement && a && a.best && a.best !== pos.uci) {
-      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength, { chess960: game.chess960 });
+      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength, {
+        chess960: game.chess960,
+      });
       if (line.length > 0) {
         move.best = a.best;
         move.bestSan = line[0];

@@ -131,7 +131,7 @@ export function gameAccuracy(judgements, color) {
     if (j.mover !== color) return;
     weighted += j.accuracy * weights[i];
     weightSum += weights[i];
-    inverse += 1 / Math.max(1, j.accuracy);  // a move of 0 % counts as 1 %
+    inverse += 1 / Math.max(1, j.accuracy); // a move of 0 % counts as 1 %
     count++;
   });
   if (count === 0) return null;
@@ -157,7 +157,7 @@ export function summarise(judgements) {
 
 export function evalText(ev) {
   if (ev.mate !== undefined) {
-    if (ev.mate === 0) return null;  // the game is over: nothing to say
+    if (ev.mate === 0) return null; // the game is over: nothing to say
     return `#${ev.mate}`;
   }
   return (ev.cp / 100).toFixed(2);

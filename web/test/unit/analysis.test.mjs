@@ -11,7 +11,10 @@ const AFTER_E4 = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1';
 const at = (key, moves, fen) => ({ key, rootFen: START_FEN, moves, fen });
 
 function setup() {
-  const engine = fakeEngine({ best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4'), score: (p) => (p.endsWith('e2e4') ? 'cp -30' : 'cp 25') });
+  const engine = fakeEngine({
+    best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4'),
+    score: (p) => (p.endsWith('e2e4') ? 'cp -30' : 'cp 25'),
+  });
   const scheduler = createScheduler(engine.conn);
   return { engine, scheduler, analyser: createAnalyser(scheduler) };
 }

@@ -12,7 +12,7 @@ export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25' } = {}) 
   const sent = [];
   let listen = () => {};
   let position = 'position startpos';
-  let endless = null;  // the timer of a running "go infinite"
+  let endless = null; // the timer of a running "go infinite"
   let searching = false;
   const later = (fn, ms = 2) => setTimeout(fn, ms);
   const say = (line) => listen(line);
@@ -47,11 +47,11 @@ export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25' } = {}) 
           // Falls silent after a while, so a test that ends with it running ends.
           const mine = endless;
           setTimeout(() => clearInterval(mine), 600).unref();
-        }
-        else later(() => {
-          info();
-          finish(at);
-        });
+        } else
+          later(() => {
+            info();
+            finish(at);
+          });
       }
     },
     onLine(fn) {
@@ -59,11 +59,12 @@ export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25' } = {}) 
     },
   };
   return {
-    conn, sent,
+    conn,
+    sent,
     get searching() {
       return searching;
     },
-    say,  // a line from the engine, for a test to inject
+    say, // a line from the engine, for a test to inject
   };
 }
 

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import { isLiveClockGame, newGame, playGameMove, readTimeControl, resign, takeBack } from '../../src/game.js';
 import { findMove } from '../../src/rules.js';
 
-const move = (game, from, to) => playGameMove(game, findMove(game.tree.get(game.tip).fen, from, to), game.at += 1000);
+const move = (game, from, to) => playGameMove(game, findMove(game.tree.get(game.tip).fen, from, to), (game.at += 1000));
 
 test('eight moves taken back at 3+2 leave both clocks at 3:00', () => {
   const game = newGame({ userColor: 'w', timeControl: readTimeControl('clock 180000 2000'), now: 0 });
@@ -42,7 +42,10 @@ test('a clock game going on gets no engine help; once ended it does', async (t) 
 });
 
 test('a game a move at a time is not a clock game', () => {
-  assert.equal(isLiveClockGame(newGame({ userColor: 'w', timeControl: readTimeControl('movetime 2000'), now: 0 })), false);
+  assert.equal(
+    isLiveClockGame(newGame({ userColor: 'w', timeControl: readTimeControl('movetime 2000'), now: 0 })),
+    false,
+  );
 });
 
 test('a game without an error is about 100 % accurate', async () => {

@@ -39,7 +39,7 @@ function scriptedJudge(table) {
   return { judge, asked };
 }
 
-test('the positions are the side\'s mistakes and blunders, not its inaccuracies', () => {
+test("the positions are the side's mistakes and blunders, not its inaccuracies", () => {
   assert.deepEqual(mistakesOf(review, 'w'), [2, 4]);
   assert.deepEqual(mistakesOf(review, 'b'), [5]);
 });
@@ -55,7 +55,11 @@ test('a position before a blunder: the board, the side and the move to beat', ()
 
 // Black was 4 pawns up (-4.00): a move is good while Black keeps its chances
 // within 5 points of that. -3.20 costs 4.9 points, -3.00 costs 6.2.
-for (const [uci, after, verdict] of [['d7d6', { cp: -320 }, 'good'], ['a7a6', { cp: -300 }, 'wrong'], ['f8e7', { mate: 2 }, 'wrong']]) {
+for (const [uci, after, verdict] of [
+  ['d7d6', { cp: -320 }, 'good'],
+  ['a7a6', { cp: -300 }, 'wrong'],
+  ['f8e7', { mate: 2 }, 'wrong'],
+]) {
   test(`3...${uci} leaving ${JSON.stringify(after)} is ${verdict}`, async () => {
     const { judge } = scriptedJudge({ [uci]: after });
     const s = createLearning({ review, fens, side: 'b', judge });
@@ -65,7 +69,7 @@ for (const [uci, after, verdict] of [['d7d6', { cp: -320 }, 'good'], ['a7a6', { 
   });
 }
 
-test('the game\'s own move is refused and the engine\'s best accepted, neither searched', async () => {
+test("the game's own move is refused and the engine's best accepted, neither searched", async () => {
   const { judge, asked } = scriptedJudge({});
   const s = createLearning({ review, fens, side: 'b', judge });
   assert.equal((await s.attempt(moveAt(5, 'g8f6'))).verdict, 'wrong');
@@ -97,7 +101,7 @@ test('a check that ends after the player moved on is not counted', async () => {
 test('the summary: found at once, found after a wrong try, shown', async () => {
   const { judge } = scriptedJudge({ b1c3: { cp: 30 }, a2a3: { cp: -900 } });
   const s = createLearning({ review, fens, side: 'w', judge });
-  await s.attempt(moveAt(2, 'b1c3'));  // 2.Nc3 instead of 2.Bc4: as good as the start
+  await s.attempt(moveAt(2, 'b1c3')); // 2.Nc3 instead of 2.Bc4: as good as the start
   s.next();
   await s.attempt(moveAt(4, 'a2a3'));
   s.reveal();
@@ -109,11 +113,11 @@ test('the summary: found at once, found after a wrong try, shown', async () => {
   await again.attempt(moveAt(2, 'a2a3'));
   await again.attempt(moveAt(2, 'b1c3'));
   again.next();
-  again.next();  // skipped unsolved
+  again.next(); // skipped unsolved
   assert.deepEqual(again.summary(), { count: 2, first: 0, later: 1, missed: 1 });
 });
 
-test('the engine judges the position after the move from the game\'s start, at the review\'s budget', async () => {
+test("the engine judges the position after the move from the game's start, at the review's budget", async () => {
   // The engine, searching for White after 3...d6, says Black is 3.5 pawns up.
   const engine = fakeEngine({ best: () => 'g1f3', score: () => 'cp -350' });
   const s = createScheduler(engine.conn);
@@ -121,7 +125,11 @@ test('the engine judges the position after the move from the game\'s start, at t
   const ev = await judge(5, 'd7d6', moveAt(5, 'd7d6').after);
   assert.deepEqual(ev, { cp: -350 });
   const sent = engine.sent.slice(-3);
-  assert.deepEqual(sent, ['setoption name OwnAttack value 100', 'position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 d7d6', `go nodes ${BUDGETS.quick}`]);
+  assert.deepEqual(sent, [
+    'setoption name OwnAttack value 100',
+    'position startpos moves e2e4 e7e5 f1c4 b8c6 d1h5 d7d6',
+    `go nodes ${BUDGETS.quick}`,
+  ]);
 });
 
 test('a move that mates is judged without the engine', async () => {
@@ -131,7 +139,7 @@ test('a move that mates is judged without the engine', async () => {
   assert.equal(engine.sent.length, 0);
 });
 
-test('a Black-to-move score is turned to White\'s view', async () => {
+test("a Black-to-move score is turned to White's view", async () => {
   const engine = fakeEngine({ best: () => 'e7e5', score: () => 'cp 40' });
   const judge = createJudge(createScheduler(engine.conn), { moves: [] }, { budget: 1000 });
   assert.deepEqual(await judge(0, 'e2e4', fens[1]), { cp: -40 });

@@ -12,32 +12,54 @@ const info = (depth, multipv, cp, pv) => ({ depth, multipv, score: { cp }, pv: p
 test('lines are gathered best first, a deeper line 1 starts a new set', () => {
   let lines = [];
   for (const i of [info(5, 1, 30, 'e2e4'), info(5, 2, 20, 'd2d4'), info(5, 3, 10, 'g1f3')]) lines = addLine(lines, i);
-  assert.deepEqual(lines.map((l) => l.pv[0]), ['e2e4', 'd2d4', 'g1f3']);
+  assert.deepEqual(
+    lines.map((l) => l.pv[0]),
+    ['e2e4', 'd2d4', 'g1f3'],
+  );
   lines = addLine(lines, info(6, 1, 25, 'd2d4'));
-  assert.deepEqual(lines.map((l) => [l.rank, l.depth, l.pv[0]]), [[1, 6, 'd2d4']]);
+  assert.deepEqual(
+    lines.map((l) => [l.rank, l.depth, l.pv[0]]),
+    [[1, 6, 'd2d4']],
+  );
   lines = addLine(lines, info(6, 2, 22, 'e2e4'));
-  assert.deepEqual(lines.map((l) => l.pv[0]), ['d2d4', 'e2e4']);
+  assert.deepEqual(
+    lines.map((l) => l.pv[0]),
+    ['d2d4', 'e2e4'],
+  );
   // A line without "multipv" (one line) replaces the one before at its depth.
-  assert.deepEqual(addLine(lines, { depth: 6, score: { cp: 1 }, pv: ['c2c4'] }).map((l) => l.pv[0]), ['c2c4', 'e2e4']);
+  assert.deepEqual(
+    addLine(lines, { depth: 6, score: { cp: 1 }, pv: ['c2c4'] }).map((l) => l.pv[0]),
+    ['c2c4', 'e2e4'],
+  );
 });
 
 test('the threat: the other side to move, without the en passant square', () => {
   const table = [
-    ['rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2', 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2'],
+    [
+      'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2',
+      'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2',
+    ],
     ['4k3/8/8/8/8/8/8/R3K3 b Q - 3 40', '4k3/8/8/8/8/8/8/R3K3 w Q - 3 40'],
     // In check: the other side could take the king, so there is no threat.
     ['4k3/8/8/8/8/8/8/4R1K1 b - - 0 1', null],
   ];
   for (const [fen, swapped] of table) assert.equal(swapSide(fen), swapped, fen);
-  assert.deepEqual(searchedPosition({ rootFen: START_FEN, moves: ['e2e4'], fen: 'x', threat: false }),
-    { position: 'position startpos moves e2e4', fen: 'x' });
-  assert.equal(searchedPosition({ rootFen: START_FEN, moves: [], fen: START_FEN, threat: true }).position,
-    'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1');
+  assert.deepEqual(searchedPosition({ rootFen: START_FEN, moves: ['e2e4'], fen: 'x', threat: false }), {
+    position: 'position startpos moves e2e4',
+    fen: 'x',
+  });
+  assert.equal(
+    searchedPosition({ rootFen: START_FEN, moves: [], fen: START_FEN, threat: true }).position,
+    'position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1',
+  );
 });
 
 test('a line as moves to click stops at the first illegal move', () => {
   const moves = lineMoves(START_FEN, ['e2e4', 'e7e5', 'g1f3', 'e5e4x']);
-  assert.deepEqual(moves.map((m) => `${m.number}${m.san}`), ['1.e4', 'e5', '2.Nf3']);
+  assert.deepEqual(
+    moves.map((m) => `${m.number}${m.san}`),
+    ['1.e4', 'e5', '2.Nf3'],
+  );
 });
 
 test('three lines: asked of the engine, shown in White’s view, and MultiPV put back for the game’s move', async () => {
@@ -53,8 +75,11 @@ test('three lines: asked of the engine, shown in White’s view, and MultiPV put
   await move.done;
   const sent = engine.sent;
   const goMove = sent.lastIndexOf('go movetime 10');
-  assert.ok(sent.lastIndexOf('setoption name MultiPV value 1') < goMove && sent.lastIndexOf('setoption name MultiPV value 1') > sent.indexOf('go infinite'),
-    `MultiPV goes back to 1 between the analysis and the move: ${sent.join(' | ')}`);
+  assert.ok(
+    sent.lastIndexOf('setoption name MultiPV value 1') < goMove &&
+      sent.lastIndexOf('setoption name MultiPV value 1') > sent.indexOf('go infinite'),
+    `MultiPV goes back to 1 between the analysis and the move: ${sent.join(' | ')}`,
+  );
   analyser.want(null);
 });
 

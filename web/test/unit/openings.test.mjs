@@ -23,7 +23,8 @@ for (const [sans, name] of [
   ['e4', "B00 King's Pawn Game"],
   ['e4 e5 Qh5', "C20 King's Pawn Game: Wayward Queen Attack"],
   ['e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6', 'B90 Sicilian Defense: Najdorf Variation'],
-]) test(`${sans}: ${name}`, () => assert.equal(named(sans), name));
+])
+  test(`${sans}: ${name}`, () => assert.equal(named(sans), name));
 
 test('a transposition finds the same name', () => {
   assert.equal(named('Nf3 d5 d4'), named('d4 d5 Nf3'));

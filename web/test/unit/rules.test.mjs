@@ -9,7 +9,7 @@ import { gameEnd, legalMoves, positionKey, START_FEN, uciLineToSan, uciMove } fr
 // A small seeded generator, so a failure can be replayed.
 function rng(seed) {
   let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+  return () => (s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
 test('random games: the same moves, SAN and positions as chess.js', async (t) => {
@@ -19,7 +19,9 @@ test('random games: the same moves, SAN and positions as chess.js', async (t) =>
     const oracle = new Chess();
     let fen = START_FEN;
     for (let ply = 0; ply < 120; ply++) {
-      const ours = legalMoves(fen).map((m) => m.san).sort();
+      const ours = legalMoves(fen)
+        .map((m) => m.san)
+        .sort();
       const theirs = oracle.moves().sort();
       if (ours.join() !== theirs.join()) {
         faults.push(`game ${game} ply ${ply} ${fen}: ${ours.join(' ')} / ${theirs.join(' ')}`);
@@ -43,20 +45,29 @@ const ENDS = [
   ['stalemate', ['k7/2Q5/1K6/8/8/8/8/8 b - - 0 1'], '1/2-1/2'],
   ['fifty', ['4k3/8/8/8/8/8/8/R3K3 w - - 100 80'], '1/2-1/2'],
   ['material', ['4k3/8/8/8/8/8/8/2N1K3 w - - 0 1'], '1/2-1/2'],
-  ['material', ['4k3/8/1b6/8/8/8/8/2B1K3 w - - 0 1'], '1/2-1/2'],  // bishops on the same colour
+  ['material', ['4k3/8/1b6/8/8/8/8/2B1K3 w - - 0 1'], '1/2-1/2'], // bishops on the same colour
 ];
 test('the game ends by kind', async (t) => {
   for (const [kind, fens, result] of ENDS)
-    await t.test(`${kind}: ${fens.at(-1)}`, () => assert.deepEqual([gameEnd(fens)?.kind, gameEnd(fens)?.result], [kind, result]));
-  await t.test('bishops on opposite colours go on', () => assert.equal(gameEnd(['4k3/8/2b5/8/8/8/8/2B1K3 w - - 0 1']), null));
+    await t.test(`${kind}: ${fens.at(-1)}`, () =>
+      assert.deepEqual([gameEnd(fens)?.kind, gameEnd(fens)?.result], [kind, result]),
+    );
+  await t.test('bishops on opposite colours go on', () =>
+    assert.equal(gameEnd(['4k3/8/2b5/8/8/8/8/2B1K3 w - - 0 1']), null),
+  );
   await t.test('a mate on the fiftieth move counts as mate', () =>
-    assert.equal(gameEnd(['7k/5QQ1/8/8/8/8/8/K7 b - - 100 90'])?.kind, 'checkmate'));
+    assert.equal(gameEnd(['7k/5QQ1/8/8/8/8/8/K7 b - - 100 90'])?.kind, 'checkmate'),
+  );
 });
 
 test('engine moves read as the board plays them', async (t) => {
   await t.test('a line in SAN with its numbers', () =>
-    assert.equal(uciLineToSan(START_FEN, ['e2e4', 'e7e5', 'g1f3', 'x9']), '1. e4 e5 2. Nf3'));
-  await t.test('an under-promotion', () => assert.equal(uciMove('8/4P1k1/8/8/8/8/8/4K3 w - - 0 1', 'e7e8n')?.san, 'e8=N+'));
+    assert.equal(uciLineToSan(START_FEN, ['e2e4', 'e7e5', 'g1f3', 'x9']), '1. e4 e5 2. Nf3'),
+  );
+  await t.test('an under-promotion', () =>
+    assert.equal(uciMove('8/4P1k1/8/8/8/8/8/4K3 w - - 0 1', 'e7e8n')?.san, 'e8=N+'),
+  );
   await t.test('en passant', () =>
-    assert.equal(uciMove('4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2', 'e5d6')?.after.split(' ')[0], '4k3/8/3P4/8/8/8/8/4K3'));
+    assert.equal(uciMove('4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2', 'e5d6')?.after.split(' ')[0], '4k3/8/3P4/8/8/8/8/4K3'),
+  );
 });

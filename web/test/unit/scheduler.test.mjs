@@ -7,7 +7,11 @@ import { createScheduler, PRIORITY } from '../../src/scheduler.js';
 import { createSearcher } from '../../src/uci-search.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
 
-const analysis = (key, onInfo = () => {}) => ({ key, position: `position startpos${key ? ` moves ${key}` : ''}`, onInfo });
+const analysis = (key, onInfo = () => {}) => ({
+  key,
+  position: `position startpos${key ? ` moves ${key}` : ''}`,
+  onInfo,
+});
 
 test('a question during an endless analysis is answered without Stop', async (t) => {
   const engine = fakeEngine();
@@ -18,7 +22,8 @@ test('a question during an endless analysis is answered without Stop', async (t)
   await t.test('the engine was told to stop', () => assert.ok(engine.sent.includes('stop')));
   await t.test('the answer is the position asked for', () => assert.equal(held.fen, '8/8/8/8/8/8/8/K1k5 w - - 0 1'));
   await t.test('the analysis starts again afterwards', async () =>
-    assert.ok(await until(() => engine.sent.filter((l) => l === 'go infinite').length === 2)));
+    assert.ok(await until(() => engine.sent.filter((l) => l === 'go infinite').length === 2)),
+  );
 });
 
 test('the game move goes before a review that waits', async () => {
@@ -53,7 +58,7 @@ test('a line of a replaced analysis is not passed on', async () => {
   s.analyse(analysis('e2e4', (line) => seen.push(['e2e4', line])));
   await until(() => seen.length > 0);
   s.analyse(analysis('d2d4', (line) => seen.push(['d2d4', line])));
-  engine.say('info depth 9 score cp 1 nodes 1 pv e7e5');  // the old search, before its best move
+  engine.say('info depth 9 score cp 1 nodes 1 pv e7e5'); // the old search, before its best move
   assert.equal(seen.filter(([k, l]) => k === 'e2e4' && l.includes('depth 9')).length, 0);
 });
 
@@ -69,7 +74,11 @@ test('an engine that ends rejects what waits for it', async (t) => {
   await t.test('the question is rejected', () => assert.rejects(asked, /exit status 1/));
   await t.test('the queued search is rejected', () => assert.rejects(queued.done, /exit status 1/));
   await t.test('a later search is rejected at once', () =>
-    assert.rejects(s.search({ priority: PRIORITY.move, position: 'position startpos', go: 'nodes 5' }).done, /exit status 1/));
+    assert.rejects(
+      s.search({ priority: PRIORITY.move, position: 'position startpos', go: 'nodes 5' }).done,
+      /exit status 1/,
+    ),
+  );
   await t.test('ready() is rejected', () => assert.rejects(s.ready(), /exit status 1/));
   await t.test('the page hears it once', () => assert.deepEqual(failures, ['the engine ended (exit status 1)']));
 });
@@ -97,7 +106,12 @@ test('a plain UCI client searches through the scheduler', async (t) => {
   await t.test('the best move comes back', () => assert.equal(r.best, 'e2e4'));
   await t.test('the score of its line', () => assert.deepEqual(r.score, { cp: 25 }));
   await t.test('its options go just before its search', () =>
-    assert.deepEqual(engine.sent.slice(0, 3), ['setoption name OwnAttack value 170', 'position startpos', 'go nodes 1000']));
+    assert.deepEqual(engine.sent.slice(0, 3), [
+      'setoption name OwnAttack value 170',
+      'position startpos',
+      'go nodes 1000',
+    ]),
+  );
   const running = searcher.search('position startpos', 'infinite');
   await tick();
   client.cancel();

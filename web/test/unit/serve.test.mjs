@@ -15,10 +15,12 @@ test('a folder named index.html gets an answer, and the next request too', async
   writeFileSync(join(root, 'a.txt'), 'a\n');
   const server = spawn(process.execPath, [serve, root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   t.after(() => server.kill());
-  const address = await new Promise((resolve) => server.stdout.on('data', (d) => {
-    const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(String(d));
-    if (m) resolve(m[1]);
-  }));
+  const address = await new Promise((resolve) =>
+    server.stdout.on('data', (d) => {
+      const m = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(String(d));
+      if (m) resolve(m[1]);
+    }),
+  );
   const first = await fetch(address);
   await t.test('the folder is not found', () => assert.equal(first.status, 404));
   const next = await fetch(`${address}a.txt`);

@@ -10,7 +10,10 @@ test('a position and a game come back from their fragment', () => {
   const table = [
     { fen: START_FEN },
     { fen: 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1' },
-    { pgn: '[Event "Cup & Plate #1"]\n[White "A + B"]\n\n1. e4 e5 2. Nf3 {a 50% = fine; move?} Nc6 (2... d6) *', ply: 3 },
+    {
+      pgn: '[Event "Cup & Plate #1"]\n[White "A + B"]\n\n1. e4 e5 2. Nf3 {a 50% = fine; move?} Nc6 (2... d6) *',
+      ply: 3,
+    },
     { pgn: '1. d4 *', ply: null },
   ];
   for (const shared of table) {

@@ -20,6 +20,9 @@ test('moves in words', () => {
 });
 
 test('a move announced', () => {
-  assert.equal(announceMove({ number: 12, color: 'b', san: 'Qxf7#', byName: 'Ostrel' }), '12… Ostrel: queen takes f7, checkmate.');
+  assert.equal(
+    announceMove({ number: 12, color: 'b', san: 'Qxf7#', byName: 'Ostrel' }),
+    '12… Ostrel: queen takes f7, checkmate.',
+  );
   assert.equal(announceMove({ number: 1, color: 'w', san: 'e4' }), '1. White: pawn e4.');
 });
