@@ -298,10 +298,13 @@ try {
   await phone.tap('#ed-clear');
   await phone.select('#ed-turn', 'w'); // the editor opened on the game's position, whoever was to move there
   const tapSquare = async (sq) => {
+    await phone.$eval('#editor-board', (e) => e.scrollIntoView({ block: 'nearest' }));
     const p = await squareAt(phone, 'editor-board', sq);
     await phone.touchscreen.tap(p.x, p.y);
   };
+  // A player scrolls to what they tap: a spare row may be off the screen.
   const tapTool = async (piece) => {
+    await phone.$eval(spare(piece), (e) => e.scrollIntoView({ block: 'nearest' }));
     const p = await centre(phone, spare(piece));
     await phone.touchscreen.tap(p.x, p.y);
   };
@@ -316,7 +319,8 @@ try {
   }
   await tapTool('trash');
   await tapSquare('h3');
-  // A finger drags a queen on from the spare row.
+  // A finger drags a queen on from the spare row, the row and the board in sight.
+  await phone.evaluate(() => window.scrollTo(0, 0));
   const from = await centre(phone, spare('q'));
   const to = await squareAt(phone, 'editor-board', 'd4');
   await phone.touchscreen.touchStart(from.x, from.y);

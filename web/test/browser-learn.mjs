@@ -1,7 +1,7 @@
 // The page in chromium: learning from the mistakes of a reviewed game, as a
 // player does it. 3...Nf6?? lets White mate at once; the player tries the
 // game's move again and a move that also loses (both refused), then finds
-// one that holds (3...Qe7, not the engine's own 3...g6); a second run
+// one that holds (3...g6, not the engine's own 3...Qe7); a second run
 // shows the better move and counts it missed; a game lost in Play offers
 // the player's side and refuses a winning move where a mate was there.
 // The same game's opening name stands over the move list, fetched once the
@@ -152,9 +152,9 @@ try {
   // A move typed in the move box that loses as fast: refused by the engine.
   await typeMove(page, 'a6');
   check(await judged(page, 'a6 is not good enough'), `3...a6 is refused by the engine (${await verdict(page)})`);
-  // Then a move that holds, though not the engine's first choice (3...g6): the engine judges it.
-  await boardMove(page, 'd8', 'e7');
-  check(await judged(page, 'Qe7 is good.'), `3...Qe7 is accepted by the engine (${await verdict(page)})`);
+  // Then a move that holds, though not the engine's first choice (3...Qe7): the engine judges it.
+  await boardMove(page, 'g7', 'g6');
+  check(await judged(page, 'g6 is good.'), `3...g6 is accepted by the engine (${await verdict(page)})`);
   check((await text(page, '#moves')) === movesBefore, 'the tries never enter the game');
   check(await page.$eval('#learn-show', (b) => b.hidden), 'once solved there is no best move to show');
   await page.click('#learn-next');
