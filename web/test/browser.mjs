@@ -1050,7 +1050,7 @@ async function noIsolation() {
   const chess = new Chess();
   const e4 = chess.moves({ verbose: true }).find((m) => m.san === 'e4');
   check(
-    ready && (await clickAndReply(page, chess, e4)),
+    ready && (await clickAndReply(page, chess, e4, 30000)),
     'no isolation headers: after the reload the engine replies to a move',
   );
   // With the network off, a reload as the user's (the debugging protocol's
@@ -1059,10 +1059,14 @@ async function noIsolation() {
   await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.evaluate(() => location.reload())]);
   const offline = await engineReady(page);
   const d4 = chess.moves({ verbose: true }).find((m) => m.san === 'd4');
+  const cached = await hosted();
   check(
-    offline && (await hosted()).isolated && (await clickAndReply(page, chess, d4)),
-    "offline: the page loads from the service worker's cache, with shared memory, and the engine replies",
+    offline && cached.isolated,
+    `offline: the page loads from the service worker's cache, with shared memory (${JSON.stringify(cached)})`,
   );
+  // The reply's time is the engine's, on a machine that may be busy: the
+  // check is that one comes, not how fast.
+  check(offline && (await clickAndReply(page, chess, d4, 30000)), 'offline: the engine replies to a move');
   await page.setOfflineMode(false);
   check(seen.length === 0, `no isolation headers: no console errors (${seen.join('; ')})`);
   seen.length = 0;
