@@ -6,7 +6,9 @@
 #      conversation over pipes (uci, isready, position, go depth with the
 #      Linux build's lines, go with a clock, isready and stop during go
 #      infinite, quit, end of input) works (web/test/node-uci.mjs);
-#   2. the page's logic under node (web/test/unit.mjs);
+#   2. the page's logic under node, with node's own test runner (node --test
+#      web/test/unit/: the game tree, clocks, rules, typed moves, PGN, the
+#      review, the scheduler and the controllers with a scripted engine);
 #   3. in a real browser: Debian's chromium, headless, driven by
 #      puppeteer-core against the local server (web/test/browser.mjs), and
 #      once with a browser that cannot start: it must fail at once and
@@ -143,6 +145,23 @@ failing_browser() {
   rm -rf "$dir"
 }
 
+# node_tests NODE NAME LOG FILES...: runs the node:test FILES under NODE into
+# LOG, shows what failed (with the assertion's report) and the counts, and
+# adds them to the totals as "NAME: N passed, M failed" (the leaves and the
+# tests that hold them, as node counts them).
+node_tests() {
+  local node=$1 name=$2 log=$3 counts
+  shift 3
+  timeout 180 "$node" --test "$@" >"$log" 2>&1
+  # Each failure with its report, without the stack.
+  awk '/^ *not ok/ { on = 1 } on && /^ *stack:/ { skip = 1 }
+    on && !skip && !/duration_ms:/ { print } /^ *\.\.\.$/ { on = skip = 0 }' "$log" | head -80
+  counts=$(awk '/^# pass/ { p = $3 } /^# fail/ { f = $3 } END { printf "%d passed, %d failed", p, f }' "$log")
+  echo "$name: $counts" >>"$log"
+  tail -1 "$log" | sed 's/^/   /'
+  add_summary "$log" "$name"
+}
+
 browser_tests() {
   local chromium=${CHROMIUM:-}
   [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
@@ -158,9 +177,6 @@ browser_tests() {
     skip_part "browser tests" "npm ci could not install the page's packages"
     return
   fi
-  # The page's logic under node: game tree, clock, PGN, typed moves.
-  node "$root/web/test/unit.mjs" 2>&1 | tee "$web_build/web-units.log"
-  add_summary "$web_build/web-units.log" "web units"
   if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
     fail "the page's build (web/build.mjs)"
     return
@@ -260,20 +276,18 @@ lowest_node_tests() {
   t=$(now)
   echo "== the node-only tests under Debian's node $("$node18" --version)"
   local name
-  for name in node-uci unit review package; do
+  for name in node-uci package; do
     local log="$web_build/node18-$name.log"
     case $name in
       node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
-      unit) timeout 120 "$node18" "$root/web/test/unit.mjs" >"$log" 2>&1 ;;
-      review) timeout 120 "$node18" "$root/web/test/$name.test.mjs" >"$log" 2>&1 ;;
       package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
     esac
     grep '^FAIL' "$log"
-    local summary_name=$name
-    [ "$name" = unit ] && summary_name="web units"
     tail -1 "$log" | sed 's/^/   node 18, /'
-    add_summary "$log" "$summary_name"
+    add_summary "$log" "$name"
   done
+  # The page's unit tests (node:test) under node 18's own runner.
+  node_tests "$node18" node18-test "$web_build/node18-test.log" "$root"/web/test/unit/*.test.mjs
   # The formatter and the linter run under the oldest node too.
   js_style_check "$node18"
   echo "   under node 18: $(since "$t")"
@@ -300,17 +314,14 @@ uci_match() {
 browser_tests
 
 # The levels in real games: the lowest loses to the piece-grabber, every level
-# keeps to its clock (web/test/levels-play.mjs); and the review's logic under node.
+# keeps to its clock (web/test/levels-play.mjs).
 timeout 300 node --no-experimental-fetch "$root/web/test/levels-play.mjs" "$loader" 2>&1 | tee "$web_build/levels-play.log"
 add_summary "$web_build/levels-play.log" levels-play
-for t in review; do
-  timeout 120 node "$root/web/test/$t.test.mjs" >"$web_build/$t.log" 2>&1
-  grep -v '^ok' "$web_build/$t.log"
-  add_summary "$web_build/$t.log" "$t"
-done
-timeout 120 node "$root/web/test/pgn.test.mjs" >"$web_build/pgn.log" 2>&1; grep -E -A8 '^not ok|^pgn:' "$web_build/pgn.log"; add_summary "$web_build/pgn.log" pgn
 
-# node:test: the scheduler, the play, analysis and review logic with a scripted engine, the game model, the server, the npm package's promises.
-OSTREL_WEB_BUILD="$web_build" timeout 180 node --test "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs" >"$web_build/node-test.log" 2>&1; grep -E '^not ok|^# (pass|fail)' "$web_build/node-test.log"; awk '/^# pass/ { p = $3 } /^# fail/ { f = $3 } END { printf "node-test: %d passed, %d failed\n", p, f }' "$web_build/node-test.log" >>"$web_build/node-test.log"; add_summary "$web_build/node-test.log" node-test
+# node:test: the page's logic (the game tree, clocks, rules, typed moves, PGN,
+# the review; the scheduler, the play, analysis and review logic with a
+# scripted engine; the game model, the server) and the npm package's promises.
+OSTREL_WEB_BUILD="$web_build" node_tests node node-test "$web_build/node-test.log" \
+  "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs"
 
 finish web

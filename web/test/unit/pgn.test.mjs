@@ -1,24 +1,12 @@
-// PGN in and out under node:test: what a round trip keeps, the games of a
-// file, the errors with where and what, and hostile text read in time.
-// Usage: node pgn.test.mjs   (ends with "pgn: N passed, M failed")
+// PGN in and out: the moves and side lines written with their numbers and
+// read back, what a round trip keeps, the games of a file, the errors with
+// where and what, and hostile text read in time.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { exportPgn, importPgn, listGames, PgnError } from '../src/pgn.js';
-
-let passed = 0,
-  failed = 0;
-function fact(name, fn) {
-  test(name, async () => {
-    try {
-      await fn();
-      passed++;
-    } catch (e) {
-      failed++;
-      throw e;
-    }
-  });
-}
-process.on('exit', () => console.log(`pgn: ${passed} passed, ${failed} failed`));
+import { GameTree, numberOf } from '../../src/game-tree.js';
+import { exportPgn, importPgn, listGames, PgnError } from '../../src/pgn.js';
+import { START_FEN } from '../../src/rules.js';
+import { playSans } from './play-sans.mjs';
 
 const errorOf = (text, index) => {
   try {
@@ -35,6 +23,81 @@ const roundTrip = (text) => {
 // The node reached by following SANs from the root, side lines included.
 const at = (tree, ...sans) =>
   sans.reduce((node, san) => node && tree.get(node.children.find((id) => tree.get(id).san === san)), tree.root);
+
+// --- The moves and side lines written, and read back ----------------------------------
+// Passes when text holds part, and shows the text when it does not.
+const contains = (text, part) => assert.ok(text.includes(part), `${JSON.stringify(part)} not in:\n${text}`);
+{
+  const tree = new GameTree(START_FEN);
+  playSans(tree, 0, ['e4', 'e5', 'Nf3', 'Nc6', 'Bb5']);
+  playSans(tree, 1, ['Nf6', 'Nc3'], false);
+  const text = exportPgn(tree, { White: 'You', Black: 'Ostrel "2"', Result: '*' });
+  test('a quote in a tag is escaped in the export', () => contains(text, '[Black "Ostrel \\"2\\""]'));
+  test('the moves and a side line are written', () => contains(text, '1. e4 e5 (1... Nf6 2. Nc3) 2. Nf3 Nc6 3. Bb5 *'));
+  const back = importPgn(text);
+  test('read back, the main line is the same', () =>
+    assert.deepEqual(
+      back.tree.line().map((n) => n.uci),
+      tree.line().map((n) => n.uci),
+    ));
+  test('read back, the tags are the same', () => assert.equal(back.headers.Black, 'Ostrel "2"'));
+}
+
+// After a side line the main line goes on with its move number, Black's
+// too: "1... e5" resumes the game after "(1. d4 d5)".
+for (const [main, sides, want] of [
+  [['e4', 'e5', 'Nf3'], [[0, ['d4', 'd5']]], '1. e4 (1. d4 d5) 1... e5 2. Nf3 *'],
+  [['e4', 'e5', 'Nf3', 'Nc6'], [[2, ['f4', 'exf4']]], '1. e4 e5 2. Nf3 (2. f4 exf4) 2... Nc6 *'],
+  [
+    ['e4', 'e5', 'Nf3'],
+    [
+      [1, ['c5']],
+      [1, ['e6']],
+    ],
+    '1. e4 e5 (1... c5) (1... e6) 2. Nf3 *',
+  ],
+  [['d4', 'd5'], [[0, ['e4', 'e5', 'Nf3']]], '1. d4 (1. e4 e5 2. Nf3) 1... d5 *'],
+])
+  test(`side lines numbered as written: ${want}`, () => {
+    const tree = new GameTree(START_FEN);
+    playSans(tree, 0, main);
+    for (const [at, sans] of sides) playSans(tree, at, sans, false);
+    assert.equal(exportPgn(tree, { Result: '*' }).trim().split('\n').pop(), want);
+  });
+
+test('a set-up position, comments, glyphs and side lines are read or skipped', async (t) => {
+  const read = importPgn(
+    `[Event "x"]\n[FEN "4k3/8/8/8/8/8/8/R3K3 w Q - 0 30"]\n\n30. O-O-O {castles} Kf7 $1 (30... Ke7 31. Rd2) 31. Kb1!? 1-0`,
+  );
+  await t.test('the main line', () =>
+    assert.deepEqual(
+      read.tree
+        .line()
+        .slice(1)
+        .map((n) => n.san),
+      ['O-O-O', 'Kf7', 'Kb1'],
+    ),
+  );
+  await t.test('the result', () => assert.equal(read.headers.Result, '1-0'));
+  await t.test('the move number from the FEN', () => assert.equal(numberOf(read.last), '31.'));
+});
+
+test('a broken PGN says where', () =>
+  assert.equal(
+    errorOf('[Event "x"]\n\n1. e4 e5\n2. Nf3 Nxe9 3. Bb5'),
+    'line 4, column 8: "Nxe9" is not a legal move for Black at move 2',
+  ));
+
+test('lines are kept within 80 characters', () => {
+  const long = new GameTree(START_FEN);
+  playSans(long, 0, Array(20).fill(['Nf3', 'Nf6', 'Ng1', 'Ng8']).flat().slice(0, 60));
+  assert.deepEqual(
+    exportPgn(long, {})
+      .split('\n')
+      .filter((l) => l.length > 80),
+    [],
+  );
+});
 
 // --- What a round trip keeps ---------------------------------------------------------
 const annotated = `[Event "Annotated"]
@@ -70,8 +133,8 @@ const kept = [
     ' e4 e5 Nf3 Nc6 d4 exd4 Nxd4',
   ],
 ];
-for (const [name, get, want] of kept) fact(`round trip keeps ${name}`, () => assert.equal(get(), want));
-fact('a second export is the first one', () => {
+for (const [name, get, want] of kept) test(`round trip keeps ${name}`, () => assert.equal(get(), want));
+test('a second export is the first one', () => {
   const once = importPgn(annotated);
   const text = exportPgn(once.tree, once.headers);
   const twice = importPgn(text);
@@ -82,44 +145,39 @@ fact('a second export is the first one', () => {
 {
   const read = importPgn('[Event "Two\nlines"]\n[Black "Ostrel \\"2\\""]\n\n1. e4 *');
   const text = exportPgn(read.tree, read.headers);
-  fact('a tag value with a line break is written on one line', () =>
+  test('a tag value with a line break is written on one line', () =>
     assert.equal(
       text.split('\n').find((l) => l.startsWith('[Event')),
       '[Event "Two lines"]',
-    ),
-  );
-  fact('a quote in a tag value is escaped', () =>
+    ));
+  test('a quote in a tag value is escaped', () =>
     assert.equal(
       text.split('\n').find((l) => l.startsWith('[Black')),
       '[Black "Ostrel \\"2\\""]',
-    ),
-  );
+    ));
 }
 
 // --- A file of several games ---------------------------------------------------------------
 {
   const file =
     '[White "A"]\n[Black "B"]\n\n1. e4 e5 1-0\n\n[White "C"]\n\n1. d4 *\n\n[White "D"]\n\n1. c4 c5 2. Nc3 0-1\n';
-  fact('every game of a file is listed with its tags', () =>
+  test('every game of a file is listed with its tags', () =>
     assert.deepEqual(
       listGames(file).map((g) => g.headers.White),
       ['A', 'C', 'D'],
-    ),
-  );
-  fact('any game of the file can be read', () =>
+    ));
+  test('any game of the file can be read', () =>
     assert.equal(
       importPgn(file, 2)
         .tree.line()
         .map((n) => n.san)
         .join(' '),
       ' c4 c5 Nc3',
-    ),
-  );
-  fact('the games are listed with the game read', () => assert.equal(importPgn(file, 1).games.length, 3));
-  fact('games without tags are split at their results', () =>
-    assert.equal(listGames('1. e4 1-0 1. d4 0-1 1. c4 *').length, 3),
-  );
-  fact('text that cannot be read lists no game', () => assert.deepEqual(listGames('1. e4 { open'), []));
+    ));
+  test('the games are listed with the game read', () => assert.equal(importPgn(file, 1).games.length, 3));
+  test('games without tags are split at their results', () =>
+    assert.equal(listGames('1. e4 1-0 1. d4 0-1 1. c4 *').length, 3));
+  test('text that cannot be read lists no game', () => assert.deepEqual(listGames('1. e4 { open'), []));
 }
 
 // --- Errors say where and what ---------------------------------------------------------------
@@ -175,8 +233,8 @@ const errors = [
   ],
 ];
 for (const [name, text, want] of errors)
-  fact(`an error says where and what: ${name}`, () => assert.equal(errorOf(text), want));
-fact('a mate with its right result is accepted', () => assert.equal(errorOf('1. f3 e5 2. g4 Qh4# 0-1'), null));
+  test(`an error says where and what: ${name}`, () => assert.equal(errorOf(text), want));
+test('a mate with its right result is accepted', () => assert.equal(errorOf('1. f3 e5 2. g4 Qh4# 0-1'), null));
 
 // --- Hostile text, 1 MB each, read in time ------------------------------------------------------
 // The old reader took 1.4 s on 40,000 characters of an unclosed comment,
@@ -197,7 +255,7 @@ const hostile = [
   ['tiny games', fill('[E "x"] *\n')],
 ];
 for (const [name, text] of hostile)
-  fact(`a megabyte of ${name} is read or refused within 5 s`, () => {
+  test(`a megabyte of ${name} is read or refused within 5 s`, () => {
     const start = performance.now();
     try {
       importPgn(text);
