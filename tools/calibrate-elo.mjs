@@ -26,6 +26,7 @@ import { Worker, isMainThread, parentPort, workerData } from 'node:worker_thread
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { grabMove, makeRng } from '../web/test/grabber.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', 'web', 'package.json'));
@@ -63,40 +64,8 @@ const OPENINGS = [
   'd2d4 g8f6 g1f3 d7d5 e2e3 e7e6',
 ];
 
-const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
-
-// A deterministic generator for the greedy player's random moves.
-function makeRng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 function uciOf(m) {
   return m.from + m.to + (m.promotion ?? '');
-}
-
-// The capture of the most valuable piece (the cheapest capturer among
-// equals), else any legal move at random. The king is the most valuable
-// piece of all: a mate in one, when there is one, comes first.
-function greedyMove(chess, rng) {
-  const moves = chess.moves({ verbose: true });
-  const mate = moves.find((m) => m.san.endsWith('#'));
-  if (mate) return uciOf(mate);
-  const captures = moves.filter((m) => m.captured);
-  if (captures.length > 0) {
-    const best = Math.max(...captures.map((m) => VALUE[m.captured]));
-    const top = captures.filter((m) => VALUE[m.captured] === best);
-    const cheapest = Math.min(...top.map((m) => VALUE[m.piece]));
-    const pick = top.filter((m) => VALUE[m.piece] === cheapest);
-    return uciOf(pick[Math.floor(rng() * pick.length)]);
-  }
-  return uciOf(moves[Math.floor(rng() * moves.length)]);
 }
 
 class UciEngine {
@@ -164,7 +133,7 @@ class GreedyPlayer {
   async start() {}
   async newGame() {}
   async move(moves, clock, chess) {
-    return greedyMove(chess, this.rng);
+    return grabMove(chess.moves({ verbose: true }), this.rng);
   }
   quit() {}
 }

@@ -5,45 +5,29 @@
 // analysis and the review of the game.
 // node web/test/browser-960.mjs <site> <chromium> [<folder for screenshots>]
 // Prints "ok ..." or "FAIL ..." per check and "chess960: N passed, M failed".
-import { join, resolve } from 'node:path';
-import { check, summary, tally } from './checks.mjs';
-import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { join } from 'node:path';
+import { check } from './checks.mjs';
+import {
+  atEachSize,
+  clickSquare,
+  importPgn,
+  moveCount,
+  openPage,
+  pageCheck,
+  sans,
+  servedArgs,
+  text,
+  waitFor,
+} from './page-session.mjs';
 import { chess960Fen, sanMove } from '../src/rules.js';
 
-const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null;
-const server = await serveSite(resolve(siteArg));
+const { chromium, shots, server } = await servedArgs();
 
 // Start 195: BQNRKNRB. Each side's castling is barred by one knight only
 // (c1 for the long one, f1 for the short one).
 const NUMBER = 195;
 const START = 'bqnrknrb/pppppppp/8/8/8/8/PPPPPPPP/BQNRKNRB w KQkq - 0 1';
 
-async function clickSquare(page, sq) {
-  const { x, y } = await page.evaluate((s) => {
-    const board = document.getElementById('board');
-    const r = board.querySelector('cg-board').getBoundingClientRect();
-    const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97,
-      rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file,
-      fy = black ? rank : 7 - rank;
-    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
-  }, sq);
-  await page.mouse.click(x, y);
-}
-const moveCount = (page) => page.$$eval('#moves .move[data-node]', (l) => l.length);
-const sans = (page) =>
-  page.$$eval('#moves .move[data-node]', (l) =>
-    l.map((m) =>
-      [...m.childNodes]
-        .filter((n) => !n.classList?.contains('think'))
-        .map((n) => n.textContent)
-        .join('')
-        .replace(/[?!]+$/, '')
-        .trim(),
-    ),
-  );
 const pgnText = (page) => page.$eval('#pgn', (t) => t.value);
 // Where the king and the rooks of a side stand, from the pieces on the board.
 const pieceSquares = (page, color, role) =>
@@ -82,16 +66,8 @@ async function play(page, from, to) {
   );
 }
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
-  const page = await chrome.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(
-    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts',
-  );
+await pageCheck('chess960', 'the Chess960 check', { chromium, server }, async (chrome) => {
+  const page = await openPage(chrome, server.origin);
 
   // --- A numbered start -------------------------------------------------------------
   await page.select('#side', 'w');
@@ -99,17 +75,11 @@ try {
   await page.select('#start-from', 'chess960');
   check(!(await page.$eval('#start-960', (i) => i.hidden)), 'choosing Chess960 shows the number box');
   if (shots) {
-    for (const [w, h] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width: w, height: h });
+    await atEachSize(page, async (w, h) => {
       const form = await page.$('#start-960');
       await form.evaluate((e) => e.closest('fieldset').scrollIntoView({ block: 'center' }));
       await page.screenshot({ path: join(shots, `chess960-form-${w}x${h}.png`) });
-    }
-    await page.setViewport({ width: 1280, height: 800 });
+    });
   }
   await page.type('#start-960', '960');
   await page.click('#new-game');
@@ -152,16 +122,10 @@ try {
   })();
   check(legal === null, `every move of the game, the engine's included, is legal Chess960 (${legal ?? 'all'})`);
   if (shots) {
-    for (const [w, h] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width: w, height: h });
+    await atEachSize(page, async (w, h) => {
       await new Promise((r) => setTimeout(r, 300));
       await page.screenshot({ path: join(shots, `chess960-${w}x${h}.png`) });
-    }
-    await page.setViewport({ width: 1280, height: 800 });
+    });
   }
 
   // --- The PGN read back --------------------------------------------------------------
@@ -229,11 +193,4 @@ try {
     number >= 0 && number <= 959 && fenTag === chess960Fen(number),
     `an empty number box starts a random one (${number}: ${fenTag})`,
   );
-} catch (e) {
-  check(false, `the Chess960 check stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('chess960');
-process.exit(tally.failed > 0 ? 1 : 0);
+});

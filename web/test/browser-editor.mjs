@@ -3,30 +3,24 @@
 // while the engine thinks.
 // node web/test/browser-editor.mjs <site> <chromium> [<screenshot folder>]
 // Prints "ok ..." or "FAIL ..." per check and "editor: N passed, M failed".
-import { join, resolve } from 'node:path';
-import { check, summary, tally } from './checks.mjs';
-import { launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { join } from 'node:path';
+import { check } from './checks.mjs';
+import {
+  atEachSize,
+  clickSquare,
+  engineReady,
+  moveCount,
+  openPage,
+  pageCheck,
+  sans,
+  servedArgs,
+  squareAt,
+  text,
+  waitFor,
+} from './page-session.mjs';
 
-const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null;
-const server = await serveSite(resolve(siteArg));
+const { chromium, shots, server } = await servedArgs();
 
-// The centre of a square of a board (#board or #editor-board), as it is turned.
-const squareAt = (page, board, sq) =>
-  page.evaluate(
-    (id, s) => {
-      const el = document.getElementById(id);
-      const r = el.querySelector('cg-board').getBoundingClientRect();
-      const black = el.classList.contains('orientation-black');
-      const file = s.charCodeAt(0) - 97,
-        rank = Number(s[1]) - 1;
-      const fx = black ? 7 - file : file,
-        fy = black ? rank : 7 - rank;
-      return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
-    },
-    board,
-    sq,
-  );
 const centre = (page, sel) =>
   page.$eval(sel, (e) => {
     const r = e.getBoundingClientRect();
@@ -38,15 +32,9 @@ async function drag(page, from, to) {
   await page.mouse.move(to.x, to.y, { steps: 6 });
   await page.mouse.up();
 }
-const click = async (page, board, sq, button = 'left') => {
-  const p = await squareAt(page, board, sq);
-  await page.mouse.click(p.x, p.y, { button });
-};
 const spare = (piece) => `.spare-tool[data-tool="${piece}"]`;
 const edFen = (page) => page.$eval('#ed-fen', (i) => i.value);
 const settle = () => new Promise((r) => setTimeout(r, 150));
-const moveCount = (page) => page.$$eval('#moves .move[data-node]', (l) => l.length);
-const sans = (page) => page.$$eval('#moves .move[data-node]', (l) => l.map((e) => e.textContent.trim()));
 // The board marks a premove's squares on its next frame; squares no longer
 // marked are hidden, kept for reuse.
 const premoveShown = async (page) => {
@@ -55,16 +43,8 @@ const premoveShown = async (page) => {
 };
 const status = (page) => text(page, '#status');
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
-  const page = await chrome.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(
-    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts',
-  );
+await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome) => {
+  const page = await openPage(chrome, server.origin);
 
   // --- K+Q against K, built by drag and by click --------------------------------------
   await page.click('#mode-editor');
@@ -75,22 +55,22 @@ try {
   );
   await page.click('#ed-clear');
   check((await edFen(page)) === '8/8/8/8/8/8/8/8 w - - 0 1', 'Clear board empties it, no rights left');
-  await drag(page, await centre(page, spare('K')), await squareAt(page, 'editor-board', 'e1'));
-  await drag(page, await centre(page, spare('k')), await squareAt(page, 'editor-board', 'e8'));
+  await drag(page, await centre(page, spare('K')), await squareAt(page, 'e1', 'editor-board'));
+  await drag(page, await centre(page, spare('k')), await squareAt(page, 'e8', 'editor-board'));
   await settle();
   check(
     (await edFen(page)) === '4k3/8/8/8/8/8/8/4K3 w - - 0 1',
     `the kings dragged on from the spare rows (${await edFen(page)})`,
   );
   await page.click(spare('Q'));
-  await click(page, 'editor-board', 'd1');
-  await click(page, 'editor-board', 'a5');
-  await click(page, 'editor-board', 'a5'); // the same piece again: taken off
+  await clickSquare(page, 'd1', 'editor-board');
+  await clickSquare(page, 'a5', 'editor-board');
+  await clickSquare(page, 'a5', 'editor-board'); // the same piece again: taken off
   await page.click(spare('R'));
-  await click(page, 'editor-board', 'h1');
-  await click(page, 'editor-board', 'a1');
+  await clickSquare(page, 'h1', 'editor-board');
+  await clickSquare(page, 'a1', 'editor-board');
   await page.click(spare('trash'));
-  await click(page, 'editor-board', 'a1');
+  await clickSquare(page, 'a1', 'editor-board');
   await settle();
   check(
     (await edFen(page)) === '4k3/8/8/8/8/8/8/3QK2R w K - 0 1',
@@ -108,8 +88,8 @@ try {
   );
   // With the pointer, pieces move freely; off the board they go.
   await page.click(spare('pointer'));
-  await drag(page, await squareAt(page, 'editor-board', 'h1'), { x: 5, y: 5 });
-  await drag(page, await squareAt(page, 'editor-board', 'd1'), await squareAt(page, 'editor-board', 'd4'));
+  await drag(page, await squareAt(page, 'h1', 'editor-board'), { x: 5, y: 5 });
+  await drag(page, await squareAt(page, 'd1', 'editor-board'), await squareAt(page, 'd4', 'editor-board'));
   await settle();
   check(
     (await edFen(page)) === '4k3/8/8/8/3Q4/8/8/4K3 b - - 0 1',
@@ -135,16 +115,10 @@ try {
     `the editor and its position are kept across a reload (${await edFen(page)})`,
   );
   if (shots) {
-    for (const [w, h] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width: w, height: h });
+    await atEachSize(page, async (w, h) => {
       await new Promise((r) => setTimeout(r, 300));
       await page.screenshot({ path: join(shots, `editor-${w}x${h}.png`), fullPage: true });
-    }
-    await page.setViewport({ width: 1280, height: 800 });
+    });
     await new Promise((r) => setTimeout(r, 300));
   }
 
@@ -212,8 +186,8 @@ try {
     playing && pgn.includes('[FEN "4k3/8/8/8/8/8/8/3QK3 w - - 0 1"]'),
     'Play from here starts a game from the edited position',
   );
-  await click(page, 'board', 'd1');
-  await click(page, 'board', 'd6');
+  await clickSquare(page, 'd1');
+  await clickSquare(page, 'd6');
   check(
     (await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000)) &&
       (await sans(page))[0] === 'Qd6',
@@ -225,11 +199,11 @@ try {
   await page.select('#start-from', 'start');
   await page.click('#new-game');
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
-  await click(page, 'board', 'e2');
-  await click(page, 'board', 'e4');
+  await clickSquare(page, 'e2');
+  await clickSquare(page, 'e4');
   await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
-  await click(page, 'board', 'g1');
-  await click(page, 'board', 'f3');
+  await clickSquare(page, 'g1');
+  await clickSquare(page, 'f3');
   const marked = await premoveShown(page);
   const thinking = (await moveCount(page)) === 1;
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 3, null, 15000);
@@ -240,15 +214,15 @@ try {
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   // One cancelled by a click on an empty square, one by a right-click: neither is played.
   for (const [how, cancel] of [
-    ['a click elsewhere', () => click(page, 'board', 'h5')],
-    ['a right-click', () => click(page, 'board', 'a4', 'right')],
+    ['a click elsewhere', () => clickSquare(page, 'h5')],
+    ['a right-click', () => clickSquare(page, 'a4', 'board', 'right')],
   ]) {
     const count = await moveCount(page);
-    await click(page, 'board', 'd2');
-    await click(page, 'board', 'd3');
+    await clickSquare(page, 'd2');
+    await clickSquare(page, 'd3');
     await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
-    await click(page, 'board', 'f1');
-    await click(page, 'board', 'e2');
+    await clickSquare(page, 'f1');
+    await clickSquare(page, 'e2');
     const set = await premoveShown(page);
     await cancel();
     const gone = (await premoveShown(page)) === 0;
@@ -266,11 +240,11 @@ try {
   await page.click('#premoves');
   await page.click('#mode-play');
   const before = await moveCount(page);
-  await click(page, 'board', 'b1');
-  await click(page, 'board', 'c3');
+  await clickSquare(page, 'b1');
+  await clickSquare(page, 'c3');
   await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
-  await click(page, 'board', 'f1');
-  await click(page, 'board', 'c4');
+  await clickSquare(page, 'f1');
+  await clickSquare(page, 'c4');
   const none = await premoveShown(page);
   await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n + 2, before, 15000);
   await new Promise((r) => setTimeout(r, 500));
@@ -282,24 +256,24 @@ try {
     await page.click('#mode-settings');
     await page.click('#premoves');
     await page.click('#mode-play');
-    await click(page, 'board', 'a2');
-    await click(page, 'board', 'a3');
+    await clickSquare(page, 'a2');
+    await clickSquare(page, 'a3');
     await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
-    await click(page, 'board', 'f1');
-    await click(page, 'board', 'c4');
+    await clickSquare(page, 'f1');
+    await clickSquare(page, 'c4');
     await page.screenshot({ path: join(shots, 'premove-1280x800.png') });
   }
   // --- On a phone: taps put pieces on and take them off ------------------------------------
   const phone = await chrome.browser.newPage();
   await phone.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
   await phone.goto(`${server.origin}/`, { waitUntil: 'load' });
-  await waitFor(phone, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
+  await engineReady(phone);
   await phone.tap('#mode-editor');
   await phone.tap('#ed-clear');
   await phone.select('#ed-turn', 'w'); // the editor opened on the game's position, whoever was to move there
   const tapSquare = async (sq) => {
     await phone.$eval('#editor-board', (e) => e.scrollIntoView({ block: 'nearest' }));
-    const p = await squareAt(phone, 'editor-board', sq);
+    const p = await squareAt(phone, sq, 'editor-board');
     await phone.touchscreen.tap(p.x, p.y);
   };
   // A player scrolls to what they tap: a spare row may be off the screen.
@@ -322,7 +296,7 @@ try {
   // A finger drags a queen on from the spare row, the row and the board in sight.
   await phone.evaluate(() => window.scrollTo(0, 0));
   const from = await centre(phone, spare('q'));
-  const to = await squareAt(phone, 'editor-board', 'd4');
+  const to = await squareAt(phone, 'd4', 'editor-board');
   await phone.touchscreen.touchStart(from.x, from.y);
   for (let i = 1; i <= 6; i++)
     await phone.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 6, from.y + ((to.y - from.y) * i) / 6);
@@ -334,11 +308,4 @@ try {
     `taps put pieces on, the bin takes one off, a finger drags one on (${tapped})`,
   );
   await phone.close();
-} catch (e) {
-  check(false, `the editor test stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('editor');
-process.exit(tally.failed === 0 ? 0 : 1);
+});

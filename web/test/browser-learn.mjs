@@ -8,30 +8,25 @@
 // engine is ready.
 // node web/test/browser-learn.mjs <site> <chromium> [<screenshot folder>]
 // Prints "ok ..." or "FAIL ..." per check and "learn: N passed, M failed".
-import { join, resolve } from 'node:path';
-import { check, summary, tally } from './checks.mjs';
-import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { join } from 'node:path';
+import { check } from './checks.mjs';
+import {
+  atEachSize,
+  clickSquare,
+  importPgn,
+  moveCount,
+  openPage,
+  pageCheck,
+  servedArgs,
+  text,
+  waitFor,
+} from './page-session.mjs';
 
-const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null;
-const server = await serveSite(resolve(siteArg));
+const { chromium, shots, server } = await servedArgs();
 
 const GAME = '[White "Ann"]\n[Black "Bob"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0';
 const BEFORE_NF6 = 'r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3';
 
-async function clickSquare(page, sq) {
-  const { x, y } = await page.evaluate((s) => {
-    const board = document.getElementById('board');
-    const r = board.querySelector('cg-board').getBoundingClientRect();
-    const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97,
-      rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file,
-      fy = black ? rank : 7 - rank;
-    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
-  }, sq);
-  await page.mouse.click(x, y);
-}
 const boardMove = async (page, from, to) => {
   await clickSquare(page, from);
   await clickSquare(page, to);
@@ -56,17 +51,10 @@ const piecesOn = (page) => page.$$eval('#board cg-board piece', (l) => l.length)
 const greenArrows = (page) =>
   page.$$eval('svg.cg-shapes line', (l) => l.filter((e) => /15781B/i.test(e.getAttribute('stroke'))).length);
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
-  const page = await chrome.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
+await pageCheck('learn', 'the learn test', { chromium, server }, async (chrome) => {
   const asked = [];
-  page.on('request', (r) => r.url().startsWith(server.origin) && asked.push(new URL(r.url()).pathname));
-  await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  check(
-    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts',
+  const page = await openPage(chrome, server.origin, (p) =>
+    p.on('request', (r) => r.url().startsWith(server.origin) && asked.push(new URL(r.url()).pathname)),
   );
   check(await importPgn(page, GAME), 'the game with the blunder 3...Nf6?? is imported');
 
@@ -135,19 +123,13 @@ try {
   check(await judged(page, 'Nf6 is the move played'), `the game's move is refused (${await verdict(page)})`);
   check((await piecesOn(page)) === 32, 'and taken back from the board');
   if (shots) {
-    for (const [w, h] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width: w, height: h });
+    await atEachSize(page, async (w, h) => {
       check(
         await waitFor(page, () => document.documentElement.scrollWidth <= innerWidth, null, 3000),
         `at ${w}x${h} the page does not scroll sideways during the exercise`,
       );
       await page.screenshot({ path: join(shots, `learn-try-again-${w}x${h}.png`), fullPage: true });
-    }
-    await page.setViewport({ width: 1280, height: 800 });
+    });
   }
   // A move typed in the move box that loses as fast: refused by the engine.
   await typeMove(page, 'a6');
@@ -220,13 +202,6 @@ try {
   );
   await boardMove(page, 'd1', 'd8');
   check(await judged(page, 'Qxd8# is good'), `and 1.Qxd8# is accepted (${await verdict(page)})`);
-  check((await page.$$eval('#moves .move[data-node]', (l) => l.length)) === 2, 'the finished game keeps its two moves');
+  check((await moveCount(page)) === 2, 'the finished game keeps its two moves');
   await page.click('#learn-stop');
-} catch (e) {
-  check(false, `the learn test stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('learn');
-process.exit(tally.failed === 0 ? 0 : 1);
+});

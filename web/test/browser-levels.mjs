@@ -5,40 +5,31 @@
 // level; screenshots of the choice at three sizes.
 // node web/test/browser-levels.mjs <site> <chromium> [<screenshot folder>]
 // Prints "ok ..." or "FAIL ..." per check and "levels: N passed, M failed".
-import { join, resolve } from 'node:path';
-import { check, summary, tally } from './checks.mjs';
-import { launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { join } from 'node:path';
+import { check } from './checks.mjs';
+import { atEachSize, engineReady, moveCount, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
 
-const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null;
-const server = await serveSite(resolve(siteArg));
+const { chromium, shots, server } = await servedArgs();
 const { origin } = server;
 
-const engineReady = (page) =>
-  waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000);
-const movesListed = (page) => page.$$eval('#moves .move[data-node]', (m) => m.length);
 async function typeMove(page, san) {
   await page.$eval('#move-input', (i) => (i.value = ''));
   await page.type('#move-input', san);
   await page.keyboard.press('Enter');
 }
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
-  const page = await chrome.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
+await pageCheck('levels', 'the levels check', { chromium, server }, async (chrome) => {
   // The lines the page writes to the engine's input, as they go.
-  await page.evaluateOnNewDocument(() => {
-    window.engineInput = [];
-    const encode = TextEncoder.prototype.encode;
-    TextEncoder.prototype.encode = function (s) {
-      if (typeof s === 'string' && s.endsWith('\n')) window.engineInput.push(s.slice(0, -1));
-      return encode.call(this, s);
-    };
-  });
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
-  check(await engineReady(page), 'the engine starts');
+  const page = await openPage(chrome, origin, (p) =>
+    p.evaluateOnNewDocument(() => {
+      window.engineInput = [];
+      const encode = TextEncoder.prototype.encode;
+      TextEncoder.prototype.encode = function (s) {
+        if (typeof s === 'string' && s.endsWith('\n')) window.engineInput.push(s.slice(0, -1));
+        return encode.call(this, s);
+      };
+    }),
+  );
   await page.click('#mode-play');
 
   // --- The choice --------------------------------------------------------------------
@@ -88,18 +79,12 @@ try {
   check(pgn.includes('[Black "Ostrel level 1"]'), 'the PGN names the level');
   if (shots) {
     await page.$eval('#level', (s) => (s.closest('fieldset').querySelector('details').open = true));
-    for (const [width, height] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width, height });
+    await atEachSize(page, async (width, height) => {
       await page.$eval('#level', (s) => s.closest('.pickers').scrollIntoView({ block: 'start' }));
       const file = join(shots, `page-levels-${width}x${height}.png`);
       await page.screenshot({ path: file });
       console.log(`      screenshot: ${file}`);
-    }
-    await page.setViewport({ width: 1280, height: 800 });
+    });
   }
 
   // --- A level saved by the earlier page -----------------------------------------------
@@ -118,7 +103,7 @@ try {
   await page.goto(`${origin}/`, { waitUntil: 'load' });
   check(await engineReady(page), 'the engine starts again');
   check((await page.$eval('#level', (s) => s.value)) === '5', 'the earlier level 4 is now level 5 (Club), the nearest');
-  const before = await movesListed(page);
+  const before = await moveCount(page);
   await page.evaluate(() => (window.engineInput.length = 0));
   await typeMove(page, 'd4');
   const goesOn = await waitFor(
@@ -132,11 +117,4 @@ try {
     goesOn && again.some((l) => l.startsWith('go ')) && !again.some((l) => l.startsWith('setoption name UCI_')),
     'the game saved at the earlier full strength goes on at full strength, no limit sent',
   );
-} catch (e) {
-  check(false, `the levels check stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('levels');
-process.exit(tally.failed === 0 ? 0 : 1);
+});

@@ -1,14 +1,11 @@
 // The page in chromium: the faults of the scheduler's issue, each as the
 // player met it. node web/test/browser-page3.mjs <site> <chromium>
 // Prints "ok ..." or "FAIL ..." per check and "page3: N passed, M failed".
-import { resolve } from 'node:path';
 import { Chess } from 'chess.js';
-import { check, summary, tally } from './checks.mjs';
-import { arrows, importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { check } from './checks.mjs';
+import { arrows, importPgn, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
 
-const [siteArg, chromium] = process.argv.slice(2);
-const site = resolve(siteArg);
-const server = await serveSite(site);
+const { chromium, server } = await servedArgs();
 const { origin } = server;
 
 const OPERA =
@@ -16,17 +13,9 @@ const OPERA =
   '5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7 ' +
   '14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0';
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
+await pageCheck('page3', 'the page test', { chromium, server }, async (chrome) => {
   const { browser } = chrome;
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
-  check(
-    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts',
-  );
+  const page = await openPage(chrome, origin);
 
   // Fault 1: a second game of the same length replaces the first in the list.
   await importPgn(page, '1. e4 e5 *');
@@ -154,11 +143,4 @@ try {
     `a broken engine loader: the page says so (${await text(bad, '#notice')})`,
   );
   await broken.close();
-} catch (e) {
-  check(false, `the page test stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('page3');
-process.exit(tally.failed === 0 ? 0 : 1);
+});

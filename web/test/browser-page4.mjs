@@ -3,15 +3,12 @@
 // the engine's tuning under Advanced.
 // node web/test/browser-page4.mjs <site> <chromium>
 // Prints "ok ..." or "FAIL ..." per check and "page4: N passed, M failed".
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { Chess } from 'chess.js';
-import { check, summary, tally } from './checks.mjs';
-import { importPgn, launchChromium, serveSite, text, waitFor } from './page-session.mjs';
+import { check } from './checks.mjs';
+import { atEachSize, clickSquare, importPgn, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
 
-const [siteArg, chromium, shotsArg] = process.argv.slice(2);
-const shots = shotsArg ? resolve(shotsArg) : null; // where the screenshots go, when given
-const site = resolve(siteArg);
-const server = await serveSite(site);
+const { chromium, shots, server } = await servedArgs();
 const { origin } = server;
 
 const lines = (page) => page.$$eval('#an-lines .engine-line', (l) => l.map((e) => e.textContent.trim()));
@@ -23,20 +20,6 @@ const sanOf = (line) =>
     .slice(1)
     .filter((w) => !/^\d+(\.|…)$/.test(w));
 const fenShown = (page) => page.$eval('#fen-input', (i) => i.value);
-
-async function clickSquare(page, sq) {
-  const { x, y } = await page.evaluate((s) => {
-    const board = document.getElementById('board');
-    const r = board.querySelector('cg-board').getBoundingClientRect();
-    const black = board.classList.contains('orientation-black');
-    const file = s.charCodeAt(0) - 97,
-      rank = Number(s[1]) - 1;
-    const fx = black ? 7 - file : file,
-      fy = black ? rank : 7 - rank;
-    return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
-  }, sq);
-  await page.mouse.click(x, y);
-}
 async function setFen(page, fen) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
@@ -50,18 +33,10 @@ const setting = async (page, id, value) => {
   } else await page.select(`#${id}`, value);
 };
 
-let chrome;
-try {
-  chrome = await launchChromium(chromium);
+await pageCheck('page4', 'the page test', { chromium, server }, async (chrome) => {
   const { browser } = chrome;
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  const started = Date.now();
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
-  check(
-    await waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, 30000),
-    'the engine starts',
-  );
+  let started;
+  const page = await openPage(chrome, origin, () => (started = Date.now()));
   console.log(`      the engine ready ${Date.now() - started} ms after the page was asked for (a first visit)`);
 
   // --- Several lines ---------------------------------------------------------------
@@ -337,17 +312,11 @@ try {
     await importPgn(page, '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *');
     await page.select('#an-lines-count', '3');
     await waitFor(page, () => document.querySelectorAll('#an-lines .engine-line').length === 3, null, 15000);
-    for (const [w, h] of [
-      [1280, 800],
-      [390, 844],
-      [844, 390],
-    ]) {
-      await page.setViewport({ width: w, height: h });
+    await atEachSize(page, async (w, h) => {
       await new Promise((r) => setTimeout(r, 400));
       await page.screenshot({ path: join(shots, `page4-dark-lines-${w}x${h}.png`), fullPage: true });
-    }
+    });
     await setting(page, 'page-theme', 'system');
-    await page.setViewport({ width: 1280, height: 800 });
   }
   // --- Accessible play ---------------------------------------------------------------
   await page.click('#mode-play');
@@ -406,11 +375,4 @@ try {
   );
   const stops = await page.$$eval('#moves [data-node]', (l) => l.filter((e) => e.tabIndex === 0).length);
   check(stops === 1, `the list is one Tab stop (${stops})`);
-} catch (e) {
-  check(false, `the page test stopped: ${e.message}`);
-} finally {
-  await chrome?.close();
-  server.close();
-}
-summary('page4');
-process.exit(tally.failed === 0 ? 0 : 1);
+});

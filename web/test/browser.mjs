@@ -15,14 +15,12 @@
 // Clock checks move the page's time source on (ostrelTimeShift) instead of
 // waiting minutes. Prints "ok ..." or "FAIL ..." per check and
 // "browser: N passed, M failed".
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
-import puppeteer from 'puppeteer-core';
 import { endChild, startChild } from './children.mjs';
-import { check, summary, tally } from './checks.mjs';
+import { check, finish } from './checks.mjs';
+import { clickSquare, launchChromium, QUIET, squareAt } from './page-session.mjs';
 import { formatClock } from '../src/clock.js';
 import { startStaticServer } from '../static-server.mjs';
 
@@ -44,8 +42,8 @@ const BLUNDER_PGN =
 // output pipe open and hang the run.
 let server = null;
 let plain = { close() {} };
+let chrome = null;
 let browser = null;
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
 function serve() {
   server = startChild(process.execPath, [join(here, '..', 'serve.mjs'), site, '0']);
   server.stderr.on('data', (d) => process.stderr.write(d));
@@ -69,18 +67,6 @@ function plainServer(refuseWorker) {
   return startStaticServer({ root: site, isolated: false, refuse: (path) => refuseWorker && path.endsWith('/sw.js') });
 }
 
-// --- The browser --------------------------------------------------------------------
-const args = [
-  '--headless',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  `--user-data-dir=${profile}`,
-];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // chromium's sandbox refuses root
 let origin, plainOrigin, noWorkerOrigin;
 const errors = []; // console errors and failed requests: none allowed
 const warnings = []; // console warnings: none allowed either
@@ -92,13 +78,8 @@ try {
   [plainOrigin, noWorkerOrigin] = plainServers.map((s) => s.origin);
   plain = { close: () => plainServers.forEach((s) => s.close()) };
   // Over pipes the browser ends when this process does, however it ends.
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args,
-    protocolTimeout: 60000,
-    pipe: true,
-  });
+  chrome = await launchChromium(chromium, ['--disable-quic', ...QUIET]);
+  browser = chrome.browser;
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   // Each is printed as it comes, with the group that was running and where it
@@ -180,13 +161,11 @@ try {
   check(false, `the browser test stopped: ${e.stack}`);
   for (const e2 of [...errors, ...warnings]) console.log(`      ${e2}`);
 } finally {
-  await browser?.close().catch(() => {});
+  await chrome?.close();
   if (server) endChild(server);
   plain.close();
-  rmSync(profile, { recursive: true, force: true });
 }
-summary('browser');
-process.exit(tally.failed === 0 && status === 0 ? 0 : 1);
+finish('browser', status === 0);
 
 // --- Helpers --------------------------------------------------------------------------
 
@@ -221,25 +200,6 @@ function statusText(page) {
 }
 function shiftTime(page, ms) {
   return page.evaluate((d) => (globalThis.ostrelTimeShift = (globalThis.ostrelTimeShift ?? 0) + d), ms);
-}
-
-// The middle of a square on screen, as the board is turned.
-async function squareCenter(page, square) {
-  return page.evaluate((sq) => {
-    const board = document.getElementById('board');
-    const r = board.querySelector('cg-board').getBoundingClientRect();
-    const black = board.classList.contains('orientation-black');
-    const file = sq.charCodeAt(0) - 97,
-      rank = Number(sq[1]) - 1;
-    const x = black ? 7 - file : file,
-      y = black ? rank : 7 - rank;
-    return { x: r.left + ((x + 0.5) * r.width) / 8, y: r.top + ((y + 0.5) * r.height) / 8 };
-  }, square);
-}
-
-async function clickSquare(page, square) {
-  const { x, y } = await squareCenter(page, square);
-  await page.mouse.click(x, y);
 }
 
 // The main line's moves as the list shows them.
@@ -463,7 +423,7 @@ async function clockAndKeys(page) {
     await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length === k - 2, before),
     `T takes back the engine's reply and the user's move (${before} to ${await plies(page)} plies)`,
   );
-  const a1 = async () => (await squareCenter(page, 'a1')).y;
+  const a1 = async () => (await squareAt(page, 'a1')).y;
   const top1 = await a1();
   await page.keyboard.press('f');
   check(top1 < (await a1()), 'F flips the board (a1 from the top, as Black sees it, to the bottom)');
@@ -904,8 +864,8 @@ async function engineView(page) {
   }
   check(sanOk && /^[+-](\d+\.\d\d)|^-?M\d+/.test(score), `depth ${depth}, score ${score}, line in SAN: ${pv}`);
   const before = await page.$$eval('#board .cg-shapes g', (l) => l.length);
-  const from = await squareCenter(page, 'd2'),
-    to = await squareCenter(page, 'd4');
+  const from = await squareAt(page, 'd2'),
+    to = await squareAt(page, 'd4');
   await page.mouse.move(from.x, from.y);
   await page.mouse.down({ button: 'right' });
   await page.mouse.move(to.x, to.y, { steps: 5 });

@@ -13,3 +13,10 @@ export function check(ok, what) {
 export function summary(name) {
   console.log(`${name}: ${tally.passed} passed, ${tally.failed} failed`);
 }
+
+// The end of a check script: its summary line, and a status that fails when
+// any check did or the script itself says so.
+export function finish(name, ok = true) {
+  summary(name);
+  process.exit(tally.failed === 0 && ok ? 0 : 1);
+}

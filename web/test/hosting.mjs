@@ -14,18 +14,17 @@
 // Usage: node hosting.mjs <site folder> <chromium> <build folder>
 // Prints "ok ..." or "FAIL ..." per check and "hosting: N passed, M failed".
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, readFileSync, rmSync } from 'node:fs';
 import { get } from 'node:http';
-import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { build } from 'esbuild';
-import puppeteer from 'puppeteer-core';
 import { finishSite } from '../offline.mjs';
 import { startStaticServer } from '../static-server.mjs';
 import { answers, endChild, freePort, startChild } from './children.mjs';
-import { check, summary, tally } from './checks.mjs';
+import { check, finish } from './checks.mjs';
+import { launchChromium, QUIET } from './page-session.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const [siteArg, chromium, buildArg] = process.argv.slice(2);
@@ -93,17 +92,7 @@ async function pythonServer() {
 }
 
 // --- The browser -------------------------------------------------------------------
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-hosting-'));
-const args = [
-  '--headless',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  `--user-data-dir=${profile}`,
-];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
+let chrome = null;
 let browser = null;
 const servers = []; // each case's server, closed at the case's end and again on any way out
 const started = (server) => {
@@ -166,13 +155,8 @@ const stopCost = (page) =>
 
 let reference = null;
 try {
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args,
-    protocolTimeout: 60000,
-    pipe: true,
-  });
+  chrome = await launchChromium(chromium, QUIET);
+  browser = chrome.browser;
   // 1. Isolated.
   {
     const server = started(
@@ -306,9 +290,8 @@ try {
 } catch (e) {
   check(false, `the hosting test stopped: ${e.message}`);
 } finally {
-  await browser?.close().catch(() => {});
+  await chrome?.close();
   for (const server of servers) server.close();
-  rmSync(profile, { recursive: true, force: true });
 }
 
 // --- serve.mjs and the compressed copies ------------------------------------------
@@ -344,5 +327,4 @@ try {
   check(false, `the serve.mjs test stopped: ${e.message}`);
 }
 
-summary('hosting');
-process.exit(tally.failed === 0 ? 0 : 1);
+finish('hosting');

@@ -6,12 +6,9 @@
 // enough to touch, and the dead page hidden when it is opened from a file.
 // Usage: node layout.mjs <site folder> <chromium> <folder for the screenshots>
 // Prints "ok ..." or "FAIL ..." per check and "layout: N passed, M failed".
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import puppeteer from 'puppeteer-core';
-import { serveSite } from './page-session.mjs';
-import { check, summary, tally } from './checks.mjs';
+import { check, finish } from './checks.mjs';
+import { launchChromium, QUIET, serveSite } from './page-session.mjs';
 
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
@@ -98,29 +95,13 @@ async function endedGame(page, origin, size, name) {
   return ended;
 }
 
-let browser = null,
+let chrome = null,
+  browser = null,
   server = null;
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-layout-'));
-const args = [
-  '--headless',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--hide-scrollbars',
-  `--user-data-dir=${profile}`,
-];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
 try {
   server = await serve();
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args,
-    protocolTimeout: 60000,
-    pipe: true,
-  });
+  chrome = await launchChromium(chromium, [...QUIET, '--hide-scrollbars']);
+  browser = chrome.browser;
   const sizes = [
     { width: 1280, height: 800, name: 'desktop 1280×800' },
     { width: 390, height: 844, name: 'phone 390×844', isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
@@ -227,10 +208,8 @@ try {
 } catch (e) {
   check(false, `the layout test stopped: ${e.message}`);
 } finally {
-  await browser?.close().catch(() => {});
+  await chrome?.close();
   server?.close();
-  rmSync(profile, { recursive: true, force: true });
 }
 
-summary('layout');
-process.exit(tally.failed === 0 ? 0 : 1);
+finish('layout');

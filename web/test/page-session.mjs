@@ -3,9 +3,10 @@
 // chromium, and the few page steps each of them takes.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { check, finish } from './checks.mjs';
 import { endChild, startChild } from './children.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -32,10 +33,23 @@ export function serveSite(site) {
   });
 }
 
-// launchChromium(path) -> { browser, close }: a fresh profile, removed again.
-export async function launchChromium(chromium) {
+// What keeps chromium from going to the network on its own (updates, sync):
+// for the checks that count requests, caches and service workers.
+export const QUIET = ['--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// The arguments a page check takes, <site> <chromium> [<screenshot folder>],
+// and the site served: { chromium, shots (null when none), site, server }.
+export async function servedArgs() {
+  const [siteArg, chromium, shotsArg] = process.argv.slice(2);
+  const site = resolve(siteArg);
+  return { chromium, shots: shotsArg ? resolve(shotsArg) : null, site, server: await serveSite(site) };
+}
+
+// launchChromium(path, flags) -> { browser, close }: a fresh profile, removed
+// again; flags are the check's own beside the usual ones.
+export async function launchChromium(chromium, flags = []) {
   const profile = mkdtempSync(join(tmpdir(), 'ostrel-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', `--user-data-dir=${profile}`];
+  const args = ['--headless', '--disable-gpu', '--no-first-run', ...flags, `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const removeProfile = () => rmSync(profile, { recursive: true, force: true });
   try {
@@ -68,6 +82,8 @@ export const waitFor = async (page, fn, arg = null, ms = 8000) => {
     return false;
   }
 };
+export const engineReady = (page, ms = 30000) =>
+  waitFor(page, () => document.getElementById('engine-state').textContent === 'engine ready', null, ms);
 export const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
 export const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
 
@@ -76,4 +92,83 @@ export async function importPgn(page, pgn) {
   await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
   await page.click('#import-pgn');
   return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
+}
+
+// The centre of a square on a board (#board, or #editor-board), as it is turned.
+export const squareAt = (page, sq, board = 'board') =>
+  page.evaluate(
+    (id, s) => {
+      const el = document.getElementById(id);
+      const r = el.querySelector('cg-board').getBoundingClientRect();
+      const black = el.classList.contains('orientation-black');
+      const file = s.charCodeAt(0) - 97,
+        rank = Number(s[1]) - 1;
+      const fx = black ? 7 - file : file,
+        fy = black ? rank : 7 - rank;
+      return { x: r.left + ((fx + 0.5) * r.width) / 8, y: r.top + ((fy + 0.5) * r.height) / 8 };
+    },
+    board,
+    sq,
+  );
+export async function clickSquare(page, sq, board = 'board', button = 'left') {
+  const { x, y } = await squareAt(page, sq, board);
+  await page.mouse.click(x, y, { button });
+}
+
+// The main line as the move list shows it: how many moves, and their SAN
+// without the thinking time beside each or the review's marks.
+export const moveCount = (page) => page.$$eval('#moves .move[data-node]', (l) => l.length);
+export const sans = (page) =>
+  page.$$eval('#moves .move[data-node]', (l) =>
+    l.map((m) =>
+      [...m.childNodes]
+        .filter((n) => !n.classList?.contains('think'))
+        .map((n) => n.textContent)
+        .join('')
+        .replace(/[?!]+$/, '')
+        .trim(),
+    ),
+  );
+
+// A page at 1280x800 on the site, the engine started in it (a check);
+// prepare(page) runs before the page loads.
+export async function openPage(chrome, origin, prepare = () => {}) {
+  const page = await chrome.browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await prepare(page);
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  check(await engineReady(page), 'the engine starts');
+  return page;
+}
+
+// A check on the page from start to end: body(chrome) with a fresh chromium;
+// a throw is one failed check ("<what> stopped: ..."); chromium and the
+// server end whatever happened; then the summary line and the exit status.
+export async function pageCheck(name, what, { chromium, server }, body) {
+  let chrome;
+  try {
+    chrome = await launchChromium(chromium);
+    await body(chrome);
+  } catch (e) {
+    check(false, `${what} stopped: ${e.message}`);
+  } finally {
+    await chrome?.close();
+    server.close();
+  }
+  finish(name);
+}
+
+// The screens a check's screenshots are taken at: a desktop, a phone
+// upright and on its side. shoot(width, height) runs at each, and the page
+// is back at 1280x800 after.
+export async function atEachSize(page, shoot) {
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+    [844, 390],
+  ]) {
+    await page.setViewport({ width, height });
+    await shoot(width, height);
+  }
+  await page.setViewport({ width: 1280, height: 800 });
 }

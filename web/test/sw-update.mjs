@@ -5,13 +5,12 @@
 // closed, with the old cache gone then.
 // Usage: node sw-update.mjs <site folder> <chromium> <build folder>
 // Prints "ok ..." or "FAIL ..." per check and "sw-update: N passed, M failed".
-import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { appendFileSync, cpSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { finishSite } from '../offline.mjs';
 import { endChild, startChild } from './children.mjs';
-import { check, summary, tally } from './checks.mjs';
+import { check, finish } from './checks.mjs';
+import { launchChromium, QUIET } from './page-session.mjs';
 
 const [siteArg, chromium, buildArg] = process.argv.slice(2);
 const buildDir = resolve(buildArg);
@@ -25,17 +24,7 @@ writeFileSync(join(site, 'sw-probe.html'), '<!doctype html><meta charset="utf-8"
 const firstCache = finishSite(site, buildDir);
 const loaderA = readFileSync(join(site, 'ostrel.js'), 'utf8');
 
-const profile = mkdtempSync(join(tmpdir(), 'ostrel-sw-update-'));
-const args = [
-  '--headless',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  `--user-data-dir=${profile}`,
-];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
+let chrome = null;
 let browser = null;
 let server = null;
 
@@ -71,13 +60,8 @@ const seen = (page) =>
 
 try {
   server = await serve();
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args,
-    protocolTimeout: 60000,
-    pipe: true,
-  });
+  chrome = await launchChromium(chromium, QUIET);
+  browser = chrome.browser;
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(`${server.origin}/sw-probe.html`, { waitUntil: 'load' });
@@ -128,10 +112,8 @@ try {
 } catch (e) {
   check(false, `the service worker update test stopped: ${e.message}`);
 } finally {
-  await browser?.close().catch(() => {});
+  await chrome?.close();
   server?.close();
-  rmSync(profile, { recursive: true, force: true });
 }
 
-summary('sw-update');
-process.exit(tally.failed === 0 ? 0 : 1);
+finish('sw-update');
