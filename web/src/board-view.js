@@ -28,7 +28,11 @@ export function createBoard(element, dialog, onMove) {
     autoCastle: true,
     animation: { enabled: true, duration: 150 },
     highlight: { lastMove: true, check: true },
-    movable: { free: false, showDests: true, events: { after: (from, to) => onMove(from, to) } },
+    movable: {
+      free: false,
+      showDests: true,
+      events: { after: (from, to, meta) => onMove(from, to, { premove: Boolean(meta?.premove) }) },
+    },
     premovable: { enabled: false, showDests: true, castle: true, events: { set: () => (premoveAt = shownFen) } },
     draggable: { enabled: true, showGhost: true },
     drawable: { enabled: true, visible: true, brushes: LINE_BRUSHES },

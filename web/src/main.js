@@ -106,13 +106,15 @@ app.userMayMove = () => {
   );
 };
 
-async function onBoardMove(from, to) {
+// A premove that reaches the last rank becomes a queen: it is played the
+// moment the reply is on, with no time to ask.
+async function onBoardMove(from, to, { premove = false } = {}) {
   const puzzle = review.puzzle(); // learning from the mistakes: a try, not a move of the game
   const fen = puzzle ? puzzle.fen : app.node().fen;
   const rules = app.shown().tree.rules; // Chess960 castling or not
   let move = (puzzle ? puzzle.dests : app.userMayMove()) ? findMove(fen, from, to, undefined, rules) : null;
   if (move?.promotion) {
-    const piece = app.state.settings.autoQueen ? 'q' : await board.choosePromotion(sideToMove(fen));
+    const piece = app.state.settings.autoQueen || premove ? 'q' : await board.choosePromotion(sideToMove(fen));
     move = piece ? findMove(fen, from, to, piece, rules) : null;
   }
   if (!move || puzzle) board.redraw();

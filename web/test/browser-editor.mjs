@@ -235,6 +235,33 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
     await page.click('#take-back'); // d3 out again, for the next round
     await waitFor(page, (n) => document.querySelectorAll('#moves .move[data-node]').length === n, count);
   }
+  // A premove to the last rank is played as a queen, with no question (auto-queen is off).
+  await page.select('#start-from', 'fen');
+  await page.$eval('#start-fen', (i) => (i.value = ''));
+  await page.type('#start-fen', '7k/P7/8/8/8/8/8/4K3 w - - 0 1');
+  await page.select('#side', 'w');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  const autoQueen = await page.$eval('#auto-queen', (i) => i.checked);
+  await clickSquare(page, 'e1');
+  await clickSquare(page, 'd2');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
+  await clickSquare(page, 'a7');
+  await clickSquare(page, 'a8');
+  await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length >= 3, null, 15000);
+  const promoted = (await sans(page))[2] ?? '';
+  const asked = await page.$eval('#promotion', (d) => !d.hidden);
+  check(
+    !autoQueen && promoted.startsWith('a8=Q') && !asked,
+    `a premove to the last rank becomes a queen at once (${(await sans(page)).join(' ')}; the piece asked: ${asked})`,
+  );
+  await page.select('#start-from', 'start');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  await clickSquare(page, 'e2');
+  await clickSquare(page, 'e4');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   // Premoves off in Settings: a move while Ostrel thinks is not taken.
   await page.click('#mode-settings');
   await page.click('#premoves');
