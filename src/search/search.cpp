@@ -219,18 +219,16 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   if (beta > MATE - ply) beta = MATE - ply;
   if (alpha >= beta) return alpha;
 
-  // The evaluation the null-move tests below will ask for is worked out
-  // before the table is read, while its bucket (fetched by the move that led
-  // here) arrives: the same score, only earlier, wasted when the entry
-  // settles the node.
-  int nullEval = 0;
-  if (!isPvNode && Data.useNull && !wasNull && !flagInCheck && beta <= MATE_BOUND) {
-    if (depth <= Data.minimalNullDepth) {
-      if (p->pieceMat[p->side] > STATIC_NULL_MATERIAL) nullEval = Eval.ReturnFast(p);
-    } else if (p->pieceMat[p->side] > Data.matValue[B]) {
-      nullEval = Eval.Return(p, alpha, beta);
-    }
-  }
+  // Which null-move test this node will make (static or a real pass), and the
+  // evaluation it asks for, worked out before the table is read while its
+  // bucket (fetched by the move that led here) arrives: the same score,
+  // only earlier, wasted when the entry settles the node.
+  const bool mayPass = !isPvNode && Data.useNull && !wasNull && !flagInCheck && beta <= MATE_BOUND;
+  const bool tryStaticNull =
+      mayPass && depth <= Data.minimalNullDepth && p->pieceMat[p->side] > STATIC_NULL_MATERIAL;
+  const bool tryNullMove =
+      mayPass && depth > Data.minimalNullDepth && p->pieceMat[p->side] > Data.matValue[B];
+  const int nullEval = tryStaticNull ? Eval.ReturnFast(p) : tryNullMove ? Eval.Return(p, alpha, beta) : 0;
 
   // 10. Transposition table probe (also fetches the hash move). The root's
   // entry belongs to its first line: a later line, without those moves, must
@@ -257,46 +255,41 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
   // 13. No refutation of a null move known yet
   refutationSq = NO_SQ;
 
-  if (!isPvNode && Data.useNull) {
-    if (depth <= Data.minimalNullDepth) {
-      // 14. Static null move: far above beta at the last ply, stop here.
-      // It returns the threshold, not the evaluation, and stores nothing.
-      if (!wasNull && !flagInCheck && beta <= MATE_BOUND && p->pieceMat[p->side] > STATIC_NULL_MATERIAL) {
-        int threshold = beta + STATIC_NULL_PER_DEPTH * depth + STATIC_NULL_BASE;
-        if (nullEval >= threshold) return threshold;
-      }
-    } else if (!wasNull && !flagInCheck && beta <= MATE_BOUND && p->pieceMat[p->side] > Data.matValue[B] &&
-               nullEval >= beta) {
-      // 15. Null move: if passing still keeps beta, a real move will too
-      DoNull(p, undoData);
-      TransTable.Prefetch(p->hashKey);
-      newDepth = SetNullDepth(depth);
-      nullScore = -Search(p, ply + 1, -beta, -beta + 1, newDepth, 0, 1, 0, newPv);
+  if (tryStaticNull) {
+    // 14. Static null move: far above beta at the last ply, stop here.
+    // It returns the threshold, not the evaluation, and stores nothing.
+    int threshold = beta + STATIC_NULL_PER_DEPTH * depth + STATIC_NULL_BASE;
+    if (nullEval >= threshold) return threshold;
+  } else if (tryNullMove && nullEval >= beta) {
+    // 15. Null move: if passing still keeps beta, a real move will too
+    DoNull(p, undoData);
+    TransTable.Prefetch(p->hashKey);
+    newDepth = SetNullDepth(depth);
+    nullScore = -Search(p, ply + 1, -beta, -beta + 1, newDepth, 0, 1, 0, newPv);
 
-      // The opponent's best reply to the pass shows what is threatened. The
-      // probe takes this node's window, depth and ply; only its move is used.
-      TransTable.Retrieve(p->hashKey, &nullRefutation, &score, alpha, beta, depth, ply);
-      if (nullRefutation) refutationSq = Tsq(nullRefutation);
+    // The opponent's best reply to the pass shows what is threatened. The
+    // probe takes this node's window, depth and ply; only its move is used.
+    TransTable.Retrieve(p->hashKey, &nullRefutation, &score, alpha, beta, depth, ply);
+    if (nullRefutation) refutationSq = Tsq(nullRefutation);
 
-      UndoNull(p, undoData);
-      if (flagAbortSearch) return 0;
+    UndoNull(p, undoData);
+    if (flagAbortSearch) return 0;
 
-      if (nullScore >= beta) {
-        if (newDepth > 4 * ONE_PLY && p->pieceMat[p->side] <= VERIFY_MATERIAL_LIMIT) {
-          // Deep and with little material, zugzwang is possible: verify. The
-          // same side moves, so the score is not negated, and the ply stays
-          // the one the null-move search used.
-          int v = Search(p, ply + 1, alpha, beta, newDepth - 2 * ONE_PLY, 0, 0, lastMove, newPv);
-          // An interrupted verification proves nothing and must not be stored.
-          if (flagAbortSearch) return 0;
-          if (v >= beta) {
-            TransTable.Store(p->hashKey, 0, v, LOWER, depth, ply);
-            return Eval.Normalize(v, MAX_EVAL);
-          }
-        } else {
-          TransTable.Store(p->hashKey, 0, nullScore, LOWER, depth, ply);
-          return Eval.Normalize(nullScore, MAX_EVAL);
+    if (nullScore >= beta) {
+      if (newDepth > 4 * ONE_PLY && p->pieceMat[p->side] <= VERIFY_MATERIAL_LIMIT) {
+        // Deep and with little material, zugzwang is possible: verify. The
+        // same side moves, so the score is not negated, and the ply stays
+        // the one the null-move search used.
+        int v = Search(p, ply + 1, alpha, beta, newDepth - 2 * ONE_PLY, 0, 0, lastMove, newPv);
+        // An interrupted verification proves nothing and must not be stored.
+        if (flagAbortSearch) return 0;
+        if (v >= beta) {
+          TransTable.Store(p->hashKey, 0, v, LOWER, depth, ply);
+          return Eval.Normalize(v, MAX_EVAL);
         }
+      } else {
+        TransTable.Store(p->hashKey, 0, nullScore, LOWER, depth, ply);
+        return Eval.Normalize(nullScore, MAX_EVAL);
       }
     }
   }
