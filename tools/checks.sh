@@ -15,7 +15,8 @@
 #   stage, stage_aside, stage_collect  the test command's stage runner;
 #   fuzz_verdict            one fuzz target's result from its log;
 #   finish                  prints the summary line and ends the stage;
-#   capped                  an engine's output, cut at a size;
+#   capped, output_of       an engine's output, cut at a size, apart from
+#                           what its emulator says on the error stream;
 #   web_packages, js_style_check  the page's npm packages; its JavaScript
 #                           formatted (prettier) and linted (eslint);
 #   BENCH_NODES, check_bench  the search's known fingerprint.
@@ -380,6 +381,15 @@ fuzz_verdict() {
 # the memory of the shell that reads it.
 # shellcheck disable=SC2120 # the size is rarely given
 capped() { head -c "${1:-1000000}"; }
+# output_of ERRORS COMMAND...: what COMMAND writes, capped; its error stream,
+# capped, goes to the file ERRORS. Wine and qemu report on themselves there
+# (a "wine client error" line at exit, now and then), which is not the
+# engine's output.
+output_of() {
+  local errors=$1
+  shift
+  { "$@" 2>&1 1>&3 | capped >"$errors"; } 3>&1 | capped
+}
 # capture_to FILE COMMAND...: COMMAND's output, both streams, capped, in
 # FILE; with with_progress for a long one.
 capture_to() {
@@ -487,17 +497,22 @@ eval
 '
 # check_explain PROGRAM LINUX-ENGINE COMMAND...: d and eval from COMMAND (the
 # engine, under its emulator or wine) read as from the Linux build's engine.
+# Only what the engine writes is compared; the error stream is shown when the
+# comparison fails.
 check_explain() {
-  local program=$1 linux=$2 t got
+  local program=$1 linux=$2 t got errors
   shift 2
   t=$(now)
   echo "== $program: d and eval"
   [ -n "${linux_explain:-}" ] || linux_explain=$(printf '%s' "$explain_input" | timeout 60 "$linux" 2>&1 | capped)
-  got=$(printf '%s' "$explain_input" | timeout 120 "$@" 2>&1 | capped | sed 's/\r$//')
+  errors=$(mktemp)
+  got=$(printf '%s' "$explain_input" | output_of "$errors" timeout 120 "$@" | sed 's/\r$//')
   if [ -z "$got" ]; then
     fail "$program: d and eval: no output from $program"
   else
     check "$program: d and eval: $(echo "$got" | wc -l) lines as the Linux build's" "$linux_explain" "$got"
   fi
+  [ "$got" = "$linux_explain" ] || sed 's/^/      error stream: /' "$errors" | head -20
+  rm -f "$errors"
   echo "   d and eval: $(since "$t")"
 }

@@ -256,22 +256,28 @@ if command -v dpkg-query >/dev/null 2>&1; then
 fi
 check "capped 1000 on an endless talker: 1000 bytes, and the talker ends" "1000" \
   "$(timeout 10 yes | capped 1000 | wc -c)"
-# check_explain against an engine that never stops talking: cut at the
-# cap, the check fails at once instead of filling the memory.
+# check_explain: an engine that never stops talking is cut at the cap and
+# fails at once instead of filling the memory; what an emulator says about
+# itself on the error stream (wine does, at exit, now and then) is not the
+# engine's output; other text on the output is.
 printf '#!/bin/sh\ncat >/dev/null\necho "the same text"\n' >"$work/quiet-engine"
-chmod +x "$work/quiet-engine"
-got=$(
-  passed=0 failed=0
-  check_explain talker "$work/quiet-engine" yes "an endless line" >/dev/null
-  echo "$passed $failed"
-)
-check "check_explain on an engine that talks without end: one failure, and it ends" "0 1" "$got"
-got=$(
-  passed=0 failed=0
-  check_explain same "$work/quiet-engine" "$work/quiet-engine" >/dev/null
-  echo "$passed $failed"
-)
-check "check_explain on the same text: one pass" "1 0" "$got"
+printf '#!/bin/sh\n"%s"\necho "wine client error:104: sendmsg" >&2\n' "$work/quiet-engine" >"$work/wine-noise"
+printf '#!/bin/sh\n"%s"\necho "a stray line"\n' "$work/quiet-engine" >"$work/stray-line"
+chmod +x "$work/quiet-engine" "$work/wine-noise" "$work/stray-line"
+while IFS='|' read -r what want engine; do
+  got=$(
+    passed=0 failed=0
+    # shellcheck disable=SC2086 # the engine's command is words
+    check_explain "$what" "$work/quiet-engine" $engine >/dev/null
+    echo "$passed $failed"
+  )
+  check "check_explain, $what" "$want" "$got"
+done <<EOF
+an engine that talks without end: one failure, and it ends|0 1|yes an-endless-line
+the same text: one pass|1 0|$work/quiet-engine
+the same text and wine's own line on the error stream: one pass|1 0|$work/wine-noise
+the same text and a stray line on the output: one failure|0 1|$work/stray-line
+EOF
 check "capped: a short text passes whole" "short text" "$(echo "short text" | capped)"
 sleep 0.2 &
 quick=$!

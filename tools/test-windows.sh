@@ -153,10 +153,11 @@ bench_nodes() { sed 's/\r$//' | awk 'NF { last = $0 } END { print last }' | awk 
 linux_nodes=$(timeout 600 "$linux_build/ostrel" bench </dev/null 2>&1 | capped | bench_nodes)
 # compare_bench PROGRAM ENGINE
 compare_bench() {
-  local program=$1 engine=$2 t win_out win_nodes
+  local program=$1 engine=$2 t win_out win_nodes errors
   t=$(now)
   echo "== $program: bench"
-  win_out=$(timeout 900 wine "$engine" bench </dev/null 2>&1 | capped)
+  errors=$(mktemp)
+  win_out=$(output_of "$errors" timeout 900 wine "$engine" bench </dev/null)
   win_nodes=$(echo "$win_out" | bench_nodes)
   echo "$win_out" | sed 's/\r$//' | tail -1 | sed "s/^/   $program: /"
   check_bench "$program" "$win_out"
@@ -166,7 +167,9 @@ compare_bench() {
     pass "$program: bench: $win_nodes nodes, the same as the Linux build"
   else
     fail "$program: bench: $program searched '${win_nodes}' nodes, ostrel $linux_nodes"
+    sed 's/^/      error stream: /' "$errors" | head -20
   fi
+  rm -f "$errors"
   echo "   bench: $(since "$t")"
 }
 
