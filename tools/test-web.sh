@@ -191,6 +191,8 @@ browser_tests() {
   done < <(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br' -print0)
   echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
+  beside "the page's other checks" page_checks "$chromium"
+  beside "the package, the review and node 18" node_checks "$chromium"
   t=$(now)
   echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
   local log="$web_build/browser.log"
@@ -198,7 +200,17 @@ browser_tests() {
   add_summary "$log" browser
   echo "   browser test: $(since "$t")"
   failing_browser
-  # Hosting without the isolation headers, offline, and the npm package.
+  collect_beside
+  uci_match
+}
+
+# The checks other than the main one each start their own server (on a free
+# port) and their own browser (with a fresh profile), none plays on a clock
+# and each writes only in a folder of its own: with 4 jobs or more they run
+# beside the main one, in two groups, each shown whole when all have ended.
+page_checks() {
+  local chromium=$1
+  # Hosting without the isolation headers, and offline.
   timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
     tee "$web_build/hosting.log"
   add_summary "$web_build/hosting.log" hosting
@@ -208,9 +220,6 @@ browser_tests() {
   # Screenshots at three sizes, with the layout's measurements (web/test/layout.mjs).
   timeout 200 node "$root/web/test/layout.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/layout.log"
   add_summary "$web_build/layout.log" layout
-  timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
-    tee "$web_build/package.log"
-  add_summary "$web_build/package.log" package
   timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
   # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
   timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
@@ -219,10 +228,51 @@ browser_tests() {
   timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
   timeout 120 node "$root/web/test/browser-levels.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/browser-levels.log"; add_summary "$web_build/browser-levels.log" levels
   timeout 300 node "$root/web/test/browser-editor.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/editor.log"; add_summary "$web_build/editor.log" editor  # the board editor and premoves
+}
+
+# The npm package is built into the build folder by its check, under each
+# node in turn: its two runs stay in one group.
+node_checks() {
+  local chromium=$1
+  timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
+    tee "$web_build/package.log"
+  add_summary "$web_build/package.log" package
   # The review of six master games with the web engine under node, against stockfish's reference.
   timeout 240 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
-  uci_match
+}
+
+# beside WHAT FUNCTION ARGS...: FUNCTION run beside what follows, its output
+# and its counts kept until collect_beside (inline with fewer than 4 jobs).
+beside_pids=()
+beside_names=()
+beside() {
+  local what=$1 name
+  shift
+  if [ "$jobs" -lt 4 ]; then
+    "$@"
+    return
+  fi
+  name=beside-${#beside_pids[@]}
+  (
+    passed=0 failed=0
+    "$@"
+    echo "$name: $passed passed, $failed failed"
+  ) >"$web_build/$name.log" 2>&1 &
+  beside_pids+=("$!")
+  beside_names+=("$name|$what")
+  echo "   ($what: started, shown when done)"
+}
+collect_beside() {
+  local i name what
+  [ "${#beside_pids[@]}" -gt 0 ] || return 0
+  wait_progress "waiting for the checks started beside" "${beside_pids[@]}"
+  for i in "${!beside_pids[@]}"; do
+    IFS='|' read -r name what <<<"${beside_names[$i]}"
+    echo "== $what"
+    grep -v "^$name: [0-9]* passed, [0-9]* failed\$" "$web_build/$name.log"
+    add_summary "$web_build/$name.log" "$name"
+  done
 }
 
 # Debian 12's own node is 18, the oldest the page's tools run under. This
