@@ -1,12 +1,13 @@
 // PGN in and out: the moves and side lines written with their numbers and
 // read back, what a round trip keeps, the games of a file, the errors with
-// where and what, and hostile text read in time.
+// where and what, and hostile text read or refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { GameTree, numberOf } from '../../src/game-tree.js';
 import { exportPgn, importPgn, listGames, PgnError } from '../../src/pgn.js';
 import { START_FEN } from '../../src/rules.js';
 import { playSans } from './play-sans.mjs';
+import { hostileTexts, MB } from './pgn-hostile.mjs';
 
 const errorOf = (text, index) => {
   try {
@@ -236,31 +237,17 @@ for (const [name, text, want] of errors)
   test(`an error says where and what: ${name}`, () => assert.equal(errorOf(text), want));
 test('a mate with its right result is accepted', () => assert.equal(errorOf('1. f3 e5 2. g4 Qh4# 0-1'), null));
 
-// --- Hostile text, 1 MB each, read in time ------------------------------------------------------
-// The old reader took 1.4 s on 40,000 characters of an unclosed comment,
-// growing with the square of the length: a megabyte would take minutes.
-const MB = 1 << 20;
-const fill = (unit) => unit.repeat(Math.ceil(MB / unit.length));
-const hostile = [
-  ['an unclosed comment', `1. e4 {${fill('a')}`],
-  ['an unclosed tag value', `[Event "${fill('x')}`],
-  ['opening parentheses', `1. e4 ${fill('(')}`],
-  ['closing parentheses', `1. e4 ${fill(')')}`],
-  ['half-open commands in a comment', `1. e4 {${fill('[%clk ')}} *`],
-  ['glyphs', `1. e4 ${fill('$1 ')} *`],
-  ['one long word', fill('a')],
-  ['a side line repeated', `1. e4 ${fill('(1. d4) ')} *`],
-  ['moves to and fro', `1. Nf3 Nf6 ${fill('Ng1 Ng8 Nf3 Nf6 ')} *`],
-  ['line comments', fill(';x\n')],
-  ['tiny games', fill('[E "x"] *\n')],
-];
-for (const [name, text] of hostile)
-  test(`a megabyte of ${name} is read or refused within 5 s`, () => {
-    const start = performance.now();
+// --- Hostile text, 1 MB each ----------------------------------------------------------------
+// Each is read or refused with a PgnError, never another exception. That it
+// takes time in proportion to its length is measured by tools/pgn-speed.mjs
+// (the old reader took 1.4 s on 40,000 characters of an unclosed comment,
+// growing with the square of the length: a megabyte here would take minutes
+// and run the unit tests out of their time).
+for (const [name, text] of hostileTexts(MB))
+  test(`a megabyte of ${name} is read or refused`, () => {
     try {
       importPgn(text);
     } catch (e) {
       if (!(e instanceof PgnError)) throw e;
     }
-    assert.ok(performance.now() - start < 5000, `${Math.round(performance.now() - start)} ms`);
   });
