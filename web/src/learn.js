@@ -154,6 +154,7 @@ export function createJudge(scheduler, game, { budget = 'normal', before = [] } 
       go,
       before,
       onInfo,
+      chess960: Boolean(game.chess960), // castling king onto rook, and its rights by rook file
     }).done;
     if (score === null && best === null) throw new Error('the engine gave no score');
     return whiteScore(score ?? { cp: 0 }, sideToMove(fenAfter));

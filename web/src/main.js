@@ -159,7 +159,9 @@ $('move-form').addEventListener('submit', (event) => {
 async function typedMove(text) {
   const puzzle = review.puzzle(); // learning from the mistakes: a try, not a move of the game
   if (puzzle) {
-    const { move, error } = puzzle.dests ? parseMoveText(text, puzzle.fen) : { error: 'No move is asked for now.' };
+    const { move, error } = puzzle.dests
+      ? parseMoveText(text, puzzle.fen, app.shown().tree.rules)
+      : { error: 'No move is asked for now.' };
     app.say(move ? null : error, !move);
     if (move) review.tryMove(move);
     render();

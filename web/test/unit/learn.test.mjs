@@ -132,6 +132,23 @@ test("the engine judges the position after the move from the game's start, at th
   ]);
 });
 
+test('in a Chess960 game the engine judges a castling try as Chess960', async () => {
+  // Rooks on b1 and g1: White castles short by putting the king on its g1 rook.
+  const start = '1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1';
+  const engine = fakeEngine({ best: () => 'e7e5', score: () => 'cp 10' });
+  const s = createScheduler(engine.conn);
+  // An ordinary game's search first leaves the engine in standard chess.
+  await createJudge(s, game, { budget: 1000 })(0, 'e2e4', fens[1]);
+  const from = engine.sent.length;
+  const judge = createJudge(s, { startFen: start, moves: [], chess960: true }, { budget: 1000 });
+  const after = uciMove(start, 'e1g1', { chess960: true }).after;
+  await judge(0, 'e1g1', after);
+  assert.deepEqual(
+    engine.sent.slice(from).filter((l) => !l.startsWith('isready')),
+    ['setoption name UCI_Chess960 value true', `position fen ${start} moves e1g1`, 'go nodes 1000'],
+  );
+});
+
 test('a move that mates is judged without the engine', async () => {
   const engine = fakeEngine();
   const judge = createJudge(createScheduler(engine.conn), game, { budget: 'normal' });
