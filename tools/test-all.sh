@@ -98,11 +98,12 @@ stage_aside "ARM builds under qemu-user" test-arm.sh arm
 stage "Windows builds under wine" test-windows.sh windows win32 win64
 stage "Web build under node and chromium" test-web.sh web
 stage_collect
+stage_aside "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
 stage "Build without GoogleTest, install tree, Debian package" test-install.sh install
 stage "Front-end match in xboard" frontend-match.sh "front-end match" "$release_dir/ostrel"
 stage "Chess960 self-play in xboard" frontend-match960.sh "Chess960 front-end match" "$release_dir/ostrel"
-stage "Fuzzing the command loop, the FEN reader and the move reader" test-fuzz.sh fuzzing
 stage "Paths with blanks: the Makefile and a match from such a folder" test-blanks.sh blanks
+stage_collect
 # Further stages go here, one line each, as: stage "title" script name [args...]
 
 banner "Format check (.clang-format)"
