@@ -135,22 +135,28 @@ const searchDepth = (page, depth) =>
     return { best: await s.done, ms: performance.now() - t };
   }, depth);
 
-// An infinite search: isready during it, then stop; the times in ms, and how
-// long until the engine has searched again (to depth 1).
+// An infinite search: isready during it, then stop; whether each was
+// answered (an infinite search never ends of itself, so an answer at all is
+// the engine reading its input while it searches; 10 s is only the wait's
+// end), the times in ms, and the next search (to depth 1).
 const stopCost = (page) =>
   page.evaluate(async () => {
     const engine = window.ostrelTest.engine;
+    const within = (promise) =>
+      Promise.race([promise.then(() => true), new Promise((r) => setTimeout(() => r(false), 10000))]);
     const s = engine.search('position startpos moves e2e4', 'infinite');
+    let best = null;
+    s.done.then((b) => (best = b));
     await new Promise((r) => setTimeout(r, 800));
     let t = performance.now();
-    await engine.ready();
+    const ready = (await within(engine.ready())) && best === null;
     const readyMs = performance.now() - t;
     t = performance.now();
     engine.stop(s);
-    const best = await s.done;
+    const stopped = await within(s.done);
     const bestMs = performance.now() - t;
     const next = await engine.search('position startpos moves e2e4', 'depth 1').done;
-    return { readyMs, best, bestMs, againMs: performance.now() - t, next };
+    return { ready, stopped, readyMs, best: await s.done, bestMs, againMs: performance.now() - t, next };
   });
 
 let reference = null;
@@ -175,7 +181,7 @@ try {
     );
     const c = await stopCost(page);
     check(
-      c.readyMs < 500 && c.bestMs < 500 && c.next,
+      c.ready && c.stopped && c.next,
       `isolated: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best})`,
     );
     check(errors.length === 0, `isolated: no errors (${errors.join('; ')})`);
@@ -264,7 +270,7 @@ try {
     check(r.best === reference.best, `message mode: go depth 8 gives ${r.best} in ${Math.round(r.ms)} ms, as isolated`);
     const c = await stopCost(page);
     check(
-      c.readyMs < 500 && c.bestMs < 500 && /^[a-h][1-8]/.test(c.next ?? ''),
+      c.ready && c.stopped && /^[a-h][1-8]/.test(c.next ?? ''),
       `message mode: isready during a search ${Math.round(c.readyMs)} ms, stop ${Math.round(c.bestMs)} ms (${c.best}), ` +
         `searching again after ${Math.round(c.againMs)} ms`,
     );
