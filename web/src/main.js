@@ -304,7 +304,7 @@ const view = createView({
   model: { state: app.state, shown: app.shown, node: app.node, mayMove: () => app.userMayMove() },
   page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
   panels: {
-    play: { render: () => play.render(), score: () => play.score(), thinking: () => play.thinking() },
+    play: { state: () => play.state(), score: () => play.score(), thinking: () => play.thinking() },
     analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
     review: {
       render: () => review.render(),

@@ -8,6 +8,7 @@ import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
+import { drawPlay } from './panels/play-panel.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -25,7 +26,8 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 // What it draws from: $ (the page's elements), the board, the game model
 // (state, shown(), node(), mayMove()), page() (the engine's state and what
 // is said: { ready, failed, mode, message }) and each panel's figures and
-// drawing: play { render(), score(), thinking() }, analysis { render(),
+// drawing: play { state(), score(), thinking() } (state() is the Play
+// panel's, drawn by panels/play-panel.js), analysis { render(),
 // score(), arrows() }, review { render(), marks(), arrows(), puzzle() }. go(id) is a
 // click on a move in the list. It changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
@@ -86,7 +88,7 @@ export function createView({ $, board, model, page, panels, go }) {
     announce(record, node);
     renderPlayers();
     renderEngine();
-    panels.play.render();
+    drawPlay($, panels.play.state());
     panels.review.render();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
