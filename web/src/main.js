@@ -305,7 +305,13 @@ const view = createView({
   page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
   panels: {
     play: { state: () => play.state(), score: () => play.score(), thinking: () => play.thinking() },
-    analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
+    analysis: {
+      state: () => analysis.state(),
+      score: () => analysis.score(),
+      arrows: () => analysis.arrows(),
+      playLine: (moves) => analysis.playLine(moves),
+      pickGame: (i) => analysis.pickGame(i),
+    },
     review: {
       render: () => review.render(),
       marks: () => review.marks(),

@@ -8,6 +8,7 @@ import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
+import { createAnalysisPanel } from './panels/analysis-panel.js';
 import { drawPlay } from './panels/play-panel.js';
 
 // A number per tree, so a game imported in place of another of the same
@@ -25,14 +26,21 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
 // What it draws from: $ (the page's elements), the board, the game model
 // (state, shown(), node(), mayMove()), page() (the engine's state and what
-// is said: { ready, failed, mode, message }) and each panel's figures and
-// drawing: play { state(), score(), thinking() } (state() is the Play
-// panel's, drawn by panels/play-panel.js), analysis { render(),
-// score(), arrows() }, review { render(), marks(), arrows(), puzzle() }. go(id) is a
-// click on a move in the list. It changes nothing but the page.
+// is said: { ready, failed, mode, message }) and each controller's panel
+// state and figures:
+//   play { state(), score(), thinking() }, drawn by panels/play-panel.js;
+//   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
+//     drawn by panels/analysis-panel.js;
+//   review { render(), marks(), arrows(), puzzle() }, which draws its own.
+// go(id) is a click on a move in the list. It
+// changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
 export function createView({ $, board, model, page, panels, go }) {
   let lastList = null;
+  const drawAnalysis = createAnalysisPanel($, {
+    playLine: (moves) => panels.analysis.playLine(moves),
+    pickGame: (i) => panels.analysis.pickGame(i),
+  });
 
   function render() {
     const s = model.state;
@@ -120,7 +128,7 @@ export function createView({ $, board, model, page, panels, go }) {
     );
     const engineArrows = s.mode === 'analyse' && !learning ? panels.analysis.arrows() : [];
     board.arrows([...panels.review.arrows(), ...engineArrows]);
-    panels.analysis.render();
+    drawAnalysis(panels.analysis.state());
   }
 
   // Coordinates, the board's colours and light or dark: the system's choice
