@@ -313,7 +313,8 @@ const view = createView({
       pickGame: (i) => analysis.pickGame(i),
     },
     review: {
-      render: () => review.render(),
+      state: () => review.state(),
+      renderLearn: () => review.renderLearn(),
       marks: () => review.marks(),
       arrows: () => review.arrows(),
       puzzle: () => review.puzzle(),

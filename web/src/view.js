@@ -10,6 +10,7 @@ import { now } from './time.js';
 import { announceMove } from './spoken.js';
 import { createAnalysisPanel } from './panels/analysis-panel.js';
 import { drawPlay } from './panels/play-panel.js';
+import { createReviewPanel } from './panels/review-panel.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -31,8 +32,9 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 //   play { state(), score(), thinking() }, drawn by panels/play-panel.js;
 //   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
 //     drawn by panels/analysis-panel.js;
-//   review { render(), marks(), arrows(), puzzle() }, which draws its own.
-// go(id) is a click on a move in the list. It
+//   review { state(), renderLearn(), marks(), arrows(), puzzle() }, drawn by
+//     panels/review-panel.js (learning from the mistakes draws its own).
+// go(id) is a click on a move in the list or the review's graph. It
 // changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
 export function createView({ $, board, model, page, panels, go }) {
@@ -41,6 +43,7 @@ export function createView({ $, board, model, page, panels, go }) {
     playLine: (moves) => panels.analysis.playLine(moves),
     pickGame: (i) => panels.analysis.pickGame(i),
   });
+  const drawReview = createReviewPanel($, { go });
 
   function render() {
     const s = model.state;
@@ -97,7 +100,8 @@ export function createView({ $, board, model, page, panels, go }) {
     renderPlayers();
     renderEngine();
     drawPlay($, panels.play.state());
-    panels.review.render();
+    drawReview(panels.review.state());
+    panels.review.renderLearn();
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
