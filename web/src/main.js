@@ -314,7 +314,7 @@ const view = createView({
     },
     review: {
       state: () => review.state(),
-      renderLearn: () => review.renderLearn(),
+      learnState: () => review.learnState(),
       marks: () => review.marks(),
       arrows: () => review.arrows(),
       puzzle: () => review.puzzle(),

@@ -5,14 +5,14 @@
 // summary per side and the annotated PGN.
 //
 //   createReview({ $, scheduler, model, view, engineReady })
-//     -> { start(), state(), renderLearn(), marks(), arrows(), puzzle(), tryMove(move) }
+//     -> { start(), state(), learnState(), marks(), arrows(), puzzle(), tryMove(move) }
 // $: the page's elements (the budget is read and the buttons wired here);
 // model: state, shown(); view: changed(), render(), go(id). state() is the
 // review's panel state as reviewState() below makes it, which view.js draws
 // (panels/review-panel.js); this module draws nothing itself. puzzle(),
-// tryMove() and renderLearn() are learning from the mistakes (learn-view.js,
-// which still draws its own panel): the position the board shows instead of
-// the game's, the player's move there, and its panel drawn.
+// tryMove() and learnState() are learning from the mistakes (learn-view.js):
+// the position the board shows instead of the game's, the player's move
+// there, and its panel's state (drawn by panels/learn-panel.js).
 import { engineClient } from './engine-client.js';
 import { isLiveClockGame } from './game.js';
 import { annotatedPgn } from './review/pgn.js';
@@ -227,5 +227,5 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, state, renderLearn: learn.render, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
+  return { start, state, learnState: learn.state, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
 }

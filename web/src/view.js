@@ -9,6 +9,7 @@ import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove }
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
 import { createAnalysisPanel } from './panels/analysis-panel.js';
+import { drawLearn } from './panels/learn-panel.js';
 import { drawPlay } from './panels/play-panel.js';
 import { createReviewPanel } from './panels/review-panel.js';
 
@@ -32,8 +33,8 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 //   play { state(), score(), thinking() }, drawn by panels/play-panel.js;
 //   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
 //     drawn by panels/analysis-panel.js;
-//   review { state(), renderLearn(), marks(), arrows(), puzzle() }, drawn by
-//     panels/review-panel.js (learning from the mistakes draws its own).
+//   review { state(), learnState(), marks(), arrows(), puzzle() }, drawn by
+//     panels/review-panel.js and panels/learn-panel.js.
 // go(id) is a click on a move in the list or the review's graph. It
 // changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
@@ -101,7 +102,7 @@ export function createView({ $, board, model, page, panels, go }) {
     renderEngine();
     drawPlay($, panels.play.state());
     drawReview(panels.review.state());
-    panels.review.renderLearn();
+    drawLearn($, panels.review.learnState());
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
