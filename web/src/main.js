@@ -305,6 +305,7 @@ const view = createView({
   page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
   panels: {
     play: { state: () => play.state(), score: () => play.score(), thinking: () => play.thinking() },
+    levels: { state: () => picker.state() },
     analysis: {
       state: () => analysis.state(),
       score: () => analysis.score(),

@@ -10,6 +10,7 @@ import { now } from './time.js';
 import { announceMove } from './spoken.js';
 import { createAnalysisPanel } from './panels/analysis-panel.js';
 import { drawLearn } from './panels/learn-panel.js';
+import { drawLevels } from './panels/level-panel.js';
 import { drawPlay } from './panels/play-panel.js';
 import { createReviewPanel } from './panels/review-panel.js';
 
@@ -34,7 +35,8 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 //   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
 //     drawn by panels/analysis-panel.js;
 //   review { state(), learnState(), marks(), arrows(), puzzle() }, drawn by
-//     panels/review-panel.js and panels/learn-panel.js.
+//     panels/review-panel.js and panels/learn-panel.js;
+//   levels { state() }, the level and style chosen, drawn by panels/level-panel.js.
 // go(id) is a click on a move in the list or the review's graph. It
 // changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
@@ -101,6 +103,7 @@ export function createView({ $, board, model, page, panels, go }) {
     renderPlayers();
     renderEngine();
     drawPlay($, panels.play.state());
+    drawLevels($, panels.levels.state());
     drawReview(panels.review.state());
     drawLearn($, panels.review.learnState());
     $('show-eval-play').checked = s.settings.showEvalInPlay;

@@ -32,7 +32,7 @@ function reach(path, seen = new Set()) {
 const DRAWING = ['board-view.js', 'eval-bar.js', 'eval-graph.js', 'game-picker.js', 'move-list.js'];
 const drawsIn = (path) => path.startsWith('panels/') || DRAWING.includes(path);
 
-for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'learn-view.js']) {
+for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'learn-view.js', 'level-picker.js']) {
   test(`${controller} reaches no drawing module`, () => {
     assert.deepEqual([...reach(controller)].filter(drawsIn), []);
   });
