@@ -298,6 +298,7 @@ $('copy-link').addEventListener('click', async () => {
 
 // The view draws from the model, the engine's state and each panel's own
 // figures (the controllers, made below); it reaches no controller else.
+let editor = null; // made once the game is restored, below
 const view = createView({
   $,
   board,
@@ -306,6 +307,7 @@ const view = createView({
   panels: {
     play: { state: () => play.state(), score: () => play.score(), thinking: () => play.thinking() },
     levels: { state: () => picker.state() },
+    editor: { state: () => editor?.state() ?? null },
     analysis: {
       state: () => analysis.state(),
       score: () => analysis.score(),
@@ -467,7 +469,7 @@ if (!restored) play.freshGame();
 play.fillForm();
 picker.fill();
 // The board editor, on the position it was left with.
-createEditor({
+editor = createEditor({
   $,
   scheduler,
   model,

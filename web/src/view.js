@@ -9,6 +9,7 @@ import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove }
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
 import { createAnalysisPanel } from './panels/analysis-panel.js';
+import { createEditorPanel } from './panels/editor-panel.js';
 import { drawLearn } from './panels/learn-panel.js';
 import { drawLevels } from './panels/level-panel.js';
 import { drawPlay } from './panels/play-panel.js';
@@ -36,7 +37,9 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 //     drawn by panels/analysis-panel.js;
 //   review { state(), learnState(), marks(), arrows(), puzzle() }, drawn by
 //     panels/review-panel.js and panels/learn-panel.js;
-//   levels { state() }, the level and style chosen, drawn by panels/level-panel.js.
+//   levels { state() }, the level and style chosen, drawn by panels/level-panel.js;
+//   editor { state() } (null while the editor is being made), drawn by
+//     panels/editor-panel.js.
 // go(id) is a click on a move in the list or the review's graph. It
 // changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
@@ -47,6 +50,7 @@ export function createView({ $, board, model, page, panels, go }) {
     pickGame: (i) => panels.analysis.pickGame(i),
   });
   const drawReview = createReviewPanel($, { go });
+  const drawEditor = createEditorPanel($);
 
   function render() {
     const s = model.state;
@@ -104,6 +108,8 @@ export function createView({ $, board, model, page, panels, go }) {
     renderEngine();
     drawPlay($, panels.play.state());
     drawLevels($, panels.levels.state());
+    const editor = panels.editor.state();
+    if (editor) drawEditor(editor);
     drawReview(panels.review.state());
     drawLearn($, panels.review.learnState());
     $('show-eval-play').checked = s.settings.showEvalInPlay;
