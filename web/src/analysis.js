@@ -29,6 +29,26 @@ import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './play-style.js';
 import { formatScore } from './uci-info.js';
 
+// A report's lines in SAN, worked out once a report: the panel is drawn
+// again on every line the engine sends and on every change of the page.
+const linesRead = new WeakMap();
+function linesOf(report) {
+  if (!linesRead.has(report))
+    linesRead.set(
+      report,
+      report.lines.map((line) => ({
+        score: formatScore(line.score),
+        moves: lineMoves(report.fen, line.pv, { chess960: report.chess960 }).map(({ number, san, uci, after }) => ({
+          number,
+          san,
+          uci,
+          after,
+        })),
+      })),
+    );
+  return linesRead.get(report);
+}
+
 // The Analyse panel's state. s is the page's state, node the position
 // shown, report the engine's report for it (or null), busy what else holds
 // the engine ('review', 'move' or null); the messages and the games of the
@@ -56,15 +76,7 @@ export function analysisState(s, node, report, { busy, lineCount, threat, ...own
     depth: report ? String(report.depth) : '–',
     score: report ? formatScore(report.score) : '–',
     nodes: String(report?.nodes ?? '–'),
-    lines: (report?.lines ?? []).map((line) => ({
-      score: formatScore(line.score),
-      moves: lineMoves(report.fen, line.pv, { chess960: report.chess960 }).map(({ number, san, uci, after }) => ({
-        number,
-        san,
-        uci,
-        after,
-      })),
-    })),
+    lines: report ? linesOf(report) : [],
     linesThreat: Boolean(report?.threat),
     note,
     ...own,
