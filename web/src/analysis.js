@@ -2,9 +2,16 @@
 // player likes; moves played from any position go into the tree as side
 // lines, and can be undone. A position can be set up from a FEN (the engine
 // says which position it accepted) or a game imported from PGN.
+//
+// What it is given: $ (the page's elements: the fields are read here and
+// the buttons' clicks wired here), the scheduler, the game model (state,
+// shown(), node()), a view (changed(), render(), renderEngine(), say(text,
+// warn)), setMode(mode) and engineReady(). What it produces: state(), the
+// Analyse panel's state as analysisState() below makes it, which view.js
+// draws (panels/analysis-panel.js), with playLine(moves) and pickGame(i)
+// for the panel's clicks; it draws nothing itself.
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
-import { showGames } from './game-picker.js';
 import {
   COLOR_NAME,
   fenError,
@@ -22,11 +29,65 @@ import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './play-style.js';
 import { formatScore } from './uci-info.js';
 
-// What it is given: $ (the page's elements), the scheduler, the game model
-// (state, shown(), node()), a view (changed(), render(), renderEngine(),
-// say(text, warn)), setMode(mode) and engineReady().
+// A report's lines in SAN, worked out once a report: the panel is drawn
+// again on every line the engine sends and on every change of the page.
+const linesRead = new WeakMap();
+function linesOf(report) {
+  if (!linesRead.has(report))
+    linesRead.set(
+      report,
+      report.lines.map((line) => ({
+        score: formatScore(line.score),
+        moves: lineMoves(report.fen, line.pv, { chess960: report.chess960 }).map(({ number, san, uci, after }) => ({
+          number,
+          san,
+          uci,
+          after,
+        })),
+      })),
+    );
+  return linesRead.get(report);
+}
+
+// The Analyse panel's state. s is the page's state, node the position
+// shown, report the engine's report for it (or null), busy what else holds
+// the engine ('review', 'move' or null); the messages and the games of the
+// last file imported are the panel's own.
+//   analysisState(s, node, report, { busy, lineCount, threat, fenMessage, pgnMessage, games })
+//     -> { on, shown, fen, lineCount, threat, depth, score, nodes, lines, linesThreat, note,
+//          fenMessage, pgnMessage, games }
+// lines: [{ score, moves: [{ number, san, uci, after }] }], best first.
+export function analysisState(s, node, report, { busy, lineCount, threat, ...own }) {
+  const on = s.analysing;
+  let note = '';
+  if (report)
+    note = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
+  else if (on && legalMoves(node.fen).length === 0) note = 'No move to analyse: the game is over here.';
+  else if (on && threat && inCheck(node.fen)) note = 'No threat to show: the side to move is in check.';
+  else if (on && busy === 'review') note = 'The engine is reviewing the game; the analysis goes on afterwards.';
+  else if (on && busy === 'move') note = "Waiting for Ostrel's move in the game…";
+  else if (on) note = 'Thinking…';
+  return {
+    on,
+    shown: s.mode === 'analyse',
+    fen: node.fen,
+    lineCount,
+    threat,
+    depth: report ? String(report.depth) : '–',
+    score: report ? formatScore(report.score) : '–',
+    nodes: String(report?.nodes ?? '–'),
+    lines: report ? linesOf(report) : [],
+    linesThreat: Boolean(report?.threat),
+    note,
+    ...own,
+  };
+}
+
 export function createAnalysis({ $, scheduler, model, view, setMode, engineReady }) {
-  let fenShown = null; // the position last written in the FEN box
+  let fenMessage = { text: '', ok: false }; // about the last set-up
+  let pgnMessage = { text: '', ok: false }; // about the last import
+  let games = { list: [], chosen: 0 }; // the games of the last text imported, the one chosen
+  let gamesText = '';
   const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
 
   const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
@@ -118,54 +179,61 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   // engine holds (a castling right without its rook is dropped, for one).
   async function setup(text) {
     const typed = text.trim().replace(/\s+/g, ' ');
-    const message = $('fen-message');
-    message.className = 'message';
+    const tell = (said, ok = false) => {
+      fenMessage = { text: said, ok };
+      view.render();
+    };
     if (!engineReady()) {
-      message.textContent = 'The engine is not running, so it cannot check the position.';
+      tell('The engine is not running, so it cannot check the position.');
       return;
     }
-    message.textContent = 'checking…';
+    tell('checking…');
     // Castling rights only Chess960 has make it a Chess960 position.
     const chess960 = needsChess960(fullFen(typed));
     let held;
     try {
       held = await scheduler.position(typed, [], { chess960 });
     } catch (e) {
-      message.textContent = `The engine is not running (${e.message}), so it cannot check the position.`;
+      tell(`The engine is not running (${e.message}), so it cannot check the position.`);
       return;
     }
     const refusal = held.notes.find((n) => n.startsWith('fen refused'));
     if (refusal || !held.fen) {
-      message.textContent = `The engine refused this FEN: ${refusal ?? 'it gave no position back'}`;
+      tell(`The engine refused this FEN: ${refusal ?? 'it gave no position back'}`);
       return;
     }
     const fen = fullFen(held.fen, typed);
     const error = fenError(fen);
     if (error) {
-      message.textContent = `The board cannot show this position: ${error}.`;
+      tell(`The board cannot show this position: ${error}.`);
       return;
     }
     model.state.board = { tree: new GameTree(fen, { chess960 }), view: 0, headers: { Event: 'Analysis', Result: '*' } };
     model.state.source = 'board';
-    message.className = 'message ok';
-    message.textContent = held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.';
+    fenMessage = {
+      text: held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.',
+      ok: true,
+    };
     view.say(null);
     view.changed();
     return true;
   }
 
   async function importText(text, index = 0) {
-    const message = $('pgn-message');
-    message.className = 'message';
+    const tell = (said, ok = false) => {
+      pgnMessage = { text: said, ok };
+      view.render();
+    };
     let read;
     try {
       read = importPgn(text, index);
     } catch (e) {
       const why = e.message.replace(/\.?$/, '.');
-      message.textContent = e instanceof PgnError ? `This PGN cannot be read: ${why}` : `Import failed: ${why}`;
+      tell(e instanceof PgnError ? `This PGN cannot be read: ${why}` : `Import failed: ${why}`);
       return;
     } finally {
-      showGames($('pgn-games'), read?.games ?? listGames(text), index, (i) => importText(text, i));
+      games = { list: read?.games ?? listGames(text), chosen: index };
+      gamesText = text;
     }
     const root = read.tree.root.fen;
     if (root !== START_FEN && engineReady()) {
@@ -173,17 +241,19 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
         .position(root, [], read.tree.rules)
         .catch((e) => ({ fen: null, notes: [e.message] }));
       if (!held.fen || positionKey(held.fen) !== positionKey(root)) {
-        message.textContent = `The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`;
+        tell(`The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`);
         return;
       }
     }
     model.state.board = { tree: read.tree, view: read.last.id, headers: read.headers };
     model.state.source = 'board';
-    message.className = 'message ok';
     const plies = read.tree.line().length - 1;
-    message.textContent =
-      `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
-      `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`;
+    pgnMessage = {
+      text:
+        `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
+        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`,
+      ok: true,
+    };
     view.say(null);
     view.changed();
     return true;
@@ -223,7 +293,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     const game = model.state.game;
     model.state.source = 'game';
     game.view = game.tip;
-    $('fen-message').textContent = '';
+    fenMessage = { ...fenMessage, text: '' };
     view.changed();
   });
   $('import-pgn').addEventListener('click', () => importText($('pgn-in').value));
@@ -236,73 +306,17 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     e.target.value = '';
   });
 
-  function render() {
-    const on = model.state.analysing;
-    $('analyse').textContent = on ? 'Stop analysis' : 'Start analysis';
-    $('analyse').setAttribute('aria-pressed', String(on));
-    if (model.state.mode !== 'analyse') return;
-    const node = model.node();
-    // The FEN box follows the position shown, but text being typed there stays.
-    if (node.fen !== fenShown && document.activeElement !== $('fen-input')) {
-      $('fen-input').value = node.fen;
-      fenShown = node.fen;
-    }
-    $('an-lines-count').value = String(lineCount());
-    $('threat').setAttribute('aria-pressed', String(threatOn()));
-    $('threat').textContent = threatOn() ? 'Hide the threat' : 'Show the threat';
-    const report = current();
-    $('an-depth').textContent = report ? report.depth : '–';
-    $('an-score').textContent = report ? formatScore(report.score) : '–';
-    $('an-nodes').textContent = report?.nodes ?? '–';
-    renderLines(report);
-    let pv = '';
-    if (report)
-      pv = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
-    else if (on && !hasMoves(node.fen)) pv = 'No move to analyse: the game is over here.';
-    else if (on && threatOn() && inCheck(node.fen)) pv = 'No threat to show: the side to move is in check.';
-    else if (on && scheduler.running?.priority === PRIORITY.review)
-      pv = 'The engine is reviewing the game; the analysis goes on afterwards.';
-    else if (on && scheduler.running?.priority === PRIORITY.move) pv = "Waiting for Ostrel's move in the game…";
-    else if (on) pv = 'Thinking…';
-    $('an-pv').textContent = pv;
-  }
-
-  // The engine's lines, best first: its score, then its moves, each a
-  // button that plays the line up to it (a threat's line is only shown).
-  let linesShown = null;
-  function renderLines(report) {
-    const list = $('an-lines');
-    const drawn = report ? JSON.stringify([report.fen, report.threat, report.lines.map((l) => [l.score, l.pv])]) : null;
-    if (drawn === linesShown) return;
-    linesShown = drawn;
-    list.replaceChildren();
-    list.classList.toggle('threat', Boolean(report?.threat));
-    for (const line of report?.lines ?? []) {
-      const item = document.createElement('li');
-      item.className = 'engine-line';
-      const score = document.createElement('b');
-      score.className = 'line-score';
-      score.textContent = formatScore(line.score);
-      item.append(score);
-      const moves = lineMoves(report.fen, line.pv, { chess960: report.chess960 });
-      const text = document.createElement('span');
-      text.className = 'line-moves';
-      moves.forEach((m, i) => {
-        if (i > 0) text.append(' ');
-        if (m.number) text.append(`${m.number} `);
-        if (report.threat) {
-          text.append(m.san);
-          return;
-        }
-        const button = document.createElement('button');
-        Object.assign(button, { type: 'button', className: 'line-move', textContent: m.san });
-        button.title = `Play the line up to ${m.number}${m.san}`;
-        button.addEventListener('click', () => playLine(moves.slice(0, i + 1)));
-        text.append(button);
-      });
-      item.append(' ', text);
-      list.append(item);
-    }
+  function state() {
+    const s = model.state;
+    const busy = { [PRIORITY.review]: 'review', [PRIORITY.move]: 'move' }[scheduler.running?.priority] ?? null;
+    return analysisState(s, model.node(), current(), {
+      busy,
+      lineCount: lineCount(),
+      threat: threatOn(),
+      fenMessage,
+      pgnMessage,
+      games,
+    });
   }
 
   return {
@@ -311,7 +325,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     userMove,
     undo,
     toggle,
-    render,
+    state,
+    playLine,
+    pickGame: (i) => importText(gamesText, i),
     openShared,
     score: () => {
       const report = current();

@@ -66,6 +66,26 @@ export function editorFen({ board, turn, castling, ep, half = 0, full = 1 }) {
   return `${board} ${turn} ${rights} ${square} ${half} ${full}`;
 }
 
+// The editor's fields for an editor state: the FEN, the side, each castling
+// right (possible with these pieces, and wanted), the en passant squares
+// there are and the one chosen ('-' for none).
+//   editorFields(pos) -> { fen, turn, castling: [{ right, possible, checked }], epSquares, ep }
+export function editorFields(pos) {
+  const possible = possibleCastling(pos.board);
+  const epSquares = enPassantSquares(pos.board, pos.turn);
+  return {
+    fen: editorFen(pos),
+    turn: pos.turn,
+    castling: CASTLING.map(({ right }) => ({
+      right,
+      possible: possible.includes(right),
+      checked: possible.includes(right) && pos.castling.includes(right),
+    })),
+    epSquares,
+    ep: epSquares.includes(pos.ep) ? pos.ep : '-',
+  };
+}
+
 // A FEN typed into the editor's box as an editor state, or { error }. The
 // fields after the board may be left out (White to move, no rights).
 export function readEditorFen(text) {

@@ -4,16 +4,16 @@
 // en passant square, and the FEN shown as it changes and editable. The
 // position is checked on the page, then by the engine, before it is played
 // or analysed.
+//
+// What it is given: $ (the page's elements), the scheduler, the game model
+// (state, node()), a view (save(), render()), setMode(mode), engineReady(),
+// and what the two buttons do with a checked FEN: play(fen) and
+// analyse(fen). What it produces: state(), the position's fields and what
+// is said ({ ...editorFields(), message: { text, ok } }), which view.js draws
+// (panels/editor-panel.js). The editor's own board and spare pieces are a
+// widget it keeps and draws, as board-view.js is the main board's.
 import { Chessground } from '@lichess-org/chessground';
-import {
-  CASTLING,
-  EMPTY_BOARD,
-  editorFen,
-  enPassantSquares,
-  positionProblems,
-  possibleCastling,
-  readEditorFen,
-} from './editor-position.js';
+import { CASTLING, EMPTY_BOARD, editorFen, editorFields, positionProblems, readEditorFen } from './editor-position.js';
 import { fullFen, gameEnd, START_FEN } from './rules.js';
 
 const ROLES = [
@@ -32,13 +32,11 @@ const letterOf = (piece) => {
   return piece.color === 'white' ? letter.toUpperCase() : letter;
 };
 
-// What it is given: $ (the page's elements), the scheduler, the game model
-// (state, node()), a view (save()), setMode(mode), engineReady(), and what
-// the two buttons do with a checked FEN: play(fen) and analyse(fen).
 export function createEditor({ $, scheduler, model, view, setMode, engineReady, play, analyse }) {
   let pos = readEditorFen(START_FEN).state;
   let tool = 'pointer'; // 'pointer', 'trash' or a FEN letter (K, q, ...)
   let orientation = 'w';
+  let message = { text: '', ok: false };
   const ground = Chessground($('editor-board'), {
     coordinates: true,
     autoCastle: false,
@@ -131,24 +129,10 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
 
   // --- The position's fields and the FEN box -------------------------------------
   function show() {
-    const fen = editorFen(pos);
-    if (document.activeElement !== $('ed-fen')) $('ed-fen').value = fen;
-    $('ed-turn').value = pos.turn;
-    const possible = possibleCastling(pos.board);
-    for (const c of CASTLING) {
-      const box = $(`ed-castle-${c.right}`);
-      box.disabled = !possible.includes(c.right);
-      box.checked = !box.disabled && pos.castling.includes(c.right);
-      box.closest('label').classList.toggle('unavailable', box.disabled);
-    }
-    const squares = enPassantSquares(pos.board, pos.turn);
-    const ep = $('ed-ep');
-    ep.replaceChildren(new Option('none', '-'), ...squares.map((sq) => new Option(sq, sq)));
-    ep.value = squares.includes(pos.ep) ? pos.ep : '-';
-    ep.disabled = squares.length === 0;
-    model.state.editor = fen;
-    say('');
+    model.state.editor = editorFen(pos);
+    message = { text: '', ok: false };
     view.save();
+    view.render();
   }
 
   function load(fen) {
@@ -161,8 +145,8 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   }
 
   function say(text, ok = false) {
-    $('ed-message').textContent = text;
-    $('ed-message').className = `message${ok ? ' ok' : ''}`;
+    message = { text, ok };
+    view.render();
   }
 
   $('ed-turn').addEventListener('change', (e) => {
@@ -295,5 +279,5 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   if (!load(model.state.editor ?? START_FEN)) load(START_FEN);
   if (model.state.mode === 'editor') open();
 
-  return { open, fen: () => editorFen(pos) };
+  return { open, fen: () => editorFen(pos), state: () => ({ ...editorFields(pos), message }) };
 }

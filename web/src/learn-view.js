@@ -5,26 +5,68 @@
 // own view (arrows, lines, the bar) is hidden: it would give the answer.
 //
 //   createLearnView({ $, scheduler, view, reviewed, defaultSide, before })
-//     -> { puzzle(), tryMove(move), arrows(), render(), active() }
+//     -> { puzzle(), tryMove(move), arrows(), state(), active() }
 // reviewed() -> the review of the record shown ({ record, game, ids, review,
 // budget }) or null; defaultSide() -> 'w' | 'b'; before: the lines each
 // search is sent with (the review's neutral options); view: changed(),
-// render(), go(id).
+// render(), go(id); $: the page's elements (the side is read and set, the
+// buttons wired). state() is the panel's state (learnState() below), which
+// view.js draws (panels/learn-panel.js); this module draws nothing itself.
 import { createJudge, createLearning, mistakesOf } from './learn.js';
 import { COLOR_NAME, destinations, moveNumber } from './rules.js';
 
 const KIND = { mistake: 'Mistake', blunder: 'Blunder' };
 
+// The exercise's state for the panel: c is the session's current position
+// (null once all are done), summary the session's tally, side the side
+// learning, verdict what is said of the last try.
+//   learnRunState(c, { summary, side, verdict }) -> { solved, wrong, count,
+//     prompt, verdict, showHidden, showDisabled, nextHidden, nextDisabled, nextText, stopText }
+// nextText null: the button keeps its text (it is hidden).
+export function learnRunState(c, { summary, side, verdict }) {
+  if (!c) {
+    return {
+      solved: false,
+      wrong: false,
+      count: `Done with ${COLOR_NAME[side]}’s ${summary.count} position${summary.count === 1 ? '' : 's'}.`,
+      prompt: `Found at the first try: ${summary.first}; after another try: ${summary.later}; missed: ${summary.missed}.`,
+      verdict: '',
+      showHidden: true,
+      showDisabled: false,
+      nextHidden: true,
+      nextDisabled: false,
+      nextText: null,
+      stopText: 'Close',
+    };
+  }
+  const done = c.state === 'solved' || c.state === 'shown';
+  return {
+    solved: c.state === 'solved',
+    wrong: c.state === 'wrong',
+    count: `${KIND[c.judgement]} ${c.index + 1} of ${c.count}: ${moveNumber(c.fen, true)} ${c.san}${c.mark} was played.`,
+    prompt: `Find a better move for ${COLOR_NAME[c.mover]}.`,
+    verdict,
+    showHidden: !c.best || done,
+    showDisabled: c.state === 'checking',
+    nextHidden: false,
+    nextDisabled: c.state === 'checking',
+    nextText: c.index + 1 === c.count ? (done ? 'Finish' : 'Skip and finish') : done ? 'Next' : 'Skip',
+    stopText: 'Stop',
+  };
+}
+
 export function createLearnView({ $, scheduler, view, reviewed, defaultSide, before }) {
   let run = null; // { session, reviewed, release, side, error }
   let sideChosenFor = null; // the review whose side the player picked
+  let message = ''; // why a run could not start
 
   function start() {
     const r = reviewed();
     if (!r || run) return;
     const side = $('learn-side').value;
     if (mistakesOf(r.review, side).length === 0) {
-      $('learn-message').textContent = `${COLOR_NAME[side]} made no mistakes or blunders in this game.`;
+      message = `${COLOR_NAME[side]} made no mistakes or blunders in this game.`;
+      view.render();
       return;
     }
     const fens = r.ids.map((id) => r.record.tree.get(id).fen);
@@ -37,7 +79,7 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
       side,
       error: null,
     };
-    $('learn-message').textContent = '';
+    message = '';
     showPosition();
   }
 
@@ -98,8 +140,6 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     return c?.state === 'shown' && c.best ? [{ from: c.best.slice(0, 2), to: c.best.slice(2, 4), brush: 'green' }] : [];
   }
 
-  const prompt = (c) => `Find a better move for ${COLOR_NAME[c.mover]}.`;
-
   function verdict(c) {
     const tried = c.last;
     if (run.error) return run.error;
@@ -114,48 +154,24 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     return 'Play it on the board or type it.';
   }
 
-  function renderRun() {
-    const c = run.session.current();
-    $('learn-box').classList.toggle('solved', c?.state === 'solved');
-    $('learn-box').classList.toggle('wrong', c?.state === 'wrong');
-    if (!c) {
-      const s = run.session.summary();
-      $('learn-count').textContent =
-        `Done with ${COLOR_NAME[run.side]}’s ${s.count} position${s.count === 1 ? '' : 's'}.`;
-      $('learn-prompt').textContent =
-        `Found at the first try: ${s.first}; after another try: ${s.later}; missed: ${s.missed}.`;
-      $('learn-verdict').textContent = '';
-      $('learn-show').hidden = $('learn-next').hidden = true;
-      $('learn-stop').textContent = 'Close';
-      return;
-    }
-    $('learn-count').textContent =
-      `${KIND[c.judgement]} ${c.index + 1} of ${c.count}: ${moveNumber(c.fen, true)} ${c.san}${c.mark} was played.`;
-    $('learn-prompt').textContent = prompt(c);
-    $('learn-verdict').textContent = verdict(c);
-    $('learn-show').hidden = !c.best || c.state === 'solved' || c.state === 'shown';
-    $('learn-show').disabled = c.state === 'checking';
-    $('learn-next').hidden = false;
-    $('learn-next').disabled = c.state === 'checking';
-    const done = c.state === 'solved' || c.state === 'shown';
-    $('learn-next').textContent =
-      c.index + 1 === c.count ? (done ? 'Finish' : 'Skip and finish') : done ? 'Next' : 'Skip';
-    $('learn-stop').textContent = 'Stop';
-  }
-
-  function render() {
+  // The panel's state. It follows the review shown first: a run ends with
+  // the review it came from (a new game, another record), and a new review
+  // starts with the player's side chosen.
+  function state() {
     const r = reviewed();
-    // A run ends with the review it came from (a new game, another record).
     if (run && r !== run.reviewed) queueMicrotask(stop);
-    $('learn-start').disabled = Boolean(run) || !r;
     if (r && sideChosenFor !== r) {
       sideChosenFor = r;
       $('learn-side').value = defaultSide();
-      $('learn-message').textContent = '';
+      message = '';
     }
-    $('learn-box').hidden = !run;
-    $('panel-analyse').classList.toggle('learning', Boolean(puzzle()));
-    if (run) renderRun();
+    const c = run?.session.current();
+    return {
+      startDisabled: Boolean(run) || !r,
+      message,
+      learning: Boolean(puzzle()),
+      run: run && learnRunState(c, { summary: run.session.summary(), side: run.side, verdict: c ? verdict(c) : '' }),
+    };
   }
 
   $('learn-start').addEventListener('click', start);
@@ -171,5 +187,5 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
     showPosition();
   });
 
-  return { puzzle, tryMove, arrows, render, active: () => run !== null };
+  return { puzzle, tryMove, arrows, state, active: () => run !== null };
 }

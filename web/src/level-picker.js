@@ -8,8 +8,11 @@
 //   levelOf(record) -> the level of a saved state or game: { strength } now,
 //                      { level: 1..9 } from the page's earlier levels
 //   levelSearch(game, level, now) -> { before, go, after } for the engine's move
-//   createLevelPicker({ $, model, view }) -> { fill() }   binds #level and #personality
-//       model.state: strength and personality are read and set; view.save() keeps them.
+//   createLevelPicker({ $, model, view }) -> { fill(), state() }   binds #level and #personality
+//       model.state: strength and personality are read and set; view.save() keeps them,
+//       view.render() draws state(): { levelAbout, styleAbout }, the lines saying what
+//       the level and the style chosen mean (panels/level-panel.js).
+//   levelState(s) -> that state for the page's state s
 import { PERSONALITIES, personalityCommands } from './play-style.js';
 
 // The ratings are those of the calibration (README): from 1400 up each level
@@ -87,6 +90,13 @@ function aboutLevel(l) {
   return `${l.about} Measured at about ${signed(l.rating)} ± ${l.error} (${sent}).`;
 }
 
+export function levelState(s) {
+  return {
+    levelAbout: aboutLevel(levelOf(s)),
+    styleAbout: PERSONALITIES.find((p) => p.id === s.personality)?.about ?? '',
+  };
+}
+
 export function createLevelPicker({ $, model, view }) {
   const level = $('level');
   const style = $('personality');
@@ -101,19 +111,19 @@ export function createLevelPicker({ $, model, view }) {
     if (!PERSONALITIES.some((p) => p.id === s.personality)) s.personality = 'balanced';
     level.value = String(chosen.level);
     style.value = s.personality;
-    $('level-about').textContent = aboutLevel(chosen);
-    $('personality-about').textContent = PERSONALITIES.find((p) => p.id === s.personality).about;
   }
 
   level.addEventListener('change', () => {
     model.state.strength = strengthOf(LEVELS[Number(level.value) - 1]);
     fill();
     view.save();
+    view.render();
   });
   style.addEventListener('change', () => {
     model.state.personality = style.value;
     fill();
     view.save();
+    view.render();
   });
-  return { fill };
+  return { fill, state: () => levelState(model.state) };
 }

@@ -300,16 +300,26 @@ $('copy-link').addEventListener('click', async () => {
 
 // The view draws from the model, the engine's state and each panel's own
 // figures (the controllers, made below); it reaches no controller else.
+let editor = null; // made once the game is restored, below
 const view = createView({
   $,
   board,
   model: { state: app.state, shown: app.shown, node: app.node, mayMove: () => app.userMayMove() },
   page: () => ({ ready: app.engineReady, failed: app.noEngine, mode: app.hosting?.mode, message: app.message }),
   panels: {
-    play: { render: () => play.render(), score: () => play.score(), thinking: () => play.thinking() },
-    analysis: { render: () => analysis.render(), score: () => analysis.score(), arrows: () => analysis.arrows() },
+    play: { state: () => play.state(), score: () => play.score(), thinking: () => play.thinking() },
+    levels: { state: () => picker.state() },
+    editor: { state: () => editor?.state() ?? null },
+    analysis: {
+      state: () => analysis.state(),
+      score: () => analysis.score(),
+      arrows: () => analysis.arrows(),
+      playLine: (moves) => analysis.playLine(moves),
+      pickGame: (i) => analysis.pickGame(i),
+    },
     review: {
-      render: () => review.render(),
+      state: () => review.state(),
+      learnState: () => review.learnState(),
       marks: () => review.marks(),
       arrows: () => review.arrows(),
       puzzle: () => review.puzzle(),
@@ -461,7 +471,7 @@ if (!restored) play.freshGame();
 play.fillForm();
 picker.fill();
 // The board editor, on the position it was left with.
-createEditor({
+editor = createEditor({
   $,
   scheduler,
   model,

@@ -1,6 +1,13 @@
 // Playing against the engine: new games (from the initial position, the
 // analysis position or a FEN), the engine's turns, the clock, take back,
 // resign, the result and the rematch.
+//
+// What it is given: $ (the page's elements: the form's fields are read here
+// and the buttons' clicks wired here), the scheduler, the game model
+// (state, shown()), a view (changed(), render(), renderPlayers(), save(),
+// say(text, warn), reveal()), setMode(mode) and engineReady(). What it
+// produces: state(), the Play panel's state as playState() below makes it,
+// which view.js draws (panels/play-panel.js); it draws nothing itself.
 import {
   checkFlag,
   engineColor,
@@ -29,12 +36,39 @@ import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.
 import { positionCommand, PRIORITY } from './scheduler.js';
 import { parseInfo, whiteScore } from './uci-info.js';
 
-// What it is given: $ (the page's elements), the scheduler, the game model
-// (state, shown()), a view (changed(), render(), renderPlayers(), save(), say(text,
-// warn), reveal()), setMode(mode) and engineReady().
+// The Play panel's state: what is said under the form, the end banner, what
+// the buttons allow, and which start fields the form shows. s is the page's
+// state; message and resignAsked are the panel's own; listed(tc) tells a
+// time control the menu offers from a custom one.
+//   playState(s, { message, resignAsked, listed }) -> { message, resultShown,
+//     resultText, canTakeBack, canResign, resignAsked, customClock, fenField, chess960Field }
+export function playState(s, { message, resignAsked, listed }) {
+  const game = s.game;
+  const inPlay = s.mode === 'play';
+  const canResign = inPlay && isLive(game) && game.tip !== 0;
+  return {
+    message,
+    resultShown: inPlay && Boolean(game.result),
+    resultText: game.result ? `${game.result.result} · ${game.result.text}` : null,
+    canTakeBack: inPlay && game.tip !== 0,
+    canResign,
+    resignAsked: resignAsked && canResign, // a game that ended or left the screen asks again
+    customClock: !listed(s.timeControl),
+    fenField: s.startFrom === 'fen',
+    chess960Field: s.startFrom === 'chess960',
+  };
+}
+
 export function createPlay({ $, scheduler, model, view, setMode, engineReady }) {
   let thinking = null; // { search, game } while the engine thinks on its move
   let playEval = null; // the engine's own score of the game, White's view
+  let message = ''; // what the panel says about the last new game asked for
+  let resignAsked = false; // Resign asks once: a stray click does not end the game
+
+  const tell = (text) => {
+    message = text;
+    view.render();
+  };
 
   function startGame(fen, userColor, { chess960 = false } = {}) {
     cancelThinking();
@@ -49,7 +83,6 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     playEval = null;
     scheduler.post('ucinewgame', PRIORITY.move);
     view.say(null);
-    $('result').hidden = true;
     if (s.mode !== 'play') setMode('play');
     view.changed();
     view.reveal();
@@ -74,13 +107,12 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       const typed = $('start-960').value.trim();
       const number = typed === '' ? randomChess960() : Number(typed);
       if (!/^\d{0,3}$/.test(typed) || number > 959) {
-        $('play-message').textContent =
-          'A Chess960 start is numbered 0 to 959 (518 is the usual one); leave it empty for a random one.';
+        tell('A Chess960 start is numbered 0 to 959 (518 is the usual one); leave it empty for a random one.');
         return;
       }
       fen = chess960Fen(number);
       chess960 = true;
-      $('play-message').textContent = `Chess960 start position ${number}: castle by putting the king on its rook.`;
+      message = `Chess960 start position ${number}: castle by putting the king on its rook.`;
     } else if (from === 'fen') {
       const typed = $('start-fen').value.trim();
       const held = await scheduler
@@ -88,18 +120,18 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
         .catch((e) => ({ fen: null, notes: [e.message] }));
       const refusal = held.notes.find((n) => n.startsWith('fen refused'));
       if (refusal || !held.fen) {
-        $('play-message').textContent = `The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`;
+        tell(`The engine refused this FEN: ${refusal ?? held.notes.join('; ')}`);
         return;
       }
       fen = fullFen(held.fen, typed);
       chess960 = needsChess960(fen);
-      $('play-message').textContent = held.notes.length > 0 ? `The engine says: ${held.notes.join('; ')}` : '';
+      message = held.notes.length > 0 ? `The engine says: ${held.notes.join('; ')}` : '';
     }
     if (gameEnd([fen])) {
-      $('play-message').textContent = 'The game is already over in that position: choose another one.';
+      tell('The game is already over in that position: choose another one.');
       return;
     }
-    if (from !== 'fen' && from !== 'chess960') $('play-message').textContent = '';
+    if (from !== 'fen' && from !== 'chess960') message = '';
     startGame(fen, pickSide(), { chess960 });
   }
 
@@ -172,7 +204,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   }
 
   // The clock: shown ten times a second; a flag that falls ends the game.
-  setInterval(() => {
+  const ticking = setInterval(() => {
     const game = model.state.game;
     if (!game?.clock || !isLive(game)) return;
     if (checkFlag(game, now())) {
@@ -180,11 +212,10 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       view.changed();
     } else if (model.state.mode === 'play') view.renderPlayers();
   }, 100);
+  ticking.unref?.(); // under node's tests the clock keeps nothing running
 
   $('new-game').addEventListener('click', startFromForm);
   $('take-back').addEventListener('click', doTakeBack);
-  // Resigning asks once: a stray click does not end the game.
-  let resignAsked = false;
   $('resign').addEventListener('click', () => {
     if (!isLive(model.state.game)) return;
     resignAsked = true;
@@ -222,6 +253,7 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     model.state.timeControl = e.target.value === 'custom' ? customClock() : e.target.value;
     fillForm();
     view.save();
+    view.render();
   });
   for (const id of ['tc-base', 'tc-inc']) {
     $(id).addEventListener('change', () => {
@@ -237,36 +269,29 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       model.state[key] = e.target.value;
       fillForm();
       view.save();
+      view.render();
     });
   }
 
+  // The form's fields from the choices kept (at the start and on a change);
+  // which of them show is the panel's state.
   function fillForm() {
     const s = model.state;
     $('side').value = s.side;
     const custom = !isListed(s.timeControl);
     $('time-control').value = custom ? 'custom' : s.timeControl;
-    $('custom-clock').hidden = !custom;
     if (custom) {
       const tc = readTimeControl(s.timeControl);
       $('tc-base').value = String(tc.baseMs / 60000);
       $('tc-inc').value = String(tc.incMs / 1000);
     }
     $('start-from').value = s.startFrom;
-    $('start-fen').hidden = s.startFrom !== 'fen';
-    $('start-960').hidden = s.startFrom !== 'chess960';
   }
 
-  function render() {
-    const s = model.state;
-    const game = s.game;
-    const inPlay = s.mode === 'play';
-    $('result').hidden = !(inPlay && game.result);
-    if (game.result) $('result-text').textContent = `${game.result.result} · ${game.result.text}`;
-    $('take-back').disabled = !inPlay || game.tip === 0;
-    $('resign').disabled = !inPlay || !isLive(game) || game.tip === 0;
-    if ($('resign').disabled) resignAsked = false;
-    $('resign').hidden = resignAsked;
-    $('resign-ask').hidden = !resignAsked;
+  function state() {
+    const shown = playState(model.state, { message, resignAsked, listed: isListed });
+    resignAsked = shown.resignAsked;
+    return shown;
   }
 
   return {
@@ -274,13 +299,13 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     resume,
     score: () => playEval,
     userMove,
-    render,
+    state,
     fillForm,
     takeBack: doTakeBack,
     newGame: startFromForm,
     // A game from a position already checked by the engine (the board editor's), the side as the form says.
     playFrom: (fen) => {
-      $('play-message').textContent = '';
+      message = '';
       startGame(fen, pickSide());
     },
     freshGame: () => {

@@ -5,13 +5,16 @@
 // summary per side and the annotated PGN.
 //
 //   createReview({ $, scheduler, model, view, engineReady })
-//     -> { start(), render(), marks(), arrows(), puzzle(), tryMove(move) }
-// model: state, shown(); view: changed(), render(), go(id). puzzle() and
-// tryMove() are learning from the mistakes (learn-view.js): the position the
-// board shows instead of the game's, and the player's move there.
+//     -> { start(), state(), learnState(), marks(), arrows(), puzzle(), tryMove(move) }
+// $: the page's elements (the budget is read and the buttons wired here);
+// model: state, shown(); view: changed(), render(), go(id). state() is the
+// review's panel state as reviewState() below makes it, which view.js draws
+// (panels/review-panel.js); this module draws nothing itself. puzzle(),
+// tryMove() and learnState() are learning from the mistakes (learn-view.js):
+// the position the board shows instead of the game's, the player's move
+// there, and its panel's state (drawn by panels/learn-panel.js).
 import { engineClient } from './engine-client.js';
 import { isLiveClockGame } from './game.js';
-import { drawGraph } from './eval-graph.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
 import { createLearnView } from './learn-view.js';
@@ -34,10 +37,74 @@ function gameOf(record) {
   return { game, ids: line.map((n) => n.id) };
 }
 
+// What a finished review says at the position shown: the poor move just
+// played or the one the game went on to play, with the better move.
+function moveSaid(here) {
+  const m = here?.move;
+  if (!m) return 'Click the graph or a move to see the game at that point.';
+  const best = m.bestSan ? ` – ${m.bestSan} was best (the green arrow): ${m.line.join(' ')}` : '';
+  const word = WORDS[m.judgement].toLowerCase();
+  const a = /^[aeiou]/.test(word) ? 'an' : 'a';
+  return `${here.next ? `Next, ${a}` : a[0].toUpperCase() + a.slice(1)} ${word}: ${m.san}${m.mark}${best}`;
+}
+
+// The review's panel state. s is the page's state, record the game shown;
+// running ({ done, total }) a review going on, reviewed the finished review
+// of the record shown ({ ids, review }) or null, here what it says at the
+// position shown (judgedHere() below); message and ready are the module's
+// and the engine's; learning hides the better move (it is the answer).
+//   reviewState(s, record, { running, reviewed, here, message, ready, learning })
+//     -> { boxShown, startText, startDisabled, progress, message, result }
+// result: null, or { graph: { evals, moves, ids, current }, sides: [{ color,
+// colorName, name, inaccuracy, mistake, blunder, accuracy }], moveShown, moveText, poor }
+export function reviewState(s, record, { running, reviewed, here, message, ready, learning }) {
+  const live = record === s.game && !s.game.result;
+  let result = null;
+  if (reviewed) {
+    const at = reviewed.ids.indexOf(record.view);
+    result = {
+      graph: {
+        evals: reviewed.review.evals,
+        moves: reviewed.review.moves,
+        ids: reviewed.ids,
+        current: at >= 0 ? at : null,
+      },
+      sides: ['w', 'b'].map((c) => {
+        const side = reviewed.review.summary[c];
+        const name = record.headers?.[COLOR_NAME[c]];
+        return {
+          color: c,
+          colorName: COLOR_NAME[c],
+          name: name && name !== '?' ? name : COLOR_NAME[c],
+          inaccuracy: side.inaccuracy,
+          mistake: side.mistake,
+          blunder: side.blunder,
+          accuracy: side.accuracy === null ? '–' : `${Math.round(side.accuracy)} %`,
+        };
+      }),
+      moveShown: !learning,
+      moveText: moveSaid(here),
+      poor: Boolean(here?.move),
+    };
+  }
+  return {
+    boxShown: s.mode !== 'settings' && (record.tree.root.children.length > 0 || Boolean(running)),
+    startText: live ? 'Review the game so far' : 'Review the game',
+    startDisabled: Boolean(running) || !ready || (record === s.game && isLiveClockGame(s.game)),
+    progress: running ? { done: running.done, total: running.total } : null,
+    message,
+    result,
+  };
+}
+
 export function createReview({ $, scheduler, model, view, engineReady }) {
   let running = null; // { run, client, record, done, total }
   let done = null; // { record, game, ids, review, budget }
-  let graphKey = null;
+  let message = ''; // what the last review asked for came to
+  const tell = (text) => {
+    message = text;
+    view.render();
+  };
 
   // The finished review of the record shown, while its moves are still the game's.
   function current() {
@@ -51,12 +118,12 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     if (running || !engineReady()) return;
     const record = model.shown();
     if (record === model.state.game && isLiveClockGame(record)) {
-      $('review-message').textContent = 'The review opens when this clock game has ended.';
+      tell('The review opens when this clock game has ended.');
       return;
     }
     const { game, ids } = gameOf(record);
     if (game.moves.length === 0) {
-      $('review-message').textContent = 'There are no moves to review yet.';
+      tell('There are no moves to review yet.');
       return;
     }
     const budget = $('review-budget').value;
@@ -72,25 +139,23 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
         if (running?.run !== run) return;
         running.done = n;
         running.total = total;
-        render();
+        view.render();
       },
     });
     running = { run, client, record, done: 0, total: game.moves.length + 1 };
-    $('review-message').textContent = '';
-    view.render();
+    tell('');
     const started = performance.now();
     const result = await run.promise;
     release();
     running = null;
-    if (scheduler.failed) $('review-message').textContent = 'The engine stopped, so the review could not finish.';
-    else if (result.cancelled) $('review-message').textContent = 'Review cancelled.';
+    if (scheduler.failed) message = 'The engine stopped, so the review could not finish.';
+    else if (result.cancelled) message = 'Review cancelled.';
     else {
       done = { record, game, ids, review: result.review, budget };
       const seconds = ((performance.now() - started) / 1000).toFixed(1);
-      $('review-message').textContent = `Reviewed ${game.moves.length} half-moves in ${seconds} s.`;
+      message = `Reviewed ${game.moves.length} half-moves in ${seconds} s.`;
       console.info(`review: ${game.moves.length} half-moves at ${budget} in ${seconds} s`);
     }
-    graphKey = null;
     view.changed();
   }
 
@@ -128,89 +193,15 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     return m?.best ? [{ from: m.best.slice(0, 2), to: m.best.slice(2, 4), brush: 'green' }] : [];
   }
 
-  function summaryRows(review, headers) {
-    const head = document.createElement('tr');
-    for (const [t, title] of [
-      ['', ''],
-      ['?!', 'Inaccuracies'],
-      ['?', 'Mistakes'],
-      ['??', 'Blunders'],
-      ['Accuracy', 'Accuracy over the game: a weighted and a harmonic mean of the moves'],
-    ]) {
-      const th = document.createElement('th');
-      th.textContent = t;
-      th.title = title;
-      head.append(th);
-    }
-    const rows = ['w', 'b'].map((c) => {
-      const s = review.summary[c];
-      const name = headers?.[COLOR_NAME[c]];
-      const tr = document.createElement('tr');
-      tr.dataset.side = c;
-      const cells = [
-        name && name !== '?' ? name : COLOR_NAME[c],
-        s.inaccuracy,
-        s.mistake,
-        s.blunder,
-        s.accuracy === null ? '–' : `${Math.round(s.accuracy)} %`,
-      ];
-      cells.forEach((v, k) => {
-        const td = document.createElement(k === 0 ? 'th' : 'td');
-        td.textContent = String(v);
-        if (k === 0) {
-          const dot = document.createElement('span');
-          dot.className = `side-dot ${c}`;
-          dot.title = COLOR_NAME[c];
-          td.prepend(dot);
-        }
-        tr.append(td);
-      });
-      return tr;
+  function state() {
+    return reviewState(model.state, model.shown(), {
+      running,
+      reviewed: current(),
+      here: judgedHere(),
+      message,
+      ready: engineReady(),
+      learning: learn.active(),
     });
-    return [head, ...rows];
-  }
-
-  function render() {
-    const s = model.state;
-    const record = model.shown();
-    $('review-box').hidden = s.mode === 'settings' || (record.tree.root.children.length === 0 && !running);
-    const live = record === s.game && !s.game.result;
-    $('review-start').textContent = live ? 'Review the game so far' : 'Review the game';
-    $('review-start').disabled = Boolean(running) || !engineReady() || (record === s.game && isLiveClockGame(s.game));
-    $('review-progress').hidden = !running;
-    if (running) {
-      $('review-bar').max = running.total;
-      $('review-bar').value = running.done;
-      $('review-count').textContent = `Reviewing: ${running.done} of ${running.total} positions`;
-    }
-    const r = current();
-    $('review-result').hidden = !r;
-    learn.render();
-    if (!r) return;
-    const at = r.ids.indexOf(record.view);
-    const key = JSON.stringify([r.ids, at]);
-    if (key !== graphKey) {
-      graphKey = key;
-      drawGraph($('eval-graph'), {
-        evals: r.review.evals,
-        moves: r.review.moves,
-        current: at >= 0 ? at : null,
-        onPick: (i) => view.go(r.ids[i]),
-      });
-      $('review-summary').replaceChildren(...summaryRows(r.review, record.headers));
-    }
-    $('review-move').hidden = learn.active(); // it names the better move
-    const here = judgedHere();
-    const m = here?.move;
-    let said = 'Click the graph or a move to see the game at that point.';
-    if (m) {
-      const best = m.bestSan ? ` – ${m.bestSan} was best (the green arrow): ${m.line.join(' ')}` : '';
-      const word = WORDS[m.judgement].toLowerCase();
-      const a = /^[aeiou]/.test(word) ? 'an' : 'a';
-      said = `${here.next ? `Next, ${a}` : a[0].toUpperCase() + a.slice(1)} ${word}: ${m.san}${m.mark}${best}`;
-    }
-    $('review-move').textContent = said;
-    $('review-move').classList.toggle('poor', Boolean(m));
   }
 
   function download() {
@@ -236,5 +227,5 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   $('review-pgn').addEventListener('click', download);
   $('result-review').addEventListener('click', start);
 
-  return { start, render, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
+  return { start, state, learnState: learn.state, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
 }

@@ -8,6 +8,12 @@ import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
 import { now } from './time.js';
 import { announceMove } from './spoken.js';
+import { createAnalysisPanel } from './panels/analysis-panel.js';
+import { createEditorPanel } from './panels/editor-panel.js';
+import { drawLearn } from './panels/learn-panel.js';
+import { drawLevels } from './panels/level-panel.js';
+import { drawPlay } from './panels/play-panel.js';
+import { createReviewPanel } from './panels/review-panel.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -24,13 +30,27 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 
 // What it draws from: $ (the page's elements), the board, the game model
 // (state, shown(), node(), mayMove()), page() (the engine's state and what
-// is said: { ready, failed, mode, message }) and each panel's figures and
-// drawing: play { render(), score(), thinking() }, analysis { render(),
-// score(), arrows() }, review { render(), marks(), arrows(), puzzle() }. go(id) is a
-// click on a move in the list. It changes nothing but the page.
+// is said: { ready, failed, mode, message }) and each controller's panel
+// state and figures:
+//   play { state(), score(), thinking() }, drawn by panels/play-panel.js;
+//   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
+//     drawn by panels/analysis-panel.js;
+//   review { state(), learnState(), marks(), arrows(), puzzle() }, drawn by
+//     panels/review-panel.js and panels/learn-panel.js;
+//   levels { state() }, the level and style chosen, drawn by panels/level-panel.js;
+//   editor { state() } (null while the editor is being made), drawn by
+//     panels/editor-panel.js.
+// go(id) is a click on a move in the list or the review's graph. It
+// changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }
 export function createView({ $, board, model, page, panels, go }) {
   let lastList = null;
+  const drawAnalysis = createAnalysisPanel($, {
+    playLine: (moves) => panels.analysis.playLine(moves),
+    pickGame: (i) => panels.analysis.pickGame(i),
+  });
+  const drawReview = createReviewPanel($, { go });
+  const drawEditor = createEditorPanel($);
 
   function render() {
     const s = model.state;
@@ -86,8 +106,12 @@ export function createView({ $, board, model, page, panels, go }) {
     announce(record, node);
     renderPlayers();
     renderEngine();
-    panels.play.render();
-    panels.review.render();
+    drawPlay($, panels.play.state());
+    drawLevels($, panels.levels.state());
+    const editor = panels.editor.state();
+    if (editor) drawEditor(editor);
+    drawReview(panels.review.state());
+    drawLearn($, panels.review.learnState());
     $('show-eval-play').checked = s.settings.showEvalInPlay;
     renderLooks(s.settings);
     const status = $('status');
@@ -118,7 +142,7 @@ export function createView({ $, board, model, page, panels, go }) {
     );
     const engineArrows = s.mode === 'analyse' && !learning ? panels.analysis.arrows() : [];
     board.arrows([...panels.review.arrows(), ...engineArrows]);
-    panels.analysis.render();
+    drawAnalysis(panels.analysis.state());
   }
 
   // Coordinates, the board's colours and light or dark: the system's choice

@@ -1,11 +1,16 @@
 // The analysis: a report only for the position it is about, and an engine
-// that makes way for a question while it analyses.
+// that makes way for a question while it analyses; the Analyse panel's
+// state, with a scripted engine and no page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createAnalyser } from '../../src/analysis-core.js';
+import { analysisState, createAnalysis } from '../../src/analysis.js';
+import { GameTree } from '../../src/game-tree.js';
+import { newGame, readTimeControl } from '../../src/game.js';
 import { createScheduler } from '../../src/scheduler.js';
 import { START_FEN } from '../../src/rules.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
+import { fakePage } from './fake-page.mjs';
 
 const AFTER_E4 = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1';
 const at = (key, moves, fen) => ({ key, rootFen: START_FEN, moves, fen });
@@ -51,4 +56,154 @@ test('a FEN set up while analysing is checked at once', async () => {
   await tick();
   const held = await scheduler.position('4k3/8/8/8/8/8/8/4K2R w K - 0 1');
   assert.equal(held.fen, '4k3/8/8/8/8/8/8/4K2R w K - 0 1');
+});
+
+// --- The Analyse panel's state ---------------------------------------------------
+
+const MATED = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+const CHECKED = 'rnbqkbnr/ppp1pppp/8/1B1p4/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 2';
+const own = { busy: null, lineCount: 1, threat: false, fenMessage: {}, pgnMessage: {}, games: {} };
+const noteOf = (fen, over = {}, analysing = true) =>
+  analysisState({ mode: 'analyse', analysing }, { fen }, null, { ...own, ...over }).note;
+
+for (const [what, fen, over, analysing, note] of [
+  ['a search starting', START_FEN, {}, true, 'Thinking…'],
+  [
+    'a review holding the engine',
+    START_FEN,
+    { busy: 'review' },
+    true,
+    'The engine is reviewing the game; the analysis goes on afterwards.',
+  ],
+  ["the game's move holding the engine", START_FEN, { busy: 'move' }, true, "Waiting for Ostrel's move in the game…"],
+  ['a mate on the board', MATED, {}, true, 'No move to analyse: the game is over here.'],
+  ['a threat asked in check', CHECKED, { threat: true }, true, 'No threat to show: the side to move is in check.'],
+  ['the analysis stopped', START_FEN, {}, false, ''],
+])
+  test(`the note for ${what}`, () => assert.equal(noteOf(fen, over, analysing), note));
+
+test('a report is shown as figures and lines of moves', async (t) => {
+  const report = {
+    fen: START_FEN,
+    depth: 12,
+    nodes: 34567,
+    score: { cp: 31 },
+    threat: false,
+    lines: [{ rank: 1, score: { cp: 31 }, pv: ['e2e4', 'e7e5', 'g1f3'] }],
+  };
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, own);
+  await t.test('the depth', () => assert.equal(shown.depth, '12'));
+  await t.test('the score', () => assert.equal(shown.score, '+0.31'));
+  await t.test('the nodes', () => assert.equal(shown.nodes, '34567'));
+  await t.test("the line's score", () => assert.equal(shown.lines[0].score, '+0.31'));
+  await t.test('the line in SAN', () =>
+    assert.deepEqual(
+      shown.lines[0].moves.map((m) => m.san),
+      ['e4', 'e5', 'Nf3'],
+    ),
+  );
+  await t.test('move numbers', () =>
+    assert.deepEqual(
+      shown.lines[0].moves.map((m) => m.number),
+      ['1.', '', '2.'],
+    ),
+  );
+  await t.test('no note', () => assert.equal(shown.note, ''));
+});
+
+test("a threat's report says whose it is", async (t) => {
+  const report = { fen: AFTER_E4.replace(' b ', ' w '), depth: 5, score: { cp: 20 }, threat: true, lines: [] };
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: AFTER_E4 }, report, own);
+  await t.test('the note', () => assert.equal(shown.note, 'Threat: White would play this if it were its move.'));
+  await t.test('the lines are a threat’s', () => assert.equal(shown.linesThreat, true));
+});
+
+// An Analyse controller on a scripted engine and a page of stand-in elements.
+function analysing(engine = fakeEngine({ best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4') })) {
+  const page = fakePage();
+  const s = {
+    mode: 'analyse',
+    analysing: true,
+    game: newGame({ userColor: 'w', timeControl: readTimeControl('movetime 50'), now: 0 }),
+    board: null,
+    source: 'game',
+    settings: { lines: 1, threat: false, options: {} },
+  };
+  const shown = () => (s.source === 'board' && s.board ? s.board : s.game);
+  const model = { state: s, shown, node: () => shown().tree.get(shown().view) };
+  const view = { ...page.view, changed: () => analysis.refresh() };
+  const analysis = createAnalysis({
+    $: page.$,
+    scheduler: createScheduler(engine.conn),
+    model,
+    view,
+    setMode: (m) => (s.mode = m),
+    engineReady: () => true,
+  });
+  return { page, analysis, s, shown };
+}
+const importing = async (page, text) => {
+  page.$('pgn-in').value = text;
+  await page.click('import-pgn');
+};
+
+test('an imported game is said and shown', async (t) => {
+  const { page, analysis, shown } = analysing();
+  await importing(page, '[White "Morphy"]\n[Black "Duke"]\n\n1. e4 e5 2. Nf3 *');
+  await t.test('the panel says what came in', () =>
+    assert.deepEqual(analysis.state().pgnMessage, { text: 'Imported Morphy – Duke: 3 half-moves.', ok: true }),
+  );
+  await t.test('the board shows its last move', () => assert.equal(shown().tree.get(shown().view).san, 'Nf3'));
+});
+
+test('a PGN that cannot be read says why and changes nothing', async (t) => {
+  const { page, analysis, s } = analysing();
+  await importing(page, '1. e4 e5 2. Qh5 Ke7 3. Kxe8 *');
+  await t.test('the message', () => assert.match(analysis.state().pgnMessage.text, /^This PGN cannot be read: /));
+  await t.test('as a fault', () => assert.equal(analysis.state().pgnMessage.ok, false));
+  await t.test('the board is the game still', () => assert.equal(s.source, 'game'));
+});
+
+test('a file of three games lists them, and another can be picked', async (t) => {
+  const { page, analysis } = analysing();
+  const game = (white) => `[White "${white}"]\n[Black "X"]\n\n1. d4 d5 *\n\n`;
+  await importing(page, game('A') + game('B') + game('C'));
+  await t.test('three games are listed', () => assert.equal(analysis.state().games.list.length, 3));
+  await t.test('the first is chosen', () => assert.equal(analysis.state().games.chosen, 0));
+  await analysis.pickGame(2);
+  await t.test('the third is imported', () =>
+    assert.equal(analysis.state().pgnMessage.text, 'Imported C – X: 2 half-moves, game 3 of 3.'),
+  );
+});
+
+test('a FEN the engine refuses is said, and the board stays', async (t) => {
+  const refused = '4k3/8/8/8/8/8/8/4K3 w - - 0 1';
+  const engine = fakeEngine({ notes: (p) => (p.includes(refused) ? ['fen refused: kings only'] : []) });
+  const { page, analysis, s } = analysing(engine);
+  page.$('fen-input').value = refused;
+  await page.$('fen-form').listeners.submit[0]({ preventDefault() {} });
+  await until(() => analysis.state().fenMessage.text !== 'checking…');
+  await t.test('the message', () =>
+    assert.deepEqual(analysis.state().fenMessage, {
+      text: 'The engine refused this FEN: fen refused: kings only',
+      ok: false,
+    }),
+  );
+  await t.test('the board is the game still', () => assert.equal(s.source, 'game'));
+});
+
+test("the panel shows the engine's line for the position shown only", async (t) => {
+  const { analysis, s } = analysing();
+  s.board = { tree: new GameTree(START_FEN), view: 0, headers: {} };
+  s.source = 'board';
+  analysis.refresh();
+  await until(() => analysis.state().lines.length > 0);
+  await t.test("the start position's line", () => assert.equal(analysis.state().lines[0].moves[0].san, 'e4'));
+  s.board.view = s.board.tree.add(0, { san: 'e4', uci: 'e2e4', fen: AFTER_E4 }).id;
+  await t.test('stepped on, no line yet', () => assert.deepEqual(analysis.state().lines, []));
+  await t.test('nor figures', () => assert.equal(analysis.state().depth, '–'));
+  analysis.refresh();
+  await until(() => analysis.state().lines.length > 0);
+  await t.test("then the new position's line", () => assert.equal(analysis.state().lines[0].moves[0].san, 'e5'));
+  analysis.pause();
 });

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
   editorFen,
+  editorFields,
   enPassantSquares,
   positionProblems,
   possibleCastling,
@@ -103,4 +104,36 @@ test('what is plainly wrong is said before the engine is asked', async (t) => {
       said.forEach((re, i) => assert.match(problems[i], re));
     });
   }
+});
+
+// The fields drawn for a position: after 1.e4 d5 2.e5 f5, with the white
+// king moved off e1 and back (no White rights wanted) and Black's kingside
+// rook gone.
+test("the editor's fields", async (t) => {
+  const pos = {
+    board: 'rnbqkbn1/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR',
+    turn: 'w',
+    castling: 'kq',
+    ep: 'f6',
+  };
+  const fields = editorFields(pos);
+  await t.test('the FEN keeps what the pieces allow', () =>
+    assert.equal(fields.fen, 'rnbqkbn1/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w q f6 0 1'),
+  );
+  await t.test('the rights possible', () =>
+    assert.deepEqual(
+      fields.castling.filter((c) => c.possible).map((c) => c.right),
+      ['K', 'Q', 'q'],
+    ),
+  );
+  await t.test('the rights ticked', () =>
+    assert.deepEqual(
+      fields.castling.filter((c) => c.checked).map((c) => c.right),
+      ['q'],
+    ),
+  );
+  await t.test('the en passant squares', () => assert.deepEqual(fields.epSquares, ['d6', 'f6']));
+  await t.test('the en passant square chosen', () => assert.equal(fields.ep, 'f6'));
+  await t.test('with Black to move, none', () => assert.deepEqual(editorFields({ ...pos, turn: 'b' }).epSquares, []));
+  await t.test('and none chosen', () => assert.equal(editorFields({ ...pos, turn: 'b' }).ep, '-'));
 });

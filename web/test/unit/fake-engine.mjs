@@ -4,11 +4,12 @@
 // milliseconds until it is stopped.
 //
 //   const engine = fakeEngine({ best: (position) => 'e2e4' });
+//   notes(position) -> the engine's "info string" lines on setting it up
 //   engine.conn          send(line), onLine(fn): what the scheduler talks to
 //   engine.sent          every line it was sent
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
-export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25' } = {}) {
+export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25', notes = () => [] } = {}) {
   const sent = [];
   let listen = () => {};
   let position = 'position startpos';
@@ -29,7 +30,9 @@ export function fakeEngine({ best = () => 'e2e4', score = () => 'cp 25' } = {}) 
       else if (line === 'isready') later(() => say('readyok'), 0);
       else if (line === 'd') {
         const fen = position.startsWith('position fen ') ? position.slice(13).split(' moves ')[0] : START;
+        const said = notes(position);
         later(() => {
+          for (const note of said) say(`info string ${note}`);
           say(`Fen: ${fen}`);
           say('Key: 0123456789abcdef');
         });

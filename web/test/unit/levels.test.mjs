@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { FULL_STRENGTH, LEVELS, levelOf, levelSearch } from '../../src/level-picker.js';
+import { FULL_STRENGTH, LEVELS, levelOf, levelSearch, levelState } from '../../src/level-picker.js';
 import { newGame, readTimeControl } from '../../src/game.js';
 
 // The README's calibration rows: UCI_Elo, opponent, Elo difference and its 95 % margin.
@@ -95,4 +95,21 @@ test("the engine's move carries its level's limit and takes it off after", async
   );
   const moveTime = newGame({ userColor: 'w', timeControl: readTimeControl('movetime 2000'), now: 0 });
   await t.test('or the time a move', () => assert.equal(levelSearch(moveTime, LEVELS[3], 0).go, 'movetime 2000'));
+});
+
+test('the lines beside the menus say what the choice means', async (t) => {
+  const full = levelState({ strength: 'full', personality: 'aggressive' });
+  await t.test('full strength says it has no limit', () =>
+    assert.equal(
+      full.levelAbout,
+      'The engine at its best for the time given; about even with stockfish at its 2075 level. ' +
+        'Measured at about 2090 ± 70 (the engine with no limit).',
+    ),
+  );
+  await t.test('a limited level names the UCI_Elo sent', () =>
+    assert.match(levelState({ strength: LEVELS[0].elo, personality: 'balanced' }).levelAbout, /UCI_Elo −2350\)\.$/),
+  );
+  await t.test('the style says what it does', () =>
+    assert.equal(full.styleAbout, 'Goes for your king, and worries less about its own.'),
+  );
 });

@@ -1,6 +1,8 @@
 // The page's modules, as the bundle links them: the controllers and the
 // view are wired together by main.js alone, so none reaches another by an
-// import, and no import goes round in a circle.
+// import, and no import goes round in a circle. The controllers give their
+// panels' state and draw nothing: no drawing module is within their reach,
+// and the panels' drawing is view.js's alone.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { importCycles, moduleGraph } from '../../../tools/web-graph.mjs';
@@ -21,3 +23,27 @@ for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'view.js']
     assert.deepEqual(importersOf(controller), ['main.js']);
   });
 }
+
+// What a module reaches through its imports, itself left out.
+function reach(path, seen = new Set()) {
+  for (const next of graph[path] ?? []) if (!seen.has(next)) reach(next, seen.add(next));
+  return seen;
+}
+const DRAWING = ['board-view.js', 'eval-bar.js', 'eval-graph.js', 'game-picker.js', 'move-list.js'];
+const drawsIn = (path) => path.startsWith('panels/') || DRAWING.includes(path);
+
+for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'learn-view.js', 'level-picker.js']) {
+  test(`${controller} reaches no drawing module`, () => {
+    assert.deepEqual([...reach(controller)].filter(drawsIn), []);
+  });
+}
+
+for (const panel of Object.keys(graph).filter((p) => /^panels\/.*-panel\.js$/.test(p))) {
+  test(`${panel} is imported by view.js alone`, () => {
+    assert.deepEqual(importersOf(panel), ['view.js']);
+  });
+}
+
+test('the reach finder follows imports of imports', () => {
+  assert.ok(reach('main.js').has('panels/dom.js'));
+});

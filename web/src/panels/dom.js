@@ -1,0 +1,5 @@
+// The panels' drawing helpers. A text is written only when it changed: a
+// message with role="alert" rewritten unchanged would be read out again.
+export function setText(el, text) {
+  if (el.textContent !== text) el.textContent = text;
+}

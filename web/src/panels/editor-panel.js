@@ -1,0 +1,32 @@
+// Draws the board editor's fields from the state editor.js gives: the side
+// to move, the castling rights (a right the pieces do not allow is greyed
+// and off), the en passant squares there are, the FEN (not while it is
+// being typed) and what is said.
+//   createEditorPanel($) -> draw(state)
+import { setText } from './dom.js';
+
+export function createEditorPanel($) {
+  let epShown = null; // the en passant squares listed: the menu is rebuilt only when they change
+
+  return function draw(state) {
+    if (document.activeElement !== $('ed-fen') && $('ed-fen').value !== state.fen) $('ed-fen').value = state.fen;
+    $('ed-turn').value = state.turn;
+    for (const c of state.castling) {
+      const box = $(`ed-castle-${c.right}`);
+      box.disabled = !c.possible;
+      box.checked = c.checked;
+      box.closest('label').classList.toggle('unavailable', !c.possible);
+    }
+    const ep = $('ed-ep');
+    const squares = state.epSquares.join(' ');
+    if (squares !== epShown) {
+      epShown = squares;
+      ep.replaceChildren(new Option('none', '-'), ...state.epSquares.map((sq) => new Option(sq, sq)));
+    }
+    ep.value = state.ep;
+    ep.disabled = state.epSquares.length === 0;
+    const said = $('ed-message');
+    said.className = `message${state.message.ok ? ' ok' : ''}`;
+    setText(said, state.message.text);
+  };
+}
