@@ -16,6 +16,7 @@ import {
   COLOR_NAME,
   fenError,
   fullFen,
+  halfMoves,
   inCheck,
   legalMoves,
   lineMoves,
@@ -250,7 +251,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     const plies = read.tree.line().length - 1;
     pgnMessage = {
       text:
-        `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${plies} half-moves` +
+        `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${halfMoves(plies)}` +
         `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`,
       ok: true,
     };

@@ -18,7 +18,7 @@ import { isLiveClockGame } from './game.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
 import { createLearnView } from './learn-view.js';
-import { COLOR_NAME, START_FEN } from './rules.js';
+import { COLOR_NAME, halfMoves, START_FEN } from './rules.js';
 import { PRIORITY } from './scheduler.js';
 import { NEUTRAL_STYLE } from './play-style.js';
 
@@ -153,7 +153,7 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     else {
       done = { record, game, ids, review: result.review, budget };
       const seconds = ((performance.now() - started) / 1000).toFixed(1);
-      message = `Reviewed ${game.moves.length} half-moves in ${seconds} s.`;
+      message = `Reviewed ${halfMoves(game.moves.length)} in ${seconds} s.`;
       console.info(`review: ${game.moves.length} half-moves at ${budget} in ${seconds} s`);
     }
     view.changed();

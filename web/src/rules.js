@@ -242,6 +242,9 @@ export function plyOf(fen) {
   return 2 * (Number(full) - 1 || 0) + (side === 'b' ? 1 : 0);
 }
 
+// "1 half-move", "2 half-moves": a game's length as the page says it.
+export const halfMoves = (n) => `${n} half-move${n === 1 ? '' : 's'}`;
+
 // The number of the move played after ply half-moves (White's and Black's
 // moves share one).
 export const fullMove = (ply) => Math.floor(ply / 2) + 1;

@@ -135,7 +135,7 @@ test('a review runs, then shows its result', async (t) => {
   await t.test('its progress shows while it runs', () => assert.equal(review.state().progress.total, 2));
   await started;
   await t.test('it says what it did', () =>
-    assert.match(review.state().message, /^Reviewed 1 half-moves in [\d.]+ s\.$/),
+    assert.match(review.state().message, /^Reviewed 1 half-move in [\d.]+ s\.$/),
   );
   await t.test('the progress is gone', () => assert.equal(review.state().progress, null));
   await t.test('the result shows', () => assert.notEqual(review.state().result, null));
