@@ -21,15 +21,15 @@ import { PERSONALITIES, personalityCommands } from './play-style.js';
 // errors (95 %) of the links add up.
 // prettier-ignore
 export const LEVELS = [
-  { level: 1, name: 'Beginner', elo: -2350, rating: -1320, error: 250,
+  { level: 1, name: 'Beginner', elo: -2350, rating: -1300, error: 180,
     about: 'Moves without looking a quarter of the time: leaves pieces to be taken and misses mates in one.' },
-  { level: 2, name: 'Novice', elo: -1300, rating: -550, error: 220,
+  { level: 2, name: 'Novice', elo: -1300, rating: -540, error: 160,
     about: 'Still leaves pieces to be taken and moves without looking, less often.' },
-  { level: 3, name: 'Casual', elo: -400, rating: 40, error: 190,
+  { level: 3, name: 'Casual', elo: -400, rating: 130, error: 140,
     about: 'Looks at every move, but not far: falls for most tactics.' },
-  { level: 4, name: 'Improving', elo: 350, rating: 560, error: 150,
+  { level: 4, name: 'Improving', elo: 350, rating: 610, error: 110,
     about: 'Sensible moves; a two-move combination often gets past it.' },
-  { level: 5, name: 'Club', elo: 950, rating: 1020, error: 110,
+  { level: 5, name: 'Club', elo: 950, rating: 1010, error: 90,
     about: 'A sound game with the occasional slip.' },
   { level: 6, name: 'Strong club', elo: 1400, rating: 1420, error: 70,
     about: 'About even with Debian\'s stockfish at its 1400 level.' },
