@@ -238,9 +238,13 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
   // A premove to the last rank is played as a queen, with no question (auto-queen is off).
   await page.select('#start-from', 'fen');
   await page.$eval('#start-fen', (i) => (i.value = ''));
-  await page.type('#start-fen', '7k/P7/8/8/8/8/8/4K3 w - - 0 1');
+  const promotionFen = '7k/P7/8/8/8/8/8/4K3 w - - 0 1';
+  await page.type('#start-fen', promotionFen);
   await page.select('#side', 'w');
   await page.click('#new-game');
+  // The engine sets a FEN up first, so the game starts a moment later: until
+  // then "Your move." is still the last game's, and a click goes there.
+  await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), promotionFen, 15000);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   const autoQueen = await page.$eval('#auto-queen', (i) => i.checked);
   await clickSquare(page, 'e1');

@@ -180,8 +180,11 @@ await pageCheck('learn', 'the learn test', { chromium, server }, async (chrome) 
   await page.select('#side', 'w');
   await page.select('#time-control', 'movetime 500');
   await page.select('#start-from', 'fen');
-  await page.$eval('#start-fen', (i, f) => (i.value = f), '3r2k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1');
+  const start = '3r2k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1';
+  await page.$eval('#start-fen', (i, f) => (i.value = f), start);
   await page.click('#new-game');
+  // The engine sets a FEN up first: until then the status is the last game's.
+  await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), start, 15000);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   await typeMove(page, 'Qd4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000);

@@ -7,6 +7,7 @@
 // Prints "ok ..." or "FAIL ..." per check and "levels: N passed, M failed".
 import { join } from 'node:path';
 import { check } from './checks.mjs';
+import { LEVELS } from '../src/level-picker.js';
 import { atEachSize, engineReady, moveCount, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
 
 const { chromium, shots, server } = await servedArgs();
@@ -45,7 +46,7 @@ await pageCheck('levels', 'the levels check', { chromium, server }, async (chrom
   await page.select('#level', '1');
   const about = await text(page, '#level-about');
   check(
-    about.includes('UCI_Elo −2350') && about.includes('about −1320 ± 250'),
+    about.includes('UCI_Elo −2350') && about.includes(`about −${-LEVELS[0].rating} ± ${LEVELS[0].error}`),
     `level 1 says what it sends and what was measured: ${about}`,
   );
   await page.select('#level', '8');
