@@ -43,6 +43,16 @@ const premoveShown = async (page) => {
 };
 const status = (page) => text(page, '#status');
 
+// A new game from the initial position, 1.e4 played, and Ostrel thinking on its reply.
+async function openWithE4(page) {
+  await page.select('#start-from', 'start');
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
+  await clickSquare(page, 'e2');
+  await clickSquare(page, 'e4');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
+}
+
 await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome) => {
   const page = await openPage(chrome, server.origin);
 
@@ -196,12 +206,7 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
 
   // --- Premoves -------------------------------------------------------------------------
   await page.select('#time-control', 'movetime 5000');
-  await page.select('#start-from', 'start');
-  await page.click('#new-game');
-  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
-  await clickSquare(page, 'e2');
-  await clickSquare(page, 'e4');
-  await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
+  await openWithE4(page);
   await clickSquare(page, 'g1');
   await clickSquare(page, 'f3');
   const marked = await premoveShown(page);
@@ -259,12 +264,7 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
     !autoQueen && promoted.startsWith('a8=Q') && !asked,
     `a premove to the last rank becomes a queen at once (${(await sans(page)).join(' ')}; the piece asked: ${asked})`,
   );
-  await page.select('#start-from', 'start');
-  await page.click('#new-game');
-  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
-  await clickSquare(page, 'e2');
-  await clickSquare(page, 'e4');
-  await waitFor(page, () => document.getElementById('status').textContent === 'Ostrel is thinking…', null, 8000);
+  await openWithE4(page);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   // Premoves off in Settings: a move while Ostrel thinks is not taken.
   await page.click('#mode-settings');

@@ -6,17 +6,12 @@
 // choice in the list of games.
 //   createAnalysisPanel($, { playLine, pickGame }) -> draw(state)
 import { showGames } from '../game-picker.js';
-import { setText } from './dom.js';
+import { setMessage, setText } from './dom.js';
 
 export function createAnalysisPanel($, { playLine, pickGame }) {
   let fenShown = null; // the position last written in the FEN box
   let linesShown = null;
   let gamesShown = null;
-
-  function drawMessage(el, { text, ok }) {
-    el.className = ok ? 'message ok' : 'message';
-    setText(el, text);
-  }
 
   // The engine's lines, best first: its score, then its moves, each a
   // button that plays the line up to it (a threat's line is only shown).
@@ -57,8 +52,8 @@ export function createAnalysisPanel($, { playLine, pickGame }) {
   return function draw(state) {
     setText($('analyse'), state.on ? 'Stop analysis' : 'Start analysis');
     $('analyse').setAttribute('aria-pressed', String(state.on));
-    drawMessage($('fen-message'), state.fenMessage);
-    drawMessage($('pgn-message'), state.pgnMessage);
+    setMessage($('fen-message'), state.fenMessage);
+    setMessage($('pgn-message'), state.pgnMessage);
     if (state.games !== gamesShown) {
       gamesShown = state.games;
       showGames($('pgn-games'), state.games.list, state.games.chosen, pickGame);

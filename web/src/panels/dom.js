@@ -3,3 +3,9 @@
 export function setText(el, text) {
   if (el.textContent !== text) el.textContent = text;
 }
+
+// A message under a form: its text, and the "ok" look when it reports success.
+export function setMessage(el, { text, ok }) {
+  el.className = ok ? 'message ok' : 'message';
+  setText(el, text);
+}

@@ -3,7 +3,7 @@
 // and off), the en passant squares there are, the FEN (not while it is
 // being typed) and what is said.
 //   createEditorPanel($) -> draw(state)
-import { setText } from './dom.js';
+import { setMessage } from './dom.js';
 
 export function createEditorPanel($) {
   let epShown = null; // the en passant squares listed: the menu is rebuilt only when they change
@@ -25,8 +25,6 @@ export function createEditorPanel($) {
     }
     ep.value = state.ep;
     ep.disabled = state.epSquares.length === 0;
-    const said = $('ed-message');
-    said.className = `message${state.message.ok ? ' ok' : ''}`;
-    setText(said, state.message.text);
+    setMessage($('ed-message'), state.message);
   };
 }
