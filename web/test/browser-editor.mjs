@@ -9,6 +9,7 @@ import {
   atEachSize,
   clickSquare,
   engineReady,
+  fenGameStarted,
   moveCount,
   openPage,
   pageCheck,
@@ -247,9 +248,7 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
   await page.type('#start-fen', promotionFen);
   await page.select('#side', 'w');
   await page.click('#new-game');
-  // The engine sets a FEN up first, so the game starts a moment later: until
-  // then "Your move." is still the last game's, and a click goes there.
-  await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), promotionFen, 15000);
+  await fenGameStarted(page, promotionFen);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   const autoQueen = await page.$eval('#auto-queen', (i) => i.checked);
   await clickSquare(page, 'e1');

@@ -13,6 +13,7 @@ import { check } from './checks.mjs';
 import {
   atEachSize,
   clickSquare,
+  fenGameStarted,
   importPgn,
   moveCount,
   openPage,
@@ -183,8 +184,7 @@ await pageCheck('learn', 'the learn test', { chromium, server }, async (chrome) 
   const start = '3r2k1/5ppp/8/8/8/8/5PPP/3Q2K1 w - - 0 1';
   await page.$eval('#start-fen', (i, f) => (i.value = f), start);
   await page.click('#new-game');
-  // The engine sets a FEN up first: until then the status is the last game's.
-  await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), start, 15000);
+  await fenGameStarted(page, start);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.', null, 15000);
   await typeMove(page, 'Qd4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2, null, 15000);

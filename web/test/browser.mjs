@@ -20,7 +20,7 @@ import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import { endChild, startChild } from './children.mjs';
 import { check, finish } from './checks.mjs';
-import { clickSquare, launchChromium, QUIET, squareAt } from './page-session.mjs';
+import { clickSquare, fenGameStarted, launchChromium, QUIET, squareAt } from './page-session.mjs';
 import { formatClock } from '../src/clock.js';
 import { startStaticServer } from '../static-server.mjs';
 
@@ -226,7 +226,7 @@ async function newGame(page, { side = 'w', time = `movetime ${MOVETIME}`, fen } 
   }
   await page.click('#new-game');
   // A FEN is set up by the engine first: the game starts a moment later.
-  if (fen) await waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), fen);
+  if (fen) await fenGameStarted(page, fen);
 }
 
 async function typeMove(page, move) {

@@ -8,7 +8,7 @@
 // Prints "ok ..." or "FAIL ..." per check and "layout: N passed, M failed".
 import { join, resolve } from 'node:path';
 import { check, finish } from './checks.mjs';
-import { launchChromium, QUIET, serveSite } from './page-session.mjs';
+import { fenGameStarted, launchChromium, QUIET, serveSite } from './page-session.mjs';
 
 const [siteArg, chromium, shotsArg] = process.argv.slice(2);
 const site = resolve(siteArg);
@@ -84,6 +84,7 @@ async function endedGame(page, origin, size, name) {
   );
   await page.screenshot({ path: join(shots, `layout-${size.width}x${size.height}-start.png`) });
   await page.click('#new-game');
+  await fenGameStarted(page, MATE_IN_ONE);
   await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
   await page.$eval('#move-input', (i) => (i.value = ''));
   await page.type('#move-input', 'Ra8');

@@ -87,6 +87,12 @@ export const engineReady = (page, ms = 30000) =>
 export const text = (page, sel) => page.$eval(sel, (e) => e.textContent.trim());
 export const arrows = (page) => page.$$eval('svg.cg-shapes line', (l) => l.length);
 
+// A game from a FEN starts once the engine has set the position up: until
+// its FEN is in the PGN box, "Your move." is still the last game's, and a
+// click or a typed move goes there.
+export const fenGameStarted = (page, fen, ms = 15000) =>
+  waitFor(page, (f) => document.getElementById('pgn').value.includes(`[FEN "${f}"]`), fen, ms);
+
 export async function importPgn(page, pgn) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
