@@ -334,8 +334,9 @@ struct sTimer {
   int nodeLimit;  // "nodes": stop at the first poll at or after it; 0 if none
   int mateLimit;  // "mate": stop after a mate in this many moves; 0 if none
   int infinite;   // "infinite": hold the best move until "stop"
-  // "Move Overhead": every clock decision comes this much earlier, less the
-  // DEFAULT_MOVE_OVERHEAD the budgets already keep back.
+  // "Move Overhead": the latency of one move; the deadline keeps it back
+  // from the clock, and the budgets what it will cost the moves to come
+  // beyond the DEFAULT_MOVE_OVERHEAD they already keep back.
   int moveOverhead = DEFAULT_MOVE_OVERHEAD;
 
   void Clear();
@@ -412,6 +413,7 @@ struct sSearcher {
   int rootMoveCount;
   int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
   int stopReceived;  // "stop" arrived during this search
+  int inputEnded;    // the front end closed the input: answer, then end
   int quiet;         // 1 while the bench runs: no "info" lines
   // MultiPV: line k is the best root move outside lines 1..k-1. After each
   // iteration linePv and lineScore hold the lines, best first (a single
@@ -453,11 +455,18 @@ struct sSearcher {
   void DisplaySpeed();
 };
 
+// What one read of the input met: its end, a whole line, or the first piece
+// of a line longer than the buffer.
+enum eReadResult { READ_END, READ_LINE, READ_PIECE };
+
+// The characters that separate words on a command line.
+inline bool IsWordBlank(char c) { return c == ' ' || c == '\t'; }
+
 struct sParser {
   void StartSession(sPosition* p);  // streams, initial position, default table
   void UciLoop();
   void ExecuteCommand(sPosition* p, const char* line);  // one command line; "quit" ends the process
-  int ReadLine(char* str, int n);
+  int ReadLine(char* str, int n);                       // READ_END, READ_LINE or READ_PIECE
   char* ParseToken(char* string, char* token);
   void PrintEngineHeader();
   void ParsePosition(sPosition* p, char* ptr);
@@ -653,6 +662,8 @@ int ReadInt(const char* s);               // optional sign and leading digits; 0
 void Perft(sPosition* p, int depth);      // "perft": per-move counts and total
 U64 PerftCount(sPosition* p, int depth);  // leaf count of the legal move tree
 void PrintBoard(sPosition* p);            // "d"
+// The line's first word is word.
+bool IsCommand(const char* line, const char* word);
 
 // --- platform (platform/linux.cpp, windows.cpp or web.cpp) ----------------
 int InputAvailable();

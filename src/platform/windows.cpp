@@ -150,7 +150,8 @@ int InputAvailable() {
 }
 
 // The next character of standard input, or EOF at its end, as text input
-// reads on Windows: CR LF is a line feed, and Ctrl-Z ends the input.
+// reads on Windows: Ctrl-Z ends the input. A CR before the line feed is
+// dropped by the line reader, as on every system.
 int ReadInputChar() {
   if (inputNext == inputEnd && !FillInput()) return EOF;
   char c = inputBuffer[inputNext++];
@@ -158,10 +159,6 @@ int ReadInputChar() {
     inputEnded = true;
     inputNext = inputEnd;
     return EOF;
-  }
-  if (c == '\r' && (inputNext < inputEnd || FillInput()) && inputBuffer[inputNext] == '\n') {
-    inputNext++;
-    return '\n';
   }
   return (unsigned char)c;
 }

@@ -38,19 +38,27 @@ namespace {
 const int BENCH_DEFAULT_DEPTH = 0;  // 0: RunBench picks its own depth
 const int SHOWN_WORD_LENGTH = 40;   // how much of a rejected word "info string" repeats
 
-// Reads one whole line of any length into line (line feed removed). The end of
-// input ends the process, wherever it is met.
-void ReadWholeLine(std::string* line) {
+const int LINE_PIECE = 4096;
+
+// Reads one whole line of any length into line, without its line end (a
+// Windows front end's CR LF as well as a plain line feed). False at the end
+// of the input with nothing read; a last line without its line feed is
+// still a command.
+bool ReadWholeLine(std::string* line) {
+  char piece[LINE_PIECE];
   line->clear();
   for (;;) {
-    int c = ReadInputChar();
-    if (c == EOF) {
-      if (line->empty()) exit(0);
-      return;  // a last line without its line feed is still a command
+    int result = Parser.ReadLine(piece, LINE_PIECE);
+    if (result == READ_END) {
+      if (line->empty()) return false;
+      break;
     }
-    if (c == '\n') return;
-    *line += (char)c;
+    *line += piece;
+    if (result == READ_LINE) break;
   }
+  // A CR that was the last character of a piece is only now known to end the line.
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
 }
 
 // A word buffer big enough for any word of text.
@@ -80,8 +88,13 @@ void SetGoLimit(const char* key, int val) {
     const char* key;
     int slot;
   } clockWords[] = {{"wtime", W_TIME}, {"btime", B_TIME}, {"winc", W_INC}, {"binc", B_INC}};
-  for (const auto& c : clockWords)
-    if (strcmp(key, c.key) == 0) Timer.SetData(c.slot, val);
+  // A clock that was given is a clock, however little it holds: below zero
+  // the side is already late, and must move at once, not think for ever.
+  for (const auto& c : clockWords) {
+    if (strcmp(key, c.key) != 0) continue;
+    bool isClock = c.slot == W_TIME || c.slot == B_TIME;
+    Timer.SetData(c.slot, isClock && val < 0 ? 0 : val);
+  }
 
   if (strcmp(key, "movestogo") == 0 && val > 0) Timer.SetData(MOVES_TO_GO, val);  // 0 or less: not given
   if (strcmp(key, "depth") == 0) Timer.SetData(MAX_DEPTH, val < 1 ? 1 : val);     // always one ply at least
@@ -196,17 +209,21 @@ char* JoinWords(char* ptr, const char* stop, std::string* out, bool* stopped) {
 // After a ponder search or "go infinite" that ended by itself, the best move
 // must wait for "stop" (or "ponderhit" when pondering); the front end would
 // take an early best move as the answer to a question it has not asked yet.
+// A front end that closes the input gets its move before the engine ends.
 void HoldBestMove() {
-  if (Searcher.noInput) return;  // nothing may be read: no "stop" can come
+  if (Searcher.noInput || Searcher.inputEnded) return;  // no "stop" can come
   std::string line;
   for (;;) {
-    ReadWholeLine(&line);
-    if (line == "stop") return;
-    if (line == "isready") {
+    if (!ReadWholeLine(&line)) {
+      Searcher.inputEnded = 1;
+      return;
+    }
+    if (IsCommand(line.c_str(), "stop")) return;
+    if (IsCommand(line.c_str(), "isready")) {
       Print("readyok\n");
-    } else if (line == "quit") {
+    } else if (IsCommand(line.c_str(), "quit")) {
       exit(0);
-    } else if (line == "ponderhit" && pondering) {
+    } else if (IsCommand(line.c_str(), "ponderhit") && pondering) {
       pondering = 0;
       if (!Timer.infinite) return;
     }
@@ -254,7 +271,9 @@ void sParser::UciLoop() {
 
   StartSession(p);
   for (;;) {
-    ReadWholeLine(&line);
+    // The end of the input, met here or during a search, ends the engine
+    // once the search it interrupted has given its best move.
+    if (Searcher.inputEnded || !ReadWholeLine(&line)) exit(0);
     ExecuteCommand(p, line.c_str());  // a NUL inside the line ends the command there
   }
 }
@@ -265,7 +284,7 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
   std::vector<char> command(line, line + strlen(line) + 1);
   std::vector<char> token = WordBuffer(command.data());
   char* ptr = ParseToken(command.data(), token.data());
-  if (*ptr == ' ') ptr++;  // the argument text starts after the word's end
+  if (IsWordBlank(*ptr)) ptr++;  // the argument text starts after the word's end
   const char* t = token.data();
 
   if (strcmp(t, "uci") == 0) {
@@ -298,30 +317,36 @@ void sParser::ExecuteCommand(sPosition* p, const char* line) {
   }
 }
 
-// Reads one line of at most n - 1 characters and removes its line feed; a
-// longer line is left in pieces for the following reads. The end of input
-// ends the process with status 0.
+// Reads one line of at most n - 1 characters without its line end (the line
+// feed, and a CR before it); a longer line is left in pieces for the
+// following reads, each READ_PIECE but the last. READ_END at the end of the
+// input with nothing read.
 int sParser::ReadLine(char* str, int n) {
   int length = 0;
+  int result = READ_PIECE;
   while (length < n - 1) {
     int c = ReadInputChar();
     if (c == EOF) {
-      if (length == 0) exit(0);
-      break;  // a last line without its line feed is still a line
+      result = length == 0 ? READ_END : READ_LINE;
+      break;
     }
-    if (c == '\n') break;
+    if (c == '\n') {
+      result = READ_LINE;
+      break;
+    }
     str[length++] = (char)c;
   }
+  if (result == READ_LINE && length > 0 && str[length - 1] == '\r') length--;
   str[length] = 0;
-  return 1;
+  return result;
 }
 
-// Skips blanks (the space character only), copies the next word into token,
-// and returns the position just after the word. token must have room for
+// Skips blanks (spaces and tabs), copies the next word into token, and
+// returns the position just after the word. token must have room for
 // strlen(string) + 1 characters; the end of the text gives the empty word.
 char* sParser::ParseToken(char* string, char* token) {
-  while (*string == ' ') string++;
-  while (*string != ' ' && *string != 0) *token++ = *string++;
+  while (IsWordBlank(*string)) string++;
+  while (!IsWordBlank(*string) && *string != 0) *token++ = *string++;
   *token = 0;
   return string;
 }

@@ -87,6 +87,14 @@ int ReadInt(const char* s) {
   return (int)(sign * value);
 }
 
+// Only the first word of a line decides, as in the command loop; blanks
+// around it do not matter ("stop " or a tab from a front end's padding).
+bool IsCommand(const char* line, const char* word) {
+  while (IsWordBlank(*line)) line++;
+  size_t length = strlen(word);
+  return strncmp(line, word, length) == 0 && (line[length] == 0 || IsWordBlank(line[length]));
+}
+
 // Own pieces that may shield their king from an enemy slider: the first
 // piece on a line from the king with a matching enemy slider right behind
 // it. Both of a line's first pieces are taken when either is one, which

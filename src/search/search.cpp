@@ -439,17 +439,22 @@ void sSearcher::CheckInput() {
   if (nodes & POLL_MASK) return;
   if (rootDepth == ONE_PLY) return;  // the first iteration always completes
 
-  if (!noInput && InputAvailable()) {
+  if (!noInput && !inputEnded && InputAvailable()) {
     char command[80];
-    Parser.ReadLine(command, 80);
-    if (strcmp(command, "stop") == 0) {
+    if (Parser.ReadLine(command, 80) == READ_END) {
+      // The front end has gone: stop as on "stop", so that the best move
+      // found so far is still given before the engine ends.
+      inputEnded = 1;
       flagAbortSearch = 1;
       stopReceived = 1;
-    } else if (strcmp(command, "ponderhit") == 0) {
+    } else if (IsCommand(command, "stop")) {
+      flagAbortSearch = 1;
+      stopReceived = 1;
+    } else if (IsCommand(command, "ponderhit")) {
       pondering = 0;
-    } else if (strcmp(command, "isready") == 0) {
+    } else if (IsCommand(command, "isready")) {
       Print("readyok\n");  // front ends give up on an engine that stays silent
-    } else if (strcmp(command, "quit") == 0) {
+    } else if (IsCommand(command, "quit")) {
       exit(0);
     }
   }

@@ -141,6 +141,13 @@ TEST(Go, WordsGiveTheBudgetOfTheMove) {
       {"wtime btime 500", WHITE, 0, 0, 0},  // "btime" is wtime's value
       {"wtime 60000 movetime 500", WHITE, 490, 60000, 0},
       {"infinite wtime 60000 btime 60000", WHITE, -1, 60000, 0},
+      // A clock at or below zero is a side already late: it moves at once.
+      {"wtime 56000 btime -1 winc 1000 binc 1000", BLACK, 0, 0, 1000},
+      {"wtime 56000 btime -16000", BLACK, 0, 0, 0},
+      {"wtime 0 btime 56000", WHITE, 0, 0, 0},
+      {"ponder wtime -16000 btime 56000", WHITE, 0, 0, 0},
+      // The opponent's overdrawn clock is not the engine's.
+      {"ponder wtime -16000 btime 56000 winc 1000 binc 1000", BLACK, 2365, 56000, 1000},
   };
   for (const GoLineCase& c : cases) {
     sPosition p =
@@ -281,6 +288,57 @@ TEST(Go, IsreadyDuringASearchIsAnsweredAtOnce) {
   for (const std::string& line : lines) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos);
   engine.Send("stop");
   EXPECT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS));
+}
+
+// A front end sends a clock below zero when the engine itself was a hair
+// late, or when the user's flag fell: the engine's own side at or below zero
+// moves after its first iteration, and a ponder search on such a clock moves
+// as soon as "ponderhit" comes.
+TEST(Go, AClockAtOrBelowZeroMovesAtOnce) {
+  const char* const clocks[] = {"-1", "-16000", "0"};
+  for (const char* clock : clocks) {
+    for (bool ponder : {false, true}) {
+      std::string go = std::string("go ") + (ponder ? "ponder " : "") + "wtime 56000 btime " + clock +
+                       " winc 1000 binc 1000";
+      EngineProcess engine;
+      engine.Send("position startpos moves e2e4");
+      engine.Send(go);
+      if (ponder) {
+        for (const std::string& line : engine.Drain(QUIET_MS))
+          EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos) << go;
+        engine.Send("ponderhit");
+      }
+      std::string line;
+      std::vector<std::string> lines;
+      ASSERT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line, &lines)) << go << ": no move without stop";
+      if (ponder) continue;
+      for (const std::string& l : lines) {  // the first iteration, and no other
+        bool depthLine = l.rfind("info depth ", 0) == 0;
+        EXPECT_TRUE(!depthLine || l.rfind("info depth 1 ", 0) == 0) << go << ": " << l;
+      }
+    }
+  }
+}
+
+// A script that closes the input after its commands still gets the move it
+// asked for: the end of input stops the search as "stop" would, the best
+// move is given, and only then does the engine end, with status 0.
+TEST(Go, EndOfInputDuringASearchGivesTheBestMoveThenExits) {
+  for (const char* go :
+       {"go depth 30", "go infinite", "go ponder wtime 10000 btime 10000", "go infinite depth 1"}) {
+    EngineProcess engine;
+    engine.Send("position startpos moves e2e4");
+    engine.Send(go);
+    engine.Drain(200);
+    engine.CloseInput();
+    std::string line;
+    ASSERT_TRUE(engine.WaitFor("bestmove ", PROMPT_MS, &line)) << go;
+    Result r;
+    r.best = Words(line)[1];
+    ExpectLegalBestMove("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", r);
+    EXPECT_TRUE(engine.Drain(100).empty()) << go << ": exactly one best move";
+    EXPECT_EQ(engine.WaitExit(PROMPT_MS), 0) << go;
+  }
 }
 
 // Quit or the end of input ends the program with status 0, whether the

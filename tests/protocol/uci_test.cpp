@@ -47,6 +47,41 @@ TEST(Uci, LeadingBlanksAndExtraWordsStillMakeTheCommand) {
   EXPECT_EQ(line, "readyok");
 }
 
+// Front ends on Windows end their lines with CR LF, and some separate words
+// by tabs: neither may change what a line means, between searches or
+// during one.
+TEST(Uci, CrLfEndsALineAndTabsSeparateWords) {
+  const struct {
+    const char* text;
+    const char* answer;  // a line of the reply, whole
+  } cases[] = {
+      {"uci\r\n", "uciok"},
+      {"isready\t\r\n", "readyok"},
+      {"position startpos moves e2e4\te7e5\r\nd\r\n",
+       "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"},
+      {"\tposition\tfen 7k/8/8/8/8/8/8/K5R1 w - -\r\nd\n", "Fen: 7k/8/8/8/8/8/8/K5R1 w - -"},
+      {"setoption name\tOwnMobility\tvalue\t150\r\nuci\r\n",
+       "option name OwnMobility type spin default 150 min 0 max 300"},
+      // "stop" and "isready" read by the search itself
+      {"go infinite\r\nisready\r\n", "readyok"},
+  };
+  for (const auto& c : cases) {
+    EngineProcess engine;
+    engine.SendText(c.text);
+    std::string line;
+    EXPECT_TRUE(engine.WaitFor(c.answer, TIMEOUT_MS, &line) && line == c.answer) << c.text << ": " << line;
+    engine.SendText("stop\r\n");
+    engine.SendText("isready\r\n");
+    EXPECT_TRUE(engine.WaitFor("readyok", TIMEOUT_MS)) << c.text;
+  }
+  EngineProcess engine;  // three lines asked for across a tab: three lines printed
+  engine.SendText("setoption name\tMultiPV\tvalue 3\r\nposition startpos\r\ngo depth 1\r\n");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(engine.WaitFor("bestmove", TIMEOUT_MS, nullptr, &lines));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find(" multipv 3 "), std::string::npos) << lines[lines.size() - 2];
+}
+
 TEST(Uci, IsreadyIsAnsweredAloneAndUnknownCommandsAreSilent) {
   EngineProcess engine;
   for (const char* silent : {"stop", "ponderhit", "UCI", "uciok", "", "xyzzy 1 2 3", "ucinewgame"})

@@ -436,6 +436,7 @@ class Poll : public ::testing::Test {
     Timer.Clear();
     Searcher.flagAbortSearch = 0;
     Searcher.stopReceived = 0;
+    Searcher.inputEnded = 0;
     Searcher.noInput = 0;
     pondering = 0;
     rootDepth = 8;
@@ -449,6 +450,7 @@ class Poll : public ::testing::Test {
     if (writeEnd >= 0) close(writeEnd);
     Searcher.flagAbortSearch = 0;
     Searcher.stopReceived = 0;
+    Searcher.inputEnded = 0;
     Searcher.noInput = 0;
     pondering = 0;
     Timer.Clear();
@@ -498,10 +500,32 @@ TEST_F(Poll, PonderhitSwitchesTheClockOn) {
 }
 
 TEST_F(Poll, OtherLinesAreDropped) {
-  Feed("stop \nposition startpos\n");
+  Feed("stopped\nposition startpos\n");
   EXPECT_EQ(RunPoll(), "");
   EXPECT_EQ(RunPoll(), "");
   EXPECT_EQ(Searcher.flagAbortSearch, 0);
+}
+
+// Blanks, tabs and a Windows line end around the word leave it the command.
+TEST_F(Poll, PaddedStopStillStops) {
+  for (const char* line : {"stop \n", "\tstop\r\n", "  stop\t\r\n"}) {
+    Feed(line);
+    RunPoll();
+    EXPECT_EQ(Searcher.flagAbortSearch, 1) << line;
+    TearDown();
+    SetUp();
+  }
+}
+
+// A front end that closes the input during a search still gets the move:
+// the search stops as on "stop", and nothing more is read.
+TEST_F(Poll, EndOfInputStopsTheSearch) {
+  Feed("");
+  close(writeEnd);
+  writeEnd = -1;
+  EXPECT_EQ(RunPoll(), "");
+  EXPECT_EQ(Searcher.flagAbortSearch, 1);
+  EXPECT_EQ(Searcher.inputEnded, 1);
 }
 
 TEST_F(Poll, QuitEndsTheProcessAtOnce) {
