@@ -7,8 +7,8 @@
 static const int NO_ITERATION_LIMIT = 999999000;
 static const int DEFAULT_MOVES_TO_GO = 40;
 static const int DEFAULT_MAX_DEPTH = 64;
-// Kept back for the time the front end and the pipes take; the "Move
-// Overhead" option moves every decision by its difference to this.
+// Kept back from every budget for the time the front end and the pipes
+// take; a "Move Overhead" beyond it is latency the clock loses on every move.
 static const int SAFETY_MARGIN = DEFAULT_MOVE_OVERHEAD;
 // On the last move before the time control a tenth of the clock stays on
 // it, but never more than this.
@@ -49,9 +49,10 @@ void sTimer::SetSideData(int side) {
   }
 }
 
-// What a fixed "movetime" allows, the safety margin kept back.
-static int HardBudget(int hardLimit) {
-  int budget = hardLimit - SAFETY_MARGIN;
+// What a fixed "movetime" allows: the move must arrive within it, latency
+// and all.
+static int HardBudget(int hardLimit, int overhead) {
+  int budget = hardLimit - overhead;
   return budget < 0 ? 0 : budget;
 }
 
@@ -59,42 +60,58 @@ static int HardBudget(int hardLimit) {
 static int LastMoveReserve(int time) { return std::min(time / 10, LAST_MOVE_RESERVE_MAX); }
 
 // The most a search may take from a clock holding `time`: all of it but a
-// reserve for latency, so that neither the budget of a last move before the
-// control nor its extension for a root in trouble can overstep the flag.
-static int ClockDeadline(int time) {
+// reserve and the move's own latency, so that neither the budget of a last
+// move before the control nor its extension for a root in trouble can
+// overstep the flag.
+static int ClockDeadline(int time, int overhead) {
   int reserve = LastMoveReserve(time);
   if (reserve < MIN_CLOCK_RESERVE) reserve = MIN_CLOCK_RESERVE;
-  int deadline = time - reserve - SAFETY_MARGIN;
+  int deadline = time - reserve - overhead;
   return deadline < 0 ? 0 : deadline;
 }
 
-// moveTime from the side's clock, increment and moves to go, then capped by
-// a fixed "movetime"; stays -1 (no limit) when neither is given, and always
-// with "infinite", which runs until "stop" whatever the clocks say. The
-// deadline binds every timed search, whatever the budget allows.
+// What the latency of the moves still to play before the control will take
+// off the clock: each loses the overhead beyond the usual margin. Never more
+// than half the clock, so that a front end's generous setting shrinks every
+// move's thought a little rather than reducing it to nothing.
+static int LatencyToCome(int time, int overhead, int movesToGo) {
+  long long latency = (long long)std::max(overhead - SAFETY_MARGIN, 0) * movesToGo;
+  return (int)std::min(latency, (long long)time / 2);
+}
+
+// moveTime from the side's clock, increment and moves to go, less the
+// latency to come, then capped by a fixed "movetime"; stays -1 (no limit)
+// when neither is given, and always with "infinite", which runs until
+// "stop" whatever the clocks say. The deadline binds every timed search,
+// whatever the budget allows.
 void sTimer::SetMoveTiming() {
   int time = GetData(TIME);
   if (time >= 0) {
-    deadline = ClockDeadline(time);
+    deadline = ClockDeadline(time, moveOverhead);
     // A movestogo of 0 or less would divide by zero: treat it as not given.
     int movesToGo = GetData(MOVES_TO_GO);
     if (movesToGo <= 0) movesToGo = DEFAULT_MOVES_TO_GO;
+    int latency = LatencyToCome(time, moveOverhead, movesToGo);
 
     if (movesToGo == 1) {
       int reserve = LastMoveReserve(time);
       SetData(TIME, time - reserve);
-      moveTime = time - reserve;
+      moveTime = time - reserve - latency;
     } else {
       // 64-bit so that a large increment cannot overflow the sum.
-      long long share = ((long long)time + (long long)GetData(INC) * (movesToGo - 1)) / movesToGo;
-      moveTime = share > time ? time : (int)share;
+      int usable = time - latency;
+      long long share = ((long long)usable + (long long)GetData(INC) * (movesToGo - 1)) / movesToGo;
+      moveTime = share > usable ? usable : (int)share;
     }
     moveTime -= SAFETY_MARGIN;
     if (moveTime < 0) moveTime = 0;
   }
 
-  if (hardLimit >= 0 && (moveTime < 0 || HardBudget(hardLimit) < moveTime)) moveTime = HardBudget(hardLimit);
-  if (hardLimit >= 0 && (deadline < 0 || HardBudget(hardLimit) < deadline)) deadline = HardBudget(hardLimit);
+  if (hardLimit >= 0) {
+    int budget = HardBudget(hardLimit, moveOverhead);
+    if (moveTime < 0 || budget < moveTime) moveTime = budget;
+    if (deadline < 0 || budget < deadline) deadline = budget;
+  }
   if (infinite) moveTime = deadline = -1;
 }
 
@@ -113,14 +130,10 @@ int sTimer::ElapsedBetween(int start, int now) { return (int)((unsigned)now - (u
 
 int sTimer::GetElapsedTime() { return ElapsedBetween(startTime, GetMS()); }
 
-// The elapsed time as the budgets see it: a front end that needs more than
-// the usual margin for its latency gets every decision that much earlier.
-static int DecisionTime(sTimer* t) { return t->GetElapsedTime() + t->moveOverhead - SAFETY_MARGIN; }
-
 // An iteration that ends past the deadline starts no other.
 int sTimer::FinishIteration() {
   if (pondering) return 0;
-  int elapsed = DecisionTime(this);
+  int elapsed = GetElapsedTime();
   return elapsed >= iterationTime || (deadline >= 0 && elapsed >= deadline);
 }
 
@@ -130,9 +143,9 @@ int sTimer::TimeHasElapsed() {
   long long limit = moveTime;
   if (GetData(FLAG_ROOT_FAIL_LOW) || GetData(FLAG_NO_FIRST_MOVE)) limit = (3LL * moveTime) / 2;
   if (deadline >= 0 && limit > deadline) limit = deadline;
-  return DecisionTime(this) >= limit;
+  return GetElapsedTime() >= limit;
 }
 
 int sTimer::HasNoTimeLimit() { return moveTime < 0; }
 
-int sTimer::GetSavedIterationTime() { return moveTime - DecisionTime(this); }
+int sTimer::GetSavedIterationTime() { return moveTime - GetElapsedTime(); }

@@ -80,7 +80,8 @@ const int TRIES = 3;
 
 // Plays the go command to a fresh engine; gives the milliseconds until its
 // best move arrived, and the bestmove line.
-long long TimeOneMove(const char* fen, const ClockCase& c, int overhead, std::string* line) {
+long long TimeOneMove(const char* fen, const ClockCase& c, int overhead, std::string* line,
+                      std::vector<std::string>* lines = nullptr) {
   EngineProcess engine;
   if (overhead != DEFAULT_OVERHEAD)
     engine.Send("setoption name Move Overhead value " + std::to_string(overhead));
@@ -89,7 +90,7 @@ long long TimeOneMove(const char* fen, const ClockCase& c, int overhead, std::st
   if (!engine.WaitFor("readyok", TIMEOUT_MS)) return -1;
   long long start = NowMs();
   engine.Send(GoCommand(c));
-  if (!engine.WaitFor("bestmove", TIMEOUT_MS, line)) return -1;
+  if (!engine.WaitFor("bestmove", TIMEOUT_MS, line, lines)) return -1;
   return NowMs() - start;
 }
 
@@ -127,6 +128,56 @@ INSTANTIATE_TEST_SUITE_P(Clocks, TightClock,
                            // The default keeps the names the cases always had.
                            if (overhead != DEFAULT_OVERHEAD) name += "_overhead_" + std::to_string(overhead);
                            return name;
+                         });
+
+// The deepest iteration among a search's info lines.
+int DeepestIteration(const std::vector<std::string>& lines) {
+  int deepest = 0;
+  for (const std::string& l : lines) {
+    std::vector<std::string> w = Words(l);
+    if (w.size() > 2 && w[0] == "info" && w[1] == "depth") deepest = std::max(deepest, std::stoi(w[2]));
+  }
+  return deepest;
+}
+
+struct LatencyCase {
+  int time, overhead;
+};
+
+void PrintTo(const LatencyCase& c, std::ostream* os) { *os << c.time << "ms_overhead_" << c.overhead; }
+
+// Front ends across a network ask for hundreds of milliseconds up to a few
+// seconds of overhead. On a short clock the move must still arrive before
+// the flag less that overhead, and still be thought about: deeper than the
+// first iteration, which is all that a budget reduced to nothing allows.
+const LatencyCase kLatencies[] = {{5000, 100}, {5000, 200}, {5000, 1000}, {60000, 2000}};
+
+class LatencyClock : public ::testing::TestWithParam<std::tuple<ClockPosition, LatencyCase>> {};
+
+TEST_P(LatencyClock, TheMoveIsThoughtAboutAndArrivesBeforeTheFlagLessTheOverhead) {
+  const char* fen = std::get<0>(GetParam()).fen;
+  const LatencyCase& l = std::get<1>(GetParam());
+  ClockCase c = {"sudden_death", l.time, 0, 0};
+  long long ms = -1;
+  int depth = 0;
+  for (int t = 0; t < TRIES; t++) {
+    std::string line;
+    std::vector<std::string> lines;
+    ms = TimeOneMove(fen, c, l.overhead, &line, &lines);
+    ASSERT_GE(ms, 0) << "no answer within " << TIMEOUT_MS << " ms";
+    depth = DeepestIteration(lines);
+    if (ms < Limit(c.time, l.overhead) && depth > 1) break;
+  }
+  EXPECT_LT(ms, Limit(c.time, l.overhead)) << "every try arrived late";
+  EXPECT_GT(depth, 1) << "every try stopped after the first iteration";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, LatencyClock,
+                         ::testing::Combine(::testing::ValuesIn(kPositions), ::testing::ValuesIn(kLatencies)),
+                         [](const ::testing::TestParamInfo<LatencyClock::ParamType>& info) {
+                           const LatencyCase& l = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(l.time) +
+                                  "ms_overhead_" + std::to_string(l.overhead);
                          });
 
 }  // namespace

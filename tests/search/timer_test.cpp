@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <ostream>
+#include <string>
 
 #include "ostrel.h"
 
@@ -197,39 +198,76 @@ TEST(Timer, FinishIterationAtThreeQuartersUnlessPondering) {
   pondering = 0;
 }
 
-// "Move Overhead" moves every decision (the stop, its extension, the end of
-// iterations, the clock's deadline) earlier by its difference to the 10 ms
-// the budgets keep back; at 10 nothing moves.
-TEST(Timer, MoveOverheadMovesEveryDecisionByItsDifference) {
-  const int EARLY = 50;  // clear of clock ticks
-  for (int overhead : {0, 10, 1000}) {
-    Timer.moveOverhead = overhead;
-    int shift = overhead - DEFAULT_MOVE_OVERHEAD;
-    SetUpTimer(kBudgets[0]);  // moveTime 1490, iterationTime 1117
-    ClearFlags();
-    StartedAgo(1490 - shift - EARLY);
-    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
-    StartedAgo(1490 - shift);
-    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
-    StartedAgo(1117 - shift - EARLY);
-    EXPECT_FALSE(Timer.FinishIteration()) << overhead;
-    StartedAgo(1117 - shift);
-    EXPECT_TRUE(Timer.FinishIteration()) << overhead;
-    Timer.SetData(FLAG_ROOT_FAIL_LOW, 1);
-    StartedAgo(2235 - shift - EARLY);
-    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
-    StartedAgo(2235 - shift);
-    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
+struct OverheadCase {
+  int time, movesToGo, overhead;  // movesToGo N: not given
+  int moveTime, deadline;
+};
 
-    BudgetCase c = kBudgets[1];
-    c.wtime = 3000;  // the last move before the control: deadline 2690
-    SetUpTimer(c);
-    StartedAgo(2690 - shift - EARLY);
-    EXPECT_FALSE(Timer.TimeHasElapsed()) << overhead;
-    StartedAgo(2690 - shift);
-    EXPECT_TRUE(Timer.TimeHasElapsed()) << overhead;
-    ClearFlags();
+// "Move Overhead" is the latency of every move: the deadline keeps one
+// move's worth back from the clock, and each budget gives up what the moves
+// still to play will lose beyond the usual 10 ms, but never more than half
+// the clock, so a front end's generous setting thins every move's thought
+// without reducing it to nothing.
+TEST(Timer, MoveOverheadIsLatencyOffTheWholeClock) {
+  const OverheadCase cases[] = {
+      {60000, N, 10, 1490, 58990},  // the default changes nothing
+      {60000, N, 0, 1490, 59000},   {5000, N, 10, 115, 4490},
+      {5000, N, 50, 75, 4450},   // (5000 - 40 x 40) / 40 - 10
+      {5000, N, 100, 52, 4400},  // latency capped at half the clock
+      {5000, N, 200, 52, 4300},     {5000, N, 1000, 52, 3500},
+      {10000, N, 200, 115, 8800},                                 // (10000 - 5000) / 40 - 10
+      {60000, N, 2000, 740, 57000}, {3000, 1, 1000, 1700, 1700},  // the last move: one move's latency
+      {3000, 1, 10, 2690, 2690},
+  };
+  for (const OverheadCase& c : cases) {
+    Timer.moveOverhead = c.overhead;
+    SetUpTimer({"overhead", c.time, c.time, N, N, c.movesToGo, N, WHITE, 0, 0, 0, 0});
+    std::string what = std::to_string(c.time) + " ms, overhead " + std::to_string(c.overhead);
+    EXPECT_EQ(Timer.moveTime, c.moveTime) << what;
+    EXPECT_EQ(Timer.deadline, c.deadline) << what;
   }
+  Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
+}
+
+// Each millisecond of overhead may take a little off the move, never all of
+// it: no setting up to the option's top makes the budget fall off a cliff.
+TEST(Timer, MoveOverheadShrinksTheBudgetSmoothly) {
+  for (int time : {5000, 10000, 60000}) {
+    int last = INT_MAX;
+    for (int overhead = 0; overhead <= 5000; overhead++) {
+      Timer.moveOverhead = overhead;
+      SetUpTimer({"overhead", time, time, N, N, N, N, WHITE, 0, 0, 0, 0});
+      ASSERT_LE(Timer.moveTime, last) << time << " ms, overhead " << overhead;
+      ASSERT_GE(Timer.moveTime, time / 2 / 40 - DEFAULT_MOVE_OVERHEAD)
+          << time << " ms, overhead " << overhead;
+      last = Timer.moveTime;
+    }
+  }
+  Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
+}
+
+// Every decision reads the budgets as they are: with an overhead the stop,
+// its extension and the end of iterations come at moveTime, one and a half
+// times it, and three quarters of it.
+TEST(Timer, DecisionsFollowTheBudgetWithAnOverhead) {
+  const int EARLY = 50;  // clear of clock ticks
+  Timer.moveOverhead = 2000;
+  SetUpTimer({"overhead", 60000, 60000, N, N, N, N, WHITE, 0, 0, 0, 0});  // moveTime 740
+  ClearFlags();
+  StartedAgo(740 - EARLY);
+  EXPECT_FALSE(Timer.TimeHasElapsed());
+  StartedAgo(740);
+  EXPECT_TRUE(Timer.TimeHasElapsed());
+  StartedAgo(555 - EARLY);
+  EXPECT_FALSE(Timer.FinishIteration());
+  StartedAgo(555);
+  EXPECT_TRUE(Timer.FinishIteration());
+  Timer.SetData(FLAG_ROOT_FAIL_LOW, 1);
+  StartedAgo(1110 - EARLY);
+  EXPECT_FALSE(Timer.TimeHasElapsed());
+  StartedAgo(1110);
+  EXPECT_TRUE(Timer.TimeHasElapsed());
+  ClearFlags();
   Timer.moveOverhead = DEFAULT_MOVE_OVERHEAD;
 }
 
