@@ -170,20 +170,36 @@ const web = () => startEngine(process.execPath, ['--no-experimental-fetch', load
   await e.exited;
 }
 
-// The end of input while an infinite search runs ends the engine, as it
-// ends a front end's session.
+// Lines ended by CR LF, as Windows front ends write them, and words
+// separated by tabs mean what they would with a plain line feed and blanks.
 {
   const e = web();
+  e.child.stdin.write('uci\r\nisready\r\nposition startpos moves e2e4\te7e5\r\nd\r\n');
+  check((await e.waitFor(/^readyok$/, 10000)) !== null, 'uci and isready ended by CR LF: readyok');
+  const fen = await e.waitFor(/^Fen: /, 5000);
+  check(
+    fen !== null && fen.text === 'Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -',
+    `moves separated by a tab: ${fen ? fen.text : 'no board'}`,
+  );
+  e.send('quit');
+  await e.exited;
+}
+
+// The end of input while a search runs stops it as "stop" would: the best
+// move is still given, then the engine ends with status 0.
+for (const go of ['go infinite', 'go depth 30']) {
+  const e = web();
   e.send('position startpos');
-  e.send('go infinite');
+  e.send(go);
   await e.waitFor(/^info depth 2 /, 5000);
   await new Promise((r) => setTimeout(r, 300));
   e.child.stdin.end();
+  const best = await e.waitFor(/^bestmove [a-h][1-8][a-h][1-8]/, 5000);
   const code = await Promise.race([e.exited, new Promise((r) => setTimeout(() => r('hung'), 5000))]);
   if (code === 'hung') e.child.kill('SIGKILL');
   check(
-    code === 0,
-    `end of input during go infinite: ${code === 'hung' ? 'still running 5 s later' : 'exit status ' + code}`,
+    best !== null && code === 0,
+    `end of input during ${go}: ${best ? best.text : 'no best move'}, ${code === 'hung' ? 'still running 5 s later' : 'exit status ' + code}`,
   );
 }
 
