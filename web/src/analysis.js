@@ -252,7 +252,8 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     pgnMessage = {
       text:
         `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${halfMoves(plies)}` +
-        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`,
+        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.` +
+        (read.dropped.length > 0 ? ` Dropped from the FEN tag: ${read.dropped.join('; ')}.` : ''),
       ok: true,
     };
     view.say(null);

@@ -11,9 +11,10 @@
 // { chess960 } chooses, and either spelling is read back.
 import { Chess, castlingSide } from 'chessops/chess';
 import { chessgroundDests } from 'chessops/compat';
-import { makeFen, parseFen } from 'chessops/fen';
+import { pawnAttacks } from 'chessops/attacks';
+import { makeFen, parseCastlingFen, parseFen } from 'chessops/fen';
 import { makeSan, parseSan } from 'chessops/san';
-import { makeSquare, roleToChar, squareFile } from 'chessops/util';
+import { makeSquare, parseSquare, roleToChar, squareFile } from 'chessops/util';
 
 export const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 export const COLOR_NAME = { w: 'White', b: 'Black' };
@@ -56,6 +57,41 @@ const describe = (error) => WHY[error.message] ?? error.message;
 export function fenError(fen) {
   const pos = read(fen);
   return pos instanceof Error ? pos.message : null;
+}
+
+// A FEN with what its pieces do not allow taken out, as the engine and the
+// board editor take it out: a castling right whose king or rook is not on
+// its square, an en passant square no pawn can take on. { fen, dropped }:
+// dropped says what went, plainly ("castling right K: no White rook on
+// h1"). A FEN that does not read comes back as it is.
+export function tidyFen(fen) {
+  const fields = fullFen(fen).split(' ');
+  const setup = parseFen(fields.join(' '));
+  const pos = setup.isOk ? Chess.fromSetup(setup.value) : null;
+  if (!pos?.isOk) return { fen: fields.join(' '), dropped: [] };
+  const { board, turn } = setup.value;
+  const dropped = [];
+  const kept = [...fields[2].replace('-', '')].filter((right) => {
+    const rook = parseCastlingFen(board, right).value.first();
+    if (pos.value.castles.castlingRights.has(rook)) return true;
+    const color = right === right.toUpperCase() ? 'white' : 'black';
+    const name = COLOR_NAME[color[0]];
+    const why =
+      board.get(rook)?.role === 'rook'
+        ? `the ${name} king is not on its first rank`
+        : `no ${name} rook on ${makeSquare(rook)}`;
+    dropped.push(`castling right ${right}: ${why}`);
+    return false;
+  });
+  fields[2] = kept.join('') || '-';
+  const ep = parseSquare(fields[3]);
+  const taker =
+    ep !== undefined && pawnAttacks(turn === 'white' ? 'black' : 'white', ep).intersects(board.pieces(turn, 'pawn'));
+  if (fields[3] !== '-' && !(pos.value.epSquare === ep && taker)) {
+    dropped.push(`en passant square ${fields[3]}: no pawn can take on it`);
+    fields[3] = '-';
+  }
+  return { fen: fields.join(' '), dropped };
 }
 
 const fenOf = (pos) => makeFen(pos.toSetup());

@@ -156,6 +156,18 @@ test('an imported game is said and shown', async (t) => {
   await t.test('the board shows its last move', () => assert.equal(shown().tree.get(shown().view).san, 'Nf3'));
 });
 
+test("a FEN tag's impossible castling right is dropped, said, and the game imported", async (t) => {
+  const { page, analysis, shown } = analysing();
+  await importing(page, '[White "A"]\n[Black "B"]\n[FEN "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1"]\n\n1. O-O *');
+  await t.test('the panel says what went', () =>
+    assert.equal(
+      analysis.state().pgnMessage.text,
+      'Imported A – B: 1 half-move. Dropped from the FEN tag: castling right Q: no White rook on a1.',
+    ),
+  );
+  await t.test('the game is on the board', () => assert.equal(shown().tree.get(shown().view).san, 'O-O'));
+});
+
 test('a PGN that cannot be read says why and changes nothing', async (t) => {
   const { page, analysis, s } = analysing();
   await importing(page, '1. e4 e5 2. Qh5 Ke7 3. Kxe8 *');
