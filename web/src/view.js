@@ -2,7 +2,7 @@
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
 import { showEval } from './eval-bar.js';
-import { isLive, isLiveClockGame, toMove } from './game.js';
+import { isLiveClockGame, premoveOf, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
@@ -79,7 +79,7 @@ export function createView({ $, board, model, page, panels, go }) {
             lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
             check: inCheck(node.fen),
             dests: model.mayMove() ? destinations(node.fen) : null,
-            premove: premoveOf(node),
+            premove: premoveOf(s.game, { mode: s.mode, premoves: s.settings.premoves, ready: page().ready }),
           },
     );
     // The list is drawn again only when it changed, so a click on it is never lost.
@@ -118,15 +118,6 @@ export function createView({ $, board, model, page, panels, go }) {
     const said = page().message ?? { text: puzzle?.said ?? defaultStatus(), warn: false };
     status.textContent = said.text;
     status.classList.toggle('warn', said.warn);
-  }
-
-  // In a game going on, at its last move, the player may move ahead while
-  // Ostrel thinks (unless premoves are off in Settings).
-  function premoveOf(node) {
-    const { mode, game, settings } = model.state;
-    if (mode !== 'play' || settings.premoves === false || !page().ready || !isLive(game) || game.view !== game.tip)
-      return null;
-    return { color: game.userColor, before: node.parent === null ? null : model.shown().tree.get(node.parent).fen };
   }
 
   // What the engine says: the eval bar, its arrow and the analysis figures.

@@ -44,6 +44,21 @@ const contains = (text, part) => assert.ok(text.includes(part), `${JSON.stringif
   test('read back, the tags are the same', () => assert.equal(back.headers.Black, 'Ostrel "2"'));
 }
 
+test('a backslash in a tag is escaped, and the file reads back', () => {
+  const tree = new GameTree(START_FEN);
+  playSans(tree, 0, ['d4']);
+  const text = exportPgn(tree, { Site: 'C:\\games\\', White: 'A "B" \\ C', Result: '*' });
+  contains(text, '[Site "C:\\\\games\\\\"]');
+  const back = importPgn(text).headers;
+  assert.deepEqual([back.Site, back.White], ['C:\\games\\', 'A "B" \\ C']);
+});
+
+test("Black's move after a comment is numbered again", () => {
+  const tree = new GameTree(START_FEN);
+  playSans(tree, 0, ['e4', 'e5', 'Nf3']);
+  tree.get(tree.line()[1].id).comment = 'central';
+  assert.equal(exportPgn(tree, { Result: '*' }).trim().split('\n').pop(), '1. e4 { central } 1... e5 2. Nf3 *');
+});
 // After a side line the main line goes on with its move number, Black's
 // too: "1... e5" resumes the game after "(1. d4 d5)".
 for (const [main, sides, want] of [
