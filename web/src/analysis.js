@@ -55,15 +55,18 @@ function linesOf(report) {
 // the engine ('review', 'move' or null); the messages and the games of the
 // last file imported are the panel's own.
 //   analysisState(s, node, report, { busy, lineCount, threat, fenMessage, pgnMessage, games })
-//     -> { on, shown, fen, lineCount, threat, depth, score, nodes, lines, linesThreat, note,
+//     -> { on, shown, fen, lineCount, threat, threatOpen, depth, score, nodes, lines, linesThreat, note,
 //          fenMessage, pgnMessage, games }
-// lines: [{ score, moves: [{ number, san, uci, after }] }], best first.
+// lines: [{ score, moves: [{ number, san, uci, after }] }], best first;
+// threat is off and threatOpen false where the game is over (no move to
+// threaten with), whatever the setting.
 export function analysisState(s, node, report, { busy, lineCount, threat, ...own }) {
   const on = s.analysing;
+  const over = legalMoves(node.fen).length === 0; // mate or stalemate: no threat either
   let note = '';
   if (report)
     note = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
-  else if (on && legalMoves(node.fen).length === 0) note = 'No move to analyse: the game is over here.';
+  else if (on && over) note = 'No move to analyse: the game is over here.';
   else if (on && threat && inCheck(node.fen)) note = 'No threat to show: the side to move is in check.';
   else if (on && busy === 'review') note = 'The engine is reviewing the game; the analysis goes on afterwards.';
   else if (on && busy === 'move') note = "Waiting for Ostrel's move in the game…";
@@ -73,7 +76,8 @@ export function analysisState(s, node, report, { busy, lineCount, threat, ...own
     shown: s.mode === 'analyse',
     fen: node.fen,
     lineCount,
-    threat,
+    threat: threat && !over,
+    threatOpen: !over,
     depth: report ? String(report.depth) : '–',
     score: report ? formatScore(report.score) : '–',
     nodes: String(report?.nodes ?? '–'),

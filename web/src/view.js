@@ -1,7 +1,7 @@
 // Draws the page from its state: the panels, the board, the move list, the
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
-import { showEval } from './eval-bar.js';
+import { barScore, showEval } from './eval-bar.js';
 import { isLiveClockGame, premoveOf, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
@@ -127,7 +127,7 @@ export function createView({ $, board, model, page, panels, go }) {
     const learning = panels.review.puzzle() !== null; // the engine's view would give the answer
     showEval(
       $('eval-bar'),
-      inPlay ? panels.play.score() : panels.analysis.score(),
+      barScore(model.node().fen, inPlay ? panels.play.score() : panels.analysis.score()),
       s.orientation,
       !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))),
     );

@@ -64,6 +64,31 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
       (await edFen(page)) === 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
     'the editor opens on the position shown',
   );
+  // A piece dragged on from a spare row, then the board's own pieces dragged:
+  // they move, and no copy of the spare piece is stamped where they stood.
+  const onEditor = (sq) => squareAt(page, sq, 'editor-board');
+  await drag(page, await centre(page, spare('q')), await onEditor('d5'));
+  await settle();
+  await drag(page, await onEditor('e2'), await onEditor('e4'));
+  await settle();
+  await drag(page, await onEditor('g1'), await onEditor('f3'));
+  await settle();
+  check(
+    (await edFen(page)) === 'rnbqkbnr/pppppppp/8/3q4/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1',
+    `after a spare queen dragged on, e2-e4 and Ng1-f3 dragged move those pieces (${await edFen(page)})`,
+  );
+  // A FEN typed and Enter pressed, the focus left in the box: the box follows the next change.
+  await page.$eval('#ed-fen', (i) => (i.value = ''));
+  await page.type('#ed-fen', '4k3/8/8/8/8/8/4P3/4K3 w KQkq - 0 1'); // the rights wanted stay for what follows
+  await page.keyboard.press('Enter');
+  await settle();
+  const focused = await page.evaluate(() => document.activeElement?.id);
+  await drag(page, await onEditor('e2'), await onEditor('e4'));
+  await settle();
+  check(
+    focused === 'ed-fen' && (await edFen(page)) === '4k3/8/8/8/4P3/8/8/4K3 w - - 0 1',
+    `after a typed FEN and Enter (focus on ${focused}), the box follows the board (${await edFen(page)})`,
+  );
   await page.click('#ed-clear');
   check((await edFen(page)) === '8/8/8/8/8/8/8/8 w - - 0 1', 'Clear board empties it, no rights left');
   await drag(page, await centre(page, spare('K')), await squareAt(page, 'e1', 'editor-board'));

@@ -197,13 +197,14 @@ try {
   await page.screenshot({ path: join(shots, 'layout-from-file.png') });
   const fromFile = await page.evaluate(() => ({
     message: !document.getElementById('no-script').hidden,
+    header: document.getElementById('engine-state').textContent,
     dead: ['main', 'header nav', '#sound', '#engine-state'].filter(
       (s) => document.querySelector(s).getClientRects().length > 0,
     ),
   }));
   check(
-    fromFile.message && fromFile.dead.length === 0,
-    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'})`,
+    fromFile.message && fromFile.dead.length === 0 && fromFile.header === 'no engine',
+    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'}; the header: ${fromFile.header})`,
   );
   console.log(`      screenshots: ${shots}/layout-*.png`);
 } catch (e) {

@@ -82,6 +82,14 @@ for (const [what, fen, over, analysing, note] of [
 ])
   test(`the note for ${what}`, () => assert.equal(noteOf(fen, over, analysing), note));
 
+test('no threat is shown where the game is over, and the switch is closed', async (t) => {
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: MATED }, null, { ...own, threat: true });
+  await t.test('the threat is off', () => assert.equal(shown.threat, false));
+  await t.test('and cannot be turned on', () => assert.equal(shown.threatOpen, false));
+  const open = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, null, { ...own, threat: true });
+  await t.test('elsewhere it stays as set', () => assert.deepEqual([open.threat, open.threatOpen], [true, true]));
+});
+
 test('a report is shown as figures and lines of moves', async (t) => {
   const report = {
     fen: START_FEN,
