@@ -28,6 +28,7 @@ import {
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './play-style.js';
+import { now } from './time.js';
 import { formatScore } from './uci-info.js';
 
 // A report's lines in SAN, worked out once a report: the panel is drawn
@@ -54,13 +55,22 @@ function linesOf(report) {
 // shown, report the engine's report for it (or null), busy what else holds
 // the engine ('review', 'move' or null); the messages and the games of the
 // last file imported are the panel's own.
-//   analysisState(s, node, report, { busy, lineCount, threat, fenMessage, pgnMessage, games })
-//     -> { on, shown, fen, lineCount, threat, threatOpen, depth, score, nodes, lines, linesThreat, note,
+//   analysisState(s, node, report, { busy, lineCount, threat, clock, fenMessage, pgnMessage, games })
+//     -> { on, shown, fen, lineCount, threat, threatOpen, depth, score, time, lines, linesThreat, note,
 //          fenMessage, pgnMessage, games }
 // lines: [{ score, moves: [{ number, san, uci, after }] }], best first;
 // threat is off and threatOpen false where the game is over (no move to
 // threaten with), whatever the setting.
-export function analysisState(s, node, report, { busy, lineCount, threat, ...own }) {
+// How long the engine has searched the position shown, as "4.2 s": the
+// engine's own time at its last report, run on by the page's clock (now,
+// null when the search is not running) until the next: between depths the
+// engine says nothing for seconds.
+export function searchTime(report, now) {
+  const ms = report.time + (now === null ? 0 : Math.max(0, now - report.at));
+  return `${(ms / 1000).toFixed(1)} s`;
+}
+
+export function analysisState(s, node, report, { busy, lineCount, threat, clock = 0, ...own }) {
   const on = s.analysing;
   const over = legalMoves(node.fen).length === 0; // mate or stalemate: no threat either
   let note = '';
@@ -80,7 +90,7 @@ export function analysisState(s, node, report, { busy, lineCount, threat, ...own
     threatOpen: !over,
     depth: report ? String(report.depth) : '–',
     score: report ? formatScore(report.score) : '–',
-    nodes: String(report?.nodes ?? '–'),
+    time: report ? searchTime(report, on && !busy ? clock : null) : '–',
     lines: report ? linesOf(report) : [],
     linesThreat: Boolean(report?.threat),
     note,
@@ -94,6 +104,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   let games = { list: [], chosen: 0 }; // the games of the last text imported, the one chosen
   let gamesText = '';
   const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
+  // The search time runs on between the engine's reports: the figures are
+  // drawn again twice a second while there is a report to show.
+  setInterval(() => current() && view.renderEngine(), 500).unref?.();
 
   const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
   const threatOn = () => Boolean(model.state.settings.threat);
@@ -319,6 +332,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       busy,
       lineCount: lineCount(),
       threat: threatOn(),
+      clock: now(),
       fenMessage,
       pgnMessage,
       games,

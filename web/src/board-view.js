@@ -46,6 +46,15 @@ export function createBoard(element, dialog, onMove) {
   let shown = null;
   let shownFen = null; // the position on the board
   let pendingPromotion = null; // closes the open promotion dialog, as cancelled
+  let arrowsWanted = [];
+  // Arrows are drawn by where the squares are on screen: not while the board
+  // is hidden (the editor in its place), and measured again once shown, as
+  // a board measured while hidden has no size to place them by.
+  const drawArrows = () => {
+    if (element.getClientRects().length === 0) return;
+    if (!ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
+    ground.setAutoShapes(arrowsWanted);
+  };
   const cancelPromotion = () => pendingPromotion?.(null);
   const pieceButton = (letter, role, color) => {
     const button = document.createElement('button');
@@ -85,6 +94,7 @@ export function createBoard(element, dialog, onMove) {
         premovable: { enabled: Boolean(view.premove) },
       });
       if (moved) ground.setShapes([]); // the player's arrows belong to the position they were drawn on
+      drawArrows();
       if (!ground.state.premovable.current || ahead) return;
       // The reply is on the board: the premove is played if it is legal now
       // (the board component drops it if not); anything else cancels it.
@@ -94,7 +104,8 @@ export function createBoard(element, dialog, onMove) {
     // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
     // move, the review's better move).
     arrows(list) {
-      ground.setAutoShapes(list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush })));
+      arrowsWanted = list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush }));
+      drawArrows();
     },
     // Resolves with the piece letter chosen, or null when the player
     // cancels: Escape, a click off the four pieces, or the board shown in

@@ -52,6 +52,8 @@ export function createView({ $, board, model, page, panels, go }) {
   const drawReview = createReviewPanel($, { go });
   const drawEditor = createEditorPanel($);
 
+  let sideFor = null; // the panel and the game the side column was last drawn for
+
   function render() {
     const s = model.state;
     const record = model.shown();
@@ -59,6 +61,12 @@ export function createView({ $, board, model, page, panels, go }) {
     for (const m of ['play', 'analyse', 'editor', 'settings']) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
+    }
+    // Another panel, or a new game, shows the side column from its top: on a
+    // phone on its side it scrolls by itself, and would keep the last view's place.
+    if (sideFor?.mode !== s.mode || sideFor?.game !== s.game) {
+      sideFor = { mode: s.mode, game: s.game };
+      $('side-column').scrollTop = 0;
     }
     document.body.dataset.mode = s.mode; // the editor's board and pieces take the board's place
     $('pgn-box').hidden = s.mode === 'settings' || s.mode === 'editor';

@@ -203,6 +203,25 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
     ),
     'Analyse opens the position in Analyse',
   );
+  // The engine's arrow on the board, the editor in its place, then Analyse
+  // from the editor: the arrows find the board where it is, with no errors.
+  const errors = [];
+  const onConsole = (m) => m.type() === 'error' && errors.push(m.text());
+  page.on('console', onConsole);
+  const arrowOn = () =>
+    waitFor(page, () => document.querySelectorAll('#board svg.cg-shapes line').length > 0, null, 10000);
+  const arrowFirst = await arrowOn();
+  await page.click('#mode-editor');
+  await settle();
+  await page.click('#ed-analyse');
+  await waitFor(page, () => !document.getElementById('panel-analyse').hidden);
+  const arrowAgain = await arrowOn();
+  await settle();
+  page.off('console', onConsole);
+  check(
+    arrowFirst && arrowAgain && errors.length === 0,
+    `Analyse, the editor, Analyse from it: the arrow each time, no console errors (${errors.join('; ') || 'none'})`,
+  );
   await page.click('#fen-edit');
   check(
     (await waitFor(page, () => !document.getElementById('panel-editor').hidden)) &&

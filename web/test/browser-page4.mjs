@@ -140,6 +140,24 @@ await pageCheck('page4', 'the page test', { chromium, server }, async (chrome) =
     (await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0,
     'in check: no threat is searched',
   );
+  // White checkmated (the fool's mate), the threat still asked: no threat to
+  // hide, and the bar all Black's with the result on it.
+  const MATED = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+  await setFen(page, MATED);
+  await settle();
+  const onMate = await page.evaluate(() => ({
+    threat: [document.getElementById('threat').textContent, document.getElementById('threat').disabled],
+    bar: [
+      document.querySelector('#eval-bar .eval-white').style.height,
+      document.querySelector('#eval-bar .eval-text').textContent,
+    ],
+  }));
+  check(
+    onMate.threat.join() === 'Show the threat,true' && onMate.bar.join() === '0.0%,0-1',
+    `on a checkmate the threat switch is off and closed, the bar Black's (${onMate.threat.join(' ')}; ${onMate.bar.join(' ')})`,
+  );
+  await setFen(page, '4k3/8/8/8/8/8/8/4R1K1 b - - 0 1');
+  check((await text(page, '#threat')) === 'Hide the threat', 'off the mate the threat is asked again, as set');
   await page.click('#threat');
   check(
     await waitFor(

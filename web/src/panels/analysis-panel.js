@@ -70,7 +70,7 @@ export function createAnalysisPanel($, { playLine, pickGame }) {
     setText($('threat'), state.threat ? 'Hide the threat' : 'Show the threat');
     setText($('an-depth'), state.depth);
     setText($('an-score'), state.score);
-    setText($('an-nodes'), state.nodes);
+    setText($('an-time'), state.time);
     drawLines(state.lines, state.linesThreat);
     setText($('an-pv'), state.note);
   };

@@ -95,14 +95,30 @@ test('a report is shown as figures and lines of moves', async (t) => {
     fen: START_FEN,
     depth: 12,
     nodes: 34567,
+    time: 1250,
+    at: 10000,
     score: { cp: 31 },
     threat: false,
     lines: [{ rank: 1, score: { cp: 31 }, pv: ['e2e4', 'e7e5', 'g1f3'] }],
   };
-  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, own);
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, {
+    ...own,
+    clock: 12000,
+  });
   await t.test('the depth', () => assert.equal(shown.depth, '12'));
   await t.test('the score', () => assert.equal(shown.score, '+0.31'));
-  await t.test('the nodes', () => assert.equal(shown.nodes, '34567'));
+  // Between depths the engine is silent: its time runs on by the page's clock, the nodes are not guessed.
+  await t.test('the search time, run on since the report', () => assert.equal(shown.time, '3.3 s'));
+  await t.test('the time stands still while a review holds the engine', () =>
+    assert.equal(
+      analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, {
+        ...own,
+        busy: 'review',
+        clock: 12000,
+      }).time,
+      '1.3 s',
+    ),
+  );
   await t.test("the line's score", () => assert.equal(shown.lines[0].score, '+0.31'));
   await t.test('the line in SAN', () =>
     assert.deepEqual(
