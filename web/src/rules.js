@@ -77,7 +77,7 @@ export function tidyFen(fen) {
     const color = right === right.toUpperCase() ? 'white' : 'black';
     const name = COLOR_NAME[color[0]];
     const why =
-      board.get(rook)?.role === 'rook'
+      board.get(rook)?.role === 'rook' && board.get(rook).color === color
         ? `the ${name} king is not on its first rank`
         : `no ${name} rook on ${makeSquare(rook)}`;
     dropped.push(`castling right ${right}: ${why}`);

@@ -34,7 +34,14 @@ async function setFen(page, fen) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
   await page.click('#set-fen');
-  return waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
+  // The message may still be the last set-up's: the position shown is this one's.
+  return waitFor(
+    page,
+    (f) =>
+      document.getElementById('fen-message').textContent.startsWith('Set up') &&
+      document.getElementById('pgn').value.includes(`[FEN "${f}"]`),
+    fen,
+  );
 }
 const settle = () => new Promise((r) => setTimeout(r, 200));
 const setting = async (page, id, value) => {
@@ -153,7 +160,7 @@ await pageCheck('page4', 'the page test', { chromium, server }, async (chrome) =
     ],
   }));
   check(
-    onMate.threat.join() === 'Show the threat,true' && onMate.bar.join() === '0.0%,0-1',
+    onMate.threat.join() === 'Show the threat,true' && parseFloat(onMate.bar[0]) === 0 && onMate.bar[1] === '0-1',
     `on a checkmate the threat switch is off and closed, the bar Black's (${onMate.threat.join(' ')}; ${onMate.bar.join(' ')})`,
   );
   await setFen(page, '4k3/8/8/8/8/8/8/4R1K1 b - - 0 1');
