@@ -34,6 +34,7 @@ async function setFen(page, fen) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
   await page.click('#set-fen');
+  await page.evaluate(() => scrollTo(0, 0)); // the click scrolled the button into view: the board back in view
   // The message may still be the last set-up's: the position shown is this one's.
   return waitFor(
     page,
