@@ -141,7 +141,8 @@ async function onItsSide(page, name) {
   );
 }
 
-// A phone upright: the engine's lines right under the board, above the moves.
+// A phone upright: the engine's lines and the review's graph right under
+// the board, above the moves.
 async function upright(page, name) {
   await page.click('#mode-analyse');
   await settle();
@@ -149,6 +150,16 @@ async function upright(page, name) {
   check(
     lines.top < moves.top,
     `${name}: the engine's lines come before the moves (at ${lines.top}, the moves at ${moves.top})`,
+  );
+  await page.$eval('#pgn-in', (t) => (t.value = '1. e4 e5 2. Nf3 Nc6 3. Bc4 Nd4 4. Nxe5 Qg5 5. Nxf7 Qxg2 *'));
+  await page.click('#import-pgn');
+  await page.select('#review-budget', 'quick');
+  await page.click('#review-start');
+  const reviewed = await waitFor(page, () => !document.getElementById('review-result').hidden);
+  const [graph, list] = [await placeOf(page, '#eval-graph'), await placeOf(page, '#moves')];
+  check(
+    reviewed && graph.top < list.top,
+    `${name}: the review's graph comes before the moves (at ${graph.top}, the moves at ${list.top})`,
   );
 }
 
