@@ -42,13 +42,13 @@ export interface Analysis {
   bestmove: string;
   /** The reply it expects, or null. */
   ponder: string | null;
-  /** The score of the last line reported, or null when none was. */
+  /** The score of the best line last reported (its "multipv 1" line when several are asked for), or null when none was. */
   score: Score | null;
   /** The principal variation, long algebraic. */
   pv: string[];
   depth?: number;
   nodes?: number;
-  /** The last "info" line with a principal variation, as printed. */
+  /** The last "info" line of the best line, as printed. */
   info: string | null;
 }
 

@@ -10,7 +10,7 @@
 // its commands as a front end's pipe would, a running search included; without
 // it (any other page) it runs in message mode: see transport.js.
 import { createScheduler, PRIORITY } from './scheduler.js';
-import { bestMode, startTransport } from './transport.js';
+import { bestMode, bestPvOf, startTransport } from './transport.js';
 import { parseInfo } from './uci-info.js';
 
 const isNode =
@@ -137,7 +137,7 @@ class Engine {
       position,
       go: go.join(' '),
       onInfo: (line) => {
-        if (/ pv /.test(line)) last = line;
+        if (bestPvOf(line)) last = line; // the best of several lines: its multipv 1
       },
     });
     return search.done.finally(unlisten).then((best) => {

@@ -125,6 +125,13 @@ for (const mode of ['shared', 'messages']) {
     /^[a-h][1-8]/.test(timed.bestmove) && counted.nodes <= 20000 + 4096,
     `${mode}: analyse by movetime (${timed.bestmove}) and by nodes (${counted.nodes} nodes reported)`,
   );
+  // With three lines the result is the best one's, reported as multipv 1.
+  fresh.send('setoption name MultiPV value 3');
+  const three = await fresh.analyse('startpos', { depth: 8 });
+  check(
+    three.pv[0] === three.bestmove && / multipv 1 /.test(three.info),
+    `${mode}: analyse with MultiPV 3 gives the best line (${three.bestmove}; ${three.info})`,
+  );
   fresh.send('quit');
 }
 

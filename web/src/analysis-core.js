@@ -5,8 +5,9 @@
 //
 //   const analyser = createAnalyser(scheduler, { onReport });
 //   analyser.want({ key, rootFen, moves, fen, before, lines, threat } | null);
-//   analyser.reportFor(key) -> { key, fen, depth, nodes, score, pv, lines, threat } | null
-//       score: White's view; lines: [{ rank, depth, score, pv }], best first
+//   analyser.reportFor(key) -> { key, fen, depth, nodes, time, at, score, pv, lines, threat } | null
+//       score: White's view; lines: [{ rank, depth, score, pv }], best first; time: the
+//       engine's search time in ms at the report, at: the page's clock (time.js) then
 //
 // lines (1 to 5) asks the engine for that many best lines; threat analyses
 // the position with the other side to move (what it would play if it could
@@ -14,6 +15,7 @@
 import { positionCommand } from './scheduler.js';
 import { parseInfo, whiteScore } from './uci-info.js';
 import { sideToMove, swapSide } from './rules.js';
+import { now } from './time.js';
 
 export const MAX_LINES = 5;
 
@@ -69,6 +71,8 @@ export function createAnalyser(scheduler, { onReport = () => {} } = {}) {
           chess960,
           depth: best.depth,
           nodes: info.nodes,
+          time: info.time ?? 0,
+          at: now(),
           score: best.score,
           pv: best.pv,
           lines,

@@ -28,6 +28,7 @@ import {
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
 import { PRIORITY } from './scheduler.js';
 import { styleOptionLines } from './play-style.js';
+import { now } from './time.js';
 import { formatScore } from './uci-info.js';
 
 // A report's lines in SAN, worked out once a report: the panel is drawn
@@ -54,16 +55,28 @@ function linesOf(report) {
 // shown, report the engine's report for it (or null), busy what else holds
 // the engine ('review', 'move' or null); the messages and the games of the
 // last file imported are the panel's own.
-//   analysisState(s, node, report, { busy, lineCount, threat, fenMessage, pgnMessage, games })
-//     -> { on, shown, fen, lineCount, threat, depth, score, nodes, lines, linesThreat, note,
+//   analysisState(s, node, report, { busy, lineCount, threat, clock, fenMessage, pgnMessage, games })
+//     -> { on, shown, fen, lineCount, threat, threatOpen, depth, score, time, lines, linesThreat, note,
 //          fenMessage, pgnMessage, games }
-// lines: [{ score, moves: [{ number, san, uci, after }] }], best first.
-export function analysisState(s, node, report, { busy, lineCount, threat, ...own }) {
+// lines: [{ score, moves: [{ number, san, uci, after }] }], best first;
+// threat is off and threatOpen false where the game is over (no move to
+// threaten with), whatever the setting.
+// How long the engine has searched the position shown, as "4.2 s": the
+// engine's own time at its last report, run on by the page's clock (now,
+// null when the search is not running) until the next: between depths the
+// engine says nothing for seconds.
+export function searchTime(report, now) {
+  const ms = report.time + (now === null ? 0 : Math.max(0, now - report.at));
+  return `${(ms / 1000).toFixed(1)} s`;
+}
+
+export function analysisState(s, node, report, { busy, lineCount, threat, clock = 0, ...own }) {
   const on = s.analysing;
+  const over = legalMoves(node.fen).length === 0; // mate or stalemate: no threat either
   let note = '';
   if (report)
     note = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
-  else if (on && legalMoves(node.fen).length === 0) note = 'No move to analyse: the game is over here.';
+  else if (on && over) note = 'No move to analyse: the game is over here.';
   else if (on && threat && inCheck(node.fen)) note = 'No threat to show: the side to move is in check.';
   else if (on && busy === 'review') note = 'The engine is reviewing the game; the analysis goes on afterwards.';
   else if (on && busy === 'move') note = "Waiting for Ostrel's move in the game…";
@@ -73,10 +86,11 @@ export function analysisState(s, node, report, { busy, lineCount, threat, ...own
     shown: s.mode === 'analyse',
     fen: node.fen,
     lineCount,
-    threat,
+    threat: threat && !over,
+    threatOpen: !over,
     depth: report ? String(report.depth) : '–',
     score: report ? formatScore(report.score) : '–',
-    nodes: String(report?.nodes ?? '–'),
+    time: report ? searchTime(report, on && !busy ? clock : null) : '–',
     lines: report ? linesOf(report) : [],
     linesThreat: Boolean(report?.threat),
     note,
@@ -90,6 +104,9 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   let games = { list: [], chosen: 0 }; // the games of the last text imported, the one chosen
   let gamesText = '';
   const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
+  // The search time runs on between the engine's reports: the figures are
+  // drawn again twice a second while there is a report to show.
+  setInterval(() => current() && view.renderEngine(), 500).unref?.();
 
   const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
   const threatOn = () => Boolean(model.state.settings.threat);
@@ -252,7 +269,8 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     pgnMessage = {
       text:
         `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${halfMoves(plies)}` +
-        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.`,
+        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.` +
+        (read.dropped.length > 0 ? ` Dropped from the FEN tag: ${read.dropped.join('; ')}.` : ''),
       ok: true,
     };
     view.say(null);
@@ -314,6 +332,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
       busy,
       lineCount: lineCount(),
       threat: threatOn(),
+      clock: now(),
       fenMessage,
       pgnMessage,
       games,

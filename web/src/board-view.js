@@ -45,6 +45,27 @@ export function createBoard(element, dialog, onMove) {
   element.addEventListener('mousedown', (e) => e.button === 2 && ground.cancelPremove());
   let shown = null;
   let shownFen = null; // the position on the board
+  let pendingPromotion = null; // closes the open promotion dialog, as cancelled
+  let arrowsWanted = [];
+  // Arrows are drawn by where the squares are on screen: not while the board
+  // is hidden (the editor in its place), and measured again once shown, as
+  // a board measured while hidden has no size to place them by.
+  const drawArrows = () => {
+    if (element.getClientRects().length === 0) return;
+    if (!ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
+    ground.setAutoShapes(arrowsWanted);
+  };
+  const cancelPromotion = () => pendingPromotion?.(null);
+  const pieceButton = (letter, role, color) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.piece = letter;
+    button.setAttribute('aria-label', role);
+    const piece = document.createElement('piece');
+    piece.className = `${role} ${COLOR[color]}`;
+    button.append(piece);
+    return button;
+  };
   let premoveAt = null; // the position the player's premove was made in
   return {
     // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null,
@@ -56,6 +77,7 @@ export function createBoard(element, dialog, onMove) {
       const key = JSON.stringify({ ...view, dests: view.dests ? [...view.dests] : null });
       if (key === shown) return; // nothing changed: keep the board as it is (and the player's drawing)
       const moved = shown === null || JSON.parse(shown).fen !== view.fen;
+      if (moved) cancelPromotion(); // the pawn's position is gone: so is its question
       shown = key;
       shownFen = view.fen;
       const ahead = view.premove && !view.dests; // the other side's turn: the player may premove
@@ -72,6 +94,7 @@ export function createBoard(element, dialog, onMove) {
         premovable: { enabled: Boolean(view.premove) },
       });
       if (moved) ground.setShapes([]); // the player's arrows belong to the position they were drawn on
+      drawArrows();
       if (!ground.state.premovable.current || ahead) return;
       // The reply is on the board: the premove is played if it is legal now
       // (the board component drops it if not); anything else cancels it.
@@ -81,33 +104,34 @@ export function createBoard(element, dialog, onMove) {
     // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
     // move, the review's better move).
     arrows(list) {
-      ground.setAutoShapes(list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush })));
+      arrowsWanted = list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush }));
+      drawArrows();
     },
-    // Resolves with the piece letter chosen, or null when the player clicks away.
+    // Resolves with the piece letter chosen, or null when the player
+    // cancels: Escape, a click off the four pieces, or the board shown in
+    // another position (a new game, a move clicked in the list).
     choosePromotion(color) {
+      cancelPromotion();
       return new Promise((resolve) => {
-        dialog.replaceChildren();
+        dialog.replaceChildren(...ROLES.map(([letter, role]) => pieceButton(letter, role, color)));
         dialog.classList.add('cg-wrap');
-        for (const [letter, role] of ROLES) {
-          const button = document.createElement('button');
-          button.type = 'button';
-          button.dataset.piece = letter;
-          button.setAttribute('aria-label', role);
-          const piece = document.createElement('piece');
-          piece.className = `${role} ${COLOR[color]}`;
-          button.append(piece);
-          button.addEventListener('click', (e) => {
-            e.stopPropagation();
-            close(letter);
-          });
-          dialog.append(button);
-        }
+        const onKey = (e) => e.key === 'Escape' && close(null);
+        const onPress = (e) => e.target.closest?.('button')?.parentElement === dialog || close(null);
         const close = (letter) => {
           dialog.hidden = true;
+          document.removeEventListener('keydown', onKey, true);
+          document.removeEventListener('pointerdown', onPress, true);
           dialog.onclick = null;
+          pendingPromotion = null;
           resolve(letter);
         };
-        dialog.onclick = () => close(null);
+        dialog.onclick = (e) => {
+          const button = e.target.closest('button');
+          if (button) close(button.dataset.piece);
+        };
+        document.addEventListener('keydown', onKey, true);
+        document.addEventListener('pointerdown', onPress, true);
+        pendingPromotion = close;
         dialog.hidden = false;
       });
     },
@@ -115,8 +139,10 @@ export function createBoard(element, dialog, onMove) {
       shown = null;
     },
     // Brings the board into view when the page was scrolled past it (a new
-    // game started from the foot of the side panel).
+    // game started from the foot of the side panel). A promotion asked in
+    // the old game, even from the same position, is cancelled.
     reveal() {
+      cancelPromotion();
       const r = element.getBoundingClientRect();
       if (r.top >= 0 && r.bottom <= innerHeight) return;
       element.closest('section').scrollIntoView({ block: 'start' });

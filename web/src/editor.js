@@ -9,7 +9,8 @@
 // (state, node()), a view (save(), render()), setMode(mode), engineReady(),
 // and what the two buttons do with a checked FEN: play(fen) and
 // analyse(fen). What it produces: state(), the position's fields and what
-// is said ({ ...editorFields(), message: { text, ok } }), which view.js draws
+// is said ({ ...editorFields(), message: { text, ok }, typing }: typing while
+// the player types a FEN into the box), which view.js draws
 // (panels/editor-panel.js). The editor's own board and spare pieces are a
 // widget it keeps and draws, as board-view.js is the main board's.
 import { Chessground } from '@lichess-org/chessground';
@@ -37,6 +38,7 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   let tool = 'pointer'; // 'pointer', 'trash' or a FEN letter (K, q, ...)
   let orientation = 'w';
   let message = { text: '', ok: false };
+  let typing = false; // a FEN being typed in the box: the box is the player's until Enter or leaving it
   const ground = Chessground($('editor-board'), {
     coordinates: true,
     autoCastle: false,
@@ -69,12 +71,22 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
       const shown = document.createElement('piece');
       shown.className = `${role} ${COLOR[color]}`;
       button.append(shown);
-      // A press picks the piece and starts dragging it: let go on a square to put it there.
+      // A press starts dragging the piece: let go on a square to put it
+      // there. Let go on the button itself, it is picked to put on squares
+      // by click; dragged away, the tool in hand stays the one it was, so
+      // the board's own pieces are moved by drag, not stamped over.
       const drag = (e) => {
         if (e.button !== undefined && e.button !== 0) return;
+        const before = tool;
         pick(piece);
         ground.dragNewPiece({ role, color: COLOR[color] }, e, true);
         e.preventDefault();
+        const end = (up) => {
+          const point = up.changedTouches ? up.changedTouches[0] : up;
+          if (!document.elementFromPoint(point.clientX, point.clientY)?.closest('button')?.isSameNode(button))
+            pick(before);
+        };
+        window.addEventListener(e.touches ? 'touchend' : 'mouseup', end, { once: true });
       };
       button.addEventListener('mousedown', drag);
       button.addEventListener('touchstart', drag, { passive: false });
@@ -128,7 +140,8 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
     $('editor-board').addEventListener(type, onBoardPress, { capture: true, passive: false });
 
   // --- The position's fields and the FEN box -------------------------------------
-  function show() {
+  function show(fromBox = false) {
+    typing = fromBox;
     model.state.editor = editorFen(pos);
     message = { text: '', ok: false };
     view.save();
@@ -175,15 +188,21 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   // A FEN typed in is set up as soon as it reads; what does not read is said.
   $('ed-fen').addEventListener('input', (e) => {
     const read = readEditorFen(e.target.value);
+    typing = true;
     if (!read.state) {
       say(`This FEN cannot be read: ${read.error}.`);
       return;
     }
     pos = read.state;
     ground.set({ fen: pos.board });
-    show();
+    show(true);
   });
-  $('ed-fen').addEventListener('change', () => ($('ed-fen').value = editorFen(pos)));
+  // Enter or leaving the box: it shows the position's FEN again, and
+  // follows every change from then on, whether it keeps the focus or not.
+  $('ed-fen').addEventListener('change', () => {
+    typing = false;
+    $('ed-fen').value = editorFen(pos);
+  });
   $('ed-start').addEventListener('click', () => load(START_FEN));
   // Cleared, the board keeps the side and the rights asked for (they come
   // back with their king and rook); the move counts start again.
@@ -279,5 +298,5 @@ export function createEditor({ $, scheduler, model, view, setMode, engineReady, 
   if (!load(model.state.editor ?? START_FEN)) load(START_FEN);
   if (model.state.mode === 'editor') open();
 
-  return { open, fen: () => editorFen(pos), state: () => ({ ...editorFields(pos), message }) };
+  return { open, fen: () => editorFen(pos), state: () => ({ ...editorFields(pos), message, typing }) };
 }

@@ -1,6 +1,13 @@
 // The evaluation bar beside the board: White's share from the bottom (from
 // the top when the board is flipped), the score written on it.
+import { positionEnd, sideToMove } from './rules.js';
 import { formatScore, whiteShare } from './uci-info.js';
+
+// The score the bar shows for a position: on a checkmate the engine has
+// nothing to say, and the bar is all the winner's, { mated: 'w' | 'b' }.
+export function barScore(fen, score) {
+  return positionEnd(fen) === 'checkmate' ? { mated: sideToMove(fen) } : score;
+}
 
 export function showEval(bar, score, orientation, visible) {
   bar.hidden = !visible;
@@ -11,7 +18,7 @@ export function showEval(bar, score, orientation, visible) {
   // beside it is, from White's side: "+0.7", "-0.7", "M3", "-M3".
   const label = bar.querySelector('.eval-text');
   const share = whiteShare(score);
-  label.textContent = !score ? '' : score.mate !== undefined ? formatScore(score) : pawns(score.cp);
+  label.textContent = !score ? '' : score.cp !== undefined ? pawns(score.cp) : formatScore(score);
   label.classList.toggle('white-leads', share >= 0.5);
   bar.title = score ? `Evaluation ${formatScore(score)}` : 'No evaluation yet';
   bar.dataset.score = score ? formatScore(score) : '';

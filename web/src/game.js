@@ -44,6 +44,15 @@ export const isLive = (game) => !game.result;
 // A clock game going on: no engine help (analysis, review, the eval) until it ends.
 export const isLiveClockGame = (game) => Boolean(game.clock) && isLive(game);
 
+// Whether the player may move ahead while Ostrel thinks: in a game going on,
+// looking at its last move, premoves on and the engine up. { color, before }
+// (the position before the last move, where a premove is made) or null.
+export function premoveOf(game, { mode, premoves, ready }) {
+  if (mode !== 'play' || premoves === false || !ready || !isLive(game) || game.view !== game.tip) return null;
+  const tip = tipNode(game);
+  return { color: game.userColor, before: tip.parent === null ? null : game.tree.get(tip.parent).fen };
+}
+
 // Plays a game move at the tip; the mover's clock stops now. The view
 // follows the game when it was on the tip. Returns the new node.
 export function playGameMove(game, move, now, extra = {}) {

@@ -6,7 +6,6 @@ import { GameTree, numberOf } from './game-tree.js';
 import {
   COLOR_NAME,
   fenError,
-  fullFen,
   fullMove,
   isChess960Tag,
   needsChess960,
@@ -14,6 +13,7 @@ import {
   sanMove,
   sideToMove,
   START_FEN,
+  tidyFen,
 } from './rules.js';
 import { BRUSH_LETTER, GLYPHS, PgnError, readComment, splitGames, where } from './pgn-parse.js';
 
@@ -118,20 +118,21 @@ export function wrap(words, width = 79) {
   return lines.join('\n');
 }
 
-// Reads game number index (from 0) of text: { headers, tree, last, games }
-// with every line of the game in the tree (last is the main line's final
+// Reads game number index (from 0) of text: { headers, tree, last, games,
+// dropped } with every line of the game in the tree (last is the main line's final
 // node) and games the tags of each game in the file. Comments, clock times,
 // evaluations, arrows and circles, and NAGs go on the node of the move they
 // follow (comment, clock, eval, shapes, nags); a comment before the first
 // move of a side line goes on that move (before), one before the game's
-// first move on the root. A broken PGN throws PgnError saying where (line
-// and column) and what.
+// first move on the root; dropped, what the FEN tag held that its pieces do
+// not allow, taken out. A broken PGN throws PgnError saying where (line and
+// column) and what.
 export function importPgn(text, index = 0) {
   const games = splitGames(text);
   if (games.length === 0) throw new PgnError('No game found in the text.');
   const game = games[Math.min(index, games.length - 1)];
   const headers = { ...game.headers };
-  const fen = startFen(headers);
+  const { fen, dropped } = startFen(headers);
   // A Chess960 game says so in its Variant tag, or by castling rights no
   // standard game has.
   const chess960 = isChess960Tag(headers.Variant) || needsChess960(fen);
@@ -145,7 +146,7 @@ export function importPgn(text, index = 0) {
     headers.Result ??= result;
   }
   checkResult(tree, last, headers.Result, text, resultAt ?? game.at);
-  return { headers, tree, last, games: games.map((g) => ({ headers: g.headers })) };
+  return { headers, tree, last, games: games.map((g) => ({ headers: g.headers })), dropped };
 }
 
 // The tags of every game in text, without reading their moves; none when
@@ -158,9 +159,11 @@ export function listGames(text) {
   }
 }
 
+// The FEN tag's position, with a castling right or an en passant square its
+// pieces do not allow dropped (as lichess imports it) and said in dropped.
 function startFen(headers) {
-  if (!headers.FEN) return START_FEN;
-  const fen = fullFen(headers.FEN);
+  if (!headers.FEN) return { fen: START_FEN, dropped: [] };
+  const { fen, dropped } = tidyFen(headers.FEN);
   const error = fenError(fen);
   if (error) {
     const turned = fen.split(' ');
@@ -172,7 +175,7 @@ function startFen(headers) {
       );
     throw new PgnError(`The FEN tag is not a position: ${error}`);
   }
-  return fen;
+  return { fen, dropped };
 }
 
 // The longest game (all its lines) the page reads: far beyond any real
@@ -217,7 +220,9 @@ function readMoves(text, tokens, tree, options) {
       result = t.text;
       resultAt = t.at;
     } else {
-      const parts = /^(?:(\d+)\.*)?(.*?)([!?]{1,2})?$/.exec(t.text);
+      // A move number is digits with dots, or a word of digits alone: the
+      // first 0 of 0-0 is castling, not move 0.
+      const parts = /^(?:(\d+)(?:\.+|$))?(.*?)([!?]{1,2})?$/.exec(t.text);
       if (!parts[2]) continue; // a move number
       if (++count > MOVE_LIMIT) fail(text, t.at, `more than ${MOVE_LIMIT} moves, side lines included`);
       if (parts[2].length > 12) fail(text, t.at, `"${parts[2].slice(0, 12)}…" is not a move`);

@@ -10,9 +10,11 @@
 // only spelling that is never ambiguous there; the options argument
 // { chess960 } chooses, and either spelling is read back.
 import { Chess, castlingSide } from 'chessops/chess';
-import { makeFen, parseFen } from 'chessops/fen';
+import { chessgroundDests } from 'chessops/compat';
+import { pawnAttacks } from 'chessops/attacks';
+import { makeFen, parseCastlingFen, parseFen } from 'chessops/fen';
 import { makeSan, parseSan } from 'chessops/san';
-import { makeSquare, roleToChar, squareFile } from 'chessops/util';
+import { makeSquare, parseSquare, roleToChar, squareFile } from 'chessops/util';
 
 export const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 export const COLOR_NAME = { w: 'White', b: 'Black' };
@@ -55,6 +57,41 @@ const describe = (error) => WHY[error.message] ?? error.message;
 export function fenError(fen) {
   const pos = read(fen);
   return pos instanceof Error ? pos.message : null;
+}
+
+// A FEN with what its pieces do not allow taken out, as the engine and the
+// board editor take it out: a castling right whose king or rook is not on
+// its square, an en passant square no pawn can take on. { fen, dropped }:
+// dropped says what went, plainly ("castling right K: no White rook on
+// h1"). A FEN that does not read comes back as it is.
+export function tidyFen(fen) {
+  const fields = fullFen(fen).split(' ');
+  const setup = parseFen(fields.join(' '));
+  const pos = setup.isOk ? Chess.fromSetup(setup.value) : null;
+  if (!pos?.isOk) return { fen: fields.join(' '), dropped: [] };
+  const { board, turn } = setup.value;
+  const dropped = [];
+  const kept = [...fields[2].replace('-', '')].filter((right) => {
+    const rook = parseCastlingFen(board, right).value.first();
+    if (pos.value.castles.castlingRights.has(rook)) return true;
+    const color = right === right.toUpperCase() ? 'white' : 'black';
+    const name = COLOR_NAME[color[0]];
+    const why =
+      board.get(rook)?.role === 'rook' && board.get(rook).color === color
+        ? `the ${name} king is not on its first rank`
+        : `no ${name} rook on ${makeSquare(rook)}`;
+    dropped.push(`castling right ${right}: ${why}`);
+    return false;
+  });
+  fields[2] = kept.join('') || '-';
+  const ep = parseSquare(fields[3]);
+  const taker =
+    ep !== undefined && pawnAttacks(turn === 'white' ? 'black' : 'white', ep).intersects(board.pieces(turn, 'pawn'));
+  if (fields[3] !== '-' && !(pos.value.epSquare === ep && taker)) {
+    dropped.push(`en passant square ${fields[3]}: no pawn can take on it`);
+    fields[3] = '-';
+  }
+  return { fen: fields.join(' '), dropped };
 }
 
 const fenOf = (pos) => makeFen(pos.toSetup());
@@ -147,18 +184,11 @@ export function sanMove(fen, san, options = {}) {
 }
 
 // Where each piece of the side to move may go, for the board: a castling
-// king may be put on its rook, or two squares over where that is where it
-// castles to (always in a standard game; in Chess960 when it is no other move).
+// king may be put on its rook, or two squares over where its rook stands in
+// the corner (the usual castling, also in Chess960).
 export function destinations(fen) {
-  const dests = new Map();
-  for (const m of legalMoves(fen, { chess960: true })) {
-    const list = dests.get(m.from) ?? [];
-    if (!list.includes(m.to)) list.push(m.to);
-    const files = Math.abs(m.from.charCodeAt(0) - m.kingTo?.charCodeAt(0));
-    if (m.castle && files === 2 && !list.includes(m.kingTo)) list.push(m.kingTo);
-    dests.set(m.from, list);
-  }
-  return dests;
+  const pos = read(fen);
+  return pos instanceof Error ? new Map() : chessgroundDests(pos);
 }
 
 export const inCheck = (fen) => {
@@ -198,42 +228,24 @@ export function gameEnd(fens) {
   return null;
 }
 
-// The pieces of a FEN's board other than the kings: [{ type, color, light }].
-function pieces(fen) {
-  const out = [];
-  fen
-    .split(' ')[0]
-    .split('/')
-    .forEach((row, r) => {
-      let file = 0;
-      for (const ch of row) {
-        if (/\d/.test(ch)) {
-          file += Number(ch);
-          continue;
-        }
-        const type = ch.toLowerCase();
-        if (type !== 'k') out.push({ type, color: ch === type ? 'b' : 'w', light: (file + r) % 2 === 0 });
-        file++;
-      }
-    });
-  return out;
+// Whether color has the material to mate the other side by any series of
+// legal moves: when a flag falls and the other side cannot, the game is
+// drawn. Judged as lichess does: a lone knight mates only a king that has a
+// piece other than a queen to box it in, bishops on one colour of squares
+// only with a pawn, a knight or a bishop of the other colour on the board.
+export function canMate(fen, color) {
+  const pos = read(fen);
+  return !(pos instanceof Error) && !pos.hasInsufficientMaterial(color === 'w' ? 'white' : 'black');
 }
 
-// Whether color has the material to mate the other side by any series of
-// legal moves, however helped: when a flag falls and the other side cannot,
-// the game is drawn. A lone king never mates; one knight mates only where the
-// defender has a piece to block its own king; bishops on one colour of
-// squares need a pawn, a knight or a bishop of the other colour to block
-// with (a rook or queen beside the king can always interpose or take).
-export function canMate(fen, color) {
-  const all = pieces(fen);
-  const mine = all.filter((p) => p.color === color);
-  const theirs = all.filter((p) => p.color !== color);
-  if (mine.length === 0) return false;
-  if (mine.length === 1 && mine[0].type === 'n') return theirs.length > 0;
-  if (mine.every((p) => p.type === 'b' && p.light === mine[0].light))
-    return theirs.some((p) => p.type === 'p' || p.type === 'n' || (p.type === 'b' && p.light !== mine[0].light));
-  return true;
+// The pieces of a FEN's board other than the kings: [{ type, color }].
+function pieces(fen) {
+  const out = [];
+  for (const ch of fen.split(' ')[0]) {
+    const type = ch.toLowerCase();
+    if (/[pnbrq]/.test(type)) out.push({ type, color: ch === type ? 'b' : 'w' });
+  }
+  return out;
 }
 
 // Half-moves from the initial position to fen, by its move number and side.

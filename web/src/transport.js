@@ -10,7 +10,8 @@
 //           side keeps the commands back until its "bestmove", answers
 //           "isready" itself (all it has been sent is in hand), and carries
 //           out "stop" by ending the worker: the best move is the first move
-//           of the last line the search reported, as the engine itself would
+//           of the last best line the search reported (its "multipv 1"
+//           line when it reports several), as the engine itself would
 //           answer, and a fresh worker takes over with the options and the
 //           position replayed. A search started before the first line of its
 //           first iteration is reported is stopped just after it.
@@ -20,8 +21,11 @@ import { InputQueue } from './input-queue.js';
 // lines are the engine's own warnings).
 const FATAL = /did not start|^Aborted/;
 
-// The first words of a principal variation in an "info" line, or null.
-function pvOf(line) {
+// The moves of the best line in an "info" line, or null: with several
+// lines asked for (MultiPV) only "multipv 1" is the best one.
+export function bestPvOf(line) {
+  const rank = / multipv (\d+)/.exec(line);
+  if (rank && rank[1] !== '1') return null;
   const m = / pv (.+)$/.exec(line);
   return m ? m[1].trim().split(/ +/) : null;
 }
@@ -105,7 +109,7 @@ class MessageTransport {
 
   receive(line) {
     if (this.searching && line.startsWith('info ')) {
-      const pv = pvOf(line);
+      const pv = bestPvOf(line);
       if (pv) this.lastPv = pv;
       this.onLine(line);
       if (pv && this.stopWanted) this.finishStopped();

@@ -28,9 +28,11 @@ export function whiteScore(score, sideToMove) {
   return score.mate !== undefined ? { mate: -score.mate } : { cp: -score.cp };
 }
 
-// "+0.93", "-1.20", "M3" (White mates in three), "-M3" (Black mates).
+// "+0.93", "-1.20", "M3" (White mates in three), "-M3" (Black mates); a
+// checkmate on the board ({ mated: 'w' | 'b' }) as its result, "1-0" or "0-1".
 export function formatScore(score) {
   if (!score) return '–';
+  if (score.mated) return score.mated === 'w' ? '0-1' : '1-0';
   if (score.mate !== undefined) return `${score.mate < 0 ? '-' : ''}M${Math.abs(score.mate)}`;
   return `${score.cp >= 0 ? '+' : ''}${(score.cp / 100).toFixed(2)}`;
 }
@@ -39,6 +41,7 @@ export function formatScore(score) {
 // half, a mate for a side fills it, and large leads flatten out.
 export function whiteShare(score) {
   if (!score) return 0.5;
+  if (score.mated) return score.mated === 'w' ? 0 : 1;
   if (score.mate !== undefined) return score.mate > 0 ? 1 : 0;
   return 1 / (1 + Math.exp(-score.cp / 250));
 }

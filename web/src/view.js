@@ -1,8 +1,8 @@
 // Draws the page from its state: the panels, the board, the move list, the
 // players and clocks, the engine's figures and the status line.
 import { formatClock } from './clock.js';
-import { showEval } from './eval-bar.js';
-import { isLive, isLiveClockGame, toMove } from './game.js';
+import { barScore, showEval } from './eval-bar.js';
+import { isLiveClockGame, premoveOf, toMove } from './game.js';
 import { renderMoves } from './move-list.js';
 import { exportPgn } from './pgn.js';
 import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
@@ -52,6 +52,8 @@ export function createView({ $, board, model, page, panels, go }) {
   const drawReview = createReviewPanel($, { go });
   const drawEditor = createEditorPanel($);
 
+  let sideFor = null; // the panel and the game the side column was last drawn for
+
   function render() {
     const s = model.state;
     const record = model.shown();
@@ -59,6 +61,12 @@ export function createView({ $, board, model, page, panels, go }) {
     for (const m of ['play', 'analyse', 'editor', 'settings']) {
       $(`panel-${m}`).hidden = m !== s.mode;
       $(`mode-${m}`).setAttribute('aria-pressed', String(m === s.mode));
+    }
+    // Another panel, or a new game, shows the side column from its top: on a
+    // phone on its side it scrolls by itself, and would keep the last view's place.
+    if (sideFor?.mode !== s.mode || sideFor?.game !== s.game) {
+      sideFor = { mode: s.mode, game: s.game };
+      $('side-column').scrollTop = 0;
     }
     document.body.dataset.mode = s.mode; // the editor's board and pieces take the board's place
     $('pgn-box').hidden = s.mode === 'settings' || s.mode === 'editor';
@@ -79,7 +87,7 @@ export function createView({ $, board, model, page, panels, go }) {
             lastMove: node.uci ? [node.uci.slice(0, 2), node.uci.slice(2, 4)] : null,
             check: inCheck(node.fen),
             dests: model.mayMove() ? destinations(node.fen) : null,
-            premove: premoveOf(node),
+            premove: premoveOf(s.game, { mode: s.mode, premoves: s.settings.premoves, ready: page().ready }),
           },
     );
     // The list is drawn again only when it changed, so a click on it is never lost.
@@ -120,15 +128,6 @@ export function createView({ $, board, model, page, panels, go }) {
     status.classList.toggle('warn', said.warn);
   }
 
-  // In a game going on, at its last move, the player may move ahead while
-  // Ostrel thinks (unless premoves are off in Settings).
-  function premoveOf(node) {
-    const { mode, game, settings } = model.state;
-    if (mode !== 'play' || settings.premoves === false || !page().ready || !isLive(game) || game.view !== game.tip)
-      return null;
-    return { color: game.userColor, before: node.parent === null ? null : model.shown().tree.get(node.parent).fen };
-  }
-
   // What the engine says: the eval bar, its arrow and the analysis figures.
   function renderEngine() {
     const s = model.state;
@@ -136,7 +135,7 @@ export function createView({ $, board, model, page, panels, go }) {
     const learning = panels.review.puzzle() !== null; // the engine's view would give the answer
     showEval(
       $('eval-bar'),
-      inPlay ? panels.play.score() : panels.analysis.score(),
+      barScore(model.node().fen, inPlay ? panels.play.score() : panels.analysis.score()),
       s.orientation,
       !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))),
     );

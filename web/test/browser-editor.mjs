@@ -64,6 +64,31 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
       (await edFen(page)) === 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
     'the editor opens on the position shown',
   );
+  // A piece dragged on from a spare row, then the board's own pieces dragged:
+  // they move, and no copy of the spare piece is stamped where they stood.
+  const onEditor = (sq) => squareAt(page, sq, 'editor-board');
+  await drag(page, await centre(page, spare('q')), await onEditor('d5'));
+  await settle();
+  await drag(page, await onEditor('e2'), await onEditor('e4'));
+  await settle();
+  await drag(page, await onEditor('g1'), await onEditor('f3'));
+  await settle();
+  check(
+    (await edFen(page)) === 'rnbqkbnr/pppppppp/8/3q4/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1',
+    `after a spare queen dragged on, e2-e4 and Ng1-f3 dragged move those pieces (${await edFen(page)})`,
+  );
+  // A FEN typed and Enter pressed, the focus left in the box: the box follows the next change.
+  await page.$eval('#ed-fen', (i) => (i.value = ''));
+  await page.type('#ed-fen', '4k3/8/8/8/8/8/4P3/4K3 w KQkq - 0 1'); // the rights wanted stay for what follows
+  await page.keyboard.press('Enter');
+  await settle();
+  const focused = await page.evaluate(() => document.activeElement?.id);
+  await drag(page, await onEditor('e2'), await onEditor('e4'));
+  await settle();
+  check(
+    focused === 'ed-fen' && (await edFen(page)) === '4k3/8/8/8/4P3/8/8/4K3 w - - 0 1',
+    `after a typed FEN and Enter (focus on ${focused}), the box follows the board (${await edFen(page)})`,
+  );
   await page.click('#ed-clear');
   check((await edFen(page)) === '8/8/8/8/8/8/8/8 w - - 0 1', 'Clear board empties it, no rights left');
   await drag(page, await centre(page, spare('K')), await squareAt(page, 'e1', 'editor-board'));
@@ -177,6 +202,25 @@ await pageCheck('editor', 'the editor test', { chromium, server }, async (chrome
         document.getElementById('fen-input').value === '4k3/8/8/8/8/8/8/3QK3 w - - 0 1',
     ),
     'Analyse opens the position in Analyse',
+  );
+  // The engine's arrow on the board, the editor in its place, then Analyse
+  // from the editor: the arrows find the board where it is, with no errors.
+  const errors = [];
+  const onConsole = (m) => m.type() === 'error' && errors.push(m.text());
+  page.on('console', onConsole);
+  const arrowOn = () =>
+    waitFor(page, () => document.querySelectorAll('#board svg.cg-shapes line').length > 0, null, 10000);
+  const arrowFirst = await arrowOn();
+  await page.click('#mode-editor');
+  await settle();
+  await page.click('#ed-analyse');
+  await waitFor(page, () => !document.getElementById('panel-analyse').hidden);
+  const arrowAgain = await arrowOn();
+  await settle();
+  page.off('console', onConsole);
+  check(
+    arrowFirst && arrowAgain && errors.length === 0,
+    `Analyse, the editor, Analyse from it: the arrow each time, no console errors (${errors.join('; ') || 'none'})`,
   );
   await page.click('#fen-edit');
   check(

@@ -6,7 +6,17 @@
 import { join } from 'node:path';
 import { Chess } from 'chess.js';
 import { check } from './checks.mjs';
-import { atEachSize, clickSquare, importPgn, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
+import {
+  atEachSize,
+  clickSquare,
+  fenGameStarted,
+  importPgn,
+  openPage,
+  pageCheck,
+  servedArgs,
+  text,
+  waitFor,
+} from './page-session.mjs';
 
 const { chromium, shots, server } = await servedArgs();
 const { origin } = server;
@@ -24,8 +34,17 @@ async function setFen(page, fen) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#fen-input', (i, f) => (i.value = f), fen);
   await page.click('#set-fen');
-  return waitFor(page, () => document.getElementById('fen-message').textContent.startsWith('Set up'));
+  await page.evaluate(() => scrollTo(0, 0)); // the click scrolled the button into view: the board back in view
+  // The message may still be the last set-up's: the position shown is this one's.
+  return waitFor(
+    page,
+    (f) =>
+      document.getElementById('fen-message').textContent.startsWith('Set up') &&
+      document.getElementById('pgn').value.includes(`[FEN "${f}"]`),
+    fen,
+  );
 }
+const settle = () => new Promise((r) => setTimeout(r, 200));
 const setting = async (page, id, value) => {
   if (await page.$eval('#panel-settings', (p) => p.hidden)) await page.click('#mode-settings');
   if (typeof value === 'boolean') {
@@ -129,6 +148,24 @@ await pageCheck('page4', 'the page test', { chromium, server }, async (chrome) =
     (await text(page, '#an-pv')).includes('in check') && (await arrowLooks(page)).length === 0,
     'in check: no threat is searched',
   );
+  // White checkmated (the fool's mate), the threat still asked: no threat to
+  // hide, and the bar all Black's with the result on it.
+  const MATED = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+  await setFen(page, MATED);
+  await settle();
+  const onMate = await page.evaluate(() => ({
+    threat: [document.getElementById('threat').textContent, document.getElementById('threat').disabled],
+    bar: [
+      document.querySelector('#eval-bar .eval-white').style.height,
+      document.querySelector('#eval-bar .eval-text').textContent,
+    ],
+  }));
+  check(
+    onMate.threat.join() === 'Show the threat,true' && parseFloat(onMate.bar[0]) === 0 && onMate.bar[1] === '0-1',
+    `on a checkmate the threat switch is off and closed, the bar Black's (${onMate.threat.join(' ')}; ${onMate.bar.join(' ')})`,
+  );
+  await setFen(page, '4k3/8/8/8/8/8/8/4R1K1 b - - 0 1');
+  check((await text(page, '#threat')) === 'Hide the threat', 'off the mate the threat is asked again, as set');
   await page.click('#threat');
   check(
     await waitFor(
@@ -277,6 +314,70 @@ await pageCheck('page4', 'the page test', { chromium, server }, async (chrome) =
     await waitFor(page, () => document.getElementById('fen-input').value.startsWith('1N2k3/')),
     'and a knight can be chosen',
   );
+
+  // The question goes with its position: Escape and a click off the pieces
+  // cancel it (the pawn goes back), a step back in the game or a new game
+  // take it away.
+  const PROMOTING = '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1';
+  const asking = () => page.$eval('#promotion', (d) => !d.hidden);
+  const pawnOnB7 = () =>
+    page.$$eval('#board piece.pawn.white', (l) => l.some((p) => p.cgKey === 'b7' && !p.classList.contains('dragging')));
+  const askPromotion = async () => {
+    await clickSquare(page, 'b7');
+    await clickSquare(page, 'b8');
+    return waitFor(page, () => !document.getElementById('promotion').hidden);
+  };
+  for (const [how, cancel] of [
+    ['Escape', () => page.keyboard.press('Escape')],
+    ['a click beside the board', () => page.mouse.click(5, 5)],
+  ]) {
+    await setFen(page, PROMOTING);
+    const asked = await askPromotion();
+    await cancel();
+    await settle();
+    check(
+      asked &&
+        !(await asking()) &&
+        (await pawnOnB7()) &&
+        (await page.$eval('#fen-input', (i) => i.value)) === PROMOTING,
+      `${how} cancels the promotion: the pawn is back on b7 (asked ${asked}, still asking ${await asking()})`,
+    );
+  }
+  await setFen(page, PROMOTING);
+  const fenIs = (fen) => waitFor(page, (f) => document.getElementById('fen-input').value === f, fen);
+  await clickSquare(page, 'e1');
+  await clickSquare(page, 'd1');
+  await fenIs('4k3/1P6/8/8/8/8/8/3K4 b - - 1 1');
+  await clickSquare(page, 'e8');
+  await clickSquare(page, 'f8');
+  await fenIs('5k2/1P6/8/8/8/8/8/3K4 w - - 2 2');
+  const askedThere = await askPromotion();
+  await page.keyboard.press('ArrowLeft');
+  await settle();
+  check(
+    askedThere && !(await asking()) && (await fenIs('4k3/1P6/8/8/8/8/8/3K4 b - - 1 1')),
+    `a step back in the game takes the question away (asked ${askedThere})`,
+  );
+  await setFen(page, PROMOTING);
+  const askedInAnalysis = await askPromotion();
+  await page.keyboard.press('n'); // a new game
+  await settle();
+  check(askedInAnalysis && !(await asking()), 'a new game takes the question away');
+  // In a game from the promotion position, a new game from the same position.
+  await page.select('#start-from', 'fen');
+  await page.$eval('#start-fen', (i, f) => (i.value = f), PROMOTING);
+  await page.select('#side', 'w');
+  await page.click('#new-game');
+  await fenGameStarted(page, PROMOTING);
+  const askedInGame = await askPromotion();
+  await page.keyboard.press('n');
+  const goneInGame = await waitFor(page, () => document.getElementById('promotion').hidden, null, 5000);
+  await settle();
+  check(
+    askedInGame && goneInGame && (await pawnOnB7()),
+    'a new game from the same position takes it away too, the pawn on b7',
+  );
+  await page.select('#start-from', 'start');
 
   // Coordinates, board looks, dark mode.
   const coordsShown = () => page.$eval('#board coords', (c) => getComputedStyle(c).display !== 'none');

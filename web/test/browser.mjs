@@ -877,9 +877,9 @@ async function engineView(page) {
   check(after === before + 1, `a right-drag draws an arrow (${before} to ${after} shapes)`);
   await page.click('#analyse');
   const stopped = await waitFor(page, () => document.getElementById('analyse').textContent === 'Start analysis');
-  const nodes1 = await text(page, '#an-nodes');
+  const nodes1 = await text(page, '#an-time');
   await new Promise((r) => setTimeout(r, 500));
-  check(stopped && nodes1 === (await text(page, '#an-nodes')), 'the analysis stops (no more reports after stop)');
+  check(stopped && nodes1 === (await text(page, '#an-time')), 'the analysis stops (no more reports after stop)');
   await page.click('#mode-settings');
   await page.click('#show-eval-play');
   await page.click('#mode-play');
@@ -1065,9 +1065,9 @@ async function noIsolation() {
     null,
     2000,
   );
-  const nodes = await text(page, '#an-nodes');
+  const nodes = await text(page, '#an-time');
   await new Promise((r) => setTimeout(r, 500));
-  const still = nodes === (await text(page, '#an-nodes'));
+  const still = nodes === (await text(page, '#an-time'));
   await page.click('#analyse');
   const again = await waitFor(
     page,

@@ -15,6 +15,7 @@ const site = resolve(siteArg);
 const shots = resolve(shotsArg);
 const MATE_IN_ONE = '6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1';
 const TOUCH = 40; // px: the smallest button a finger hits reliably
+const TARGET = 44; // px: the touch target lichess and the platforms' guides give a button
 const CONTRAST = 4.5; // the contrast text needs to be read easily (WCAG AA)
 
 const serve = () => serveSite(site);
@@ -96,6 +97,72 @@ async function endedGame(page, origin, size, name) {
   return ended;
 }
 
+const settle = (ms = 400) => new Promise((r) => setTimeout(r, ms));
+// Where an element is, in the window: { top, bottom, height } (the window's height as height).
+const placeOf = (page, selector) =>
+  page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { top: Math.round(r.top), bottom: Math.round(r.bottom), height: innerHeight };
+  });
+const scrollSideDown = (page) => page.$eval('#side-column', (s) => (s.scrollTop = s.scrollHeight));
+
+// A phone on its side: the status line whole in the window in Analyse and in
+// the editor, and the side column shown from its top for a panel just
+// opened (the editor's first field) and after a new game (the moves).
+async function onItsSide(page, name) {
+  await page.click('#mode-analyse');
+  await settle();
+  const analysing = await placeOf(page, '#status');
+  await page.click('#mode-settings');
+  await scrollSideDown(page);
+  await page.click('#mode-editor');
+  await settle(800);
+  const editing = await placeOf(page, '#status');
+  const turn = await placeOf(page, '#ed-turn');
+  const side = await placeOf(page, '#side-column');
+  await page.screenshot({ path: join(shots, 'layout-844x390-editor.png') });
+  check(
+    analysing.bottom <= analysing.height && editing.bottom <= editing.height,
+    `${name}: the status line is whole in the window (bottom at ${analysing.bottom} in Analyse, ${editing.bottom} in the editor, of ${editing.height})`,
+  );
+  check(
+    turn.top >= side.top && turn.bottom <= side.bottom,
+    `${name}: the editor opens with its side to move in view (at ${turn.top}-${turn.bottom}, the column ${side.top}-${side.bottom})`,
+  );
+  await page.click('#mode-play');
+  await page.select('#start-from', 'start');
+  await scrollSideDown(page);
+  await page.click('#new-game');
+  await waitFor(page, () => document.getElementById('status').textContent === 'Your move.');
+  const moves = await placeOf(page, '#moves');
+  check(
+    moves.top >= side.top && moves.bottom <= side.bottom,
+    `${name}: after New game the move list is in view (at ${moves.top}-${moves.bottom}, the column ${side.top}-${side.bottom})`,
+  );
+}
+
+// A phone upright: the engine's lines and the review's graph right under
+// the board, above the moves.
+async function upright(page, name) {
+  await page.click('#mode-analyse');
+  await settle();
+  const [lines, moves] = [await placeOf(page, '#an-lines'), await placeOf(page, '#moves')];
+  check(
+    lines.top < moves.top,
+    `${name}: the engine's lines come before the moves (at ${lines.top}, the moves at ${moves.top})`,
+  );
+  await page.$eval('#pgn-in', (t) => (t.value = '1. e4 e5 2. Nf3 Nc6 3. Bc4 Nd4 4. Nxe5 Qg5 5. Nxf7 Qxg2 *'));
+  await page.click('#import-pgn');
+  await page.select('#review-budget', 'quick');
+  await page.click('#review-start');
+  const reviewed = await waitFor(page, () => !document.getElementById('review-result').hidden);
+  const [graph, list] = [await placeOf(page, '#eval-graph'), await placeOf(page, '#moves')];
+  check(
+    reviewed && graph.top < list.top,
+    `${name}: the review's graph comes before the moves (at ${graph.top}, the moves at ${list.top})`,
+  );
+}
+
 let chrome = null,
   browser = null,
   server = null;
@@ -154,6 +221,13 @@ try {
         `${name}: the header's buttons are at least ${TOUCH} px high (${small.map((b) => `${b.text} ${Math.round(b.h)}`).join(', ')})`,
       );
     }
+    const sound = await placeOf(page, '#sound');
+    check(
+      sound.bottom - sound.top >= TARGET,
+      `${name}: the Sound button is at least ${TARGET} px high (${sound.bottom - sound.top})`,
+    );
+    if (size.width === 844) await onItsSide(page, name);
+    if (size.width === 390) await upright(page, name);
     await context.close();
   }
 
@@ -197,13 +271,14 @@ try {
   await page.screenshot({ path: join(shots, 'layout-from-file.png') });
   const fromFile = await page.evaluate(() => ({
     message: !document.getElementById('no-script').hidden,
+    header: document.getElementById('engine-state').textContent,
     dead: ['main', 'header nav', '#sound', '#engine-state'].filter(
       (s) => document.querySelector(s).getClientRects().length > 0,
     ),
   }));
   check(
-    fromFile.message && fromFile.dead.length === 0,
-    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'})`,
+    fromFile.message && fromFile.dead.length === 0 && fromFile.header === 'no engine',
+    `opened from a file: the message, and the page that cannot work hidden (shown: ${fromFile.dead.join(', ') || 'none'}; the header: ${fromFile.header})`,
   );
   console.log(`      screenshots: ${shots}/layout-*.png`);
 } catch (e) {

@@ -66,10 +66,11 @@ export function createAnalysisPanel($, { playLine, pickGame }) {
     }
     $('an-lines-count').value = String(state.lineCount);
     $('threat').setAttribute('aria-pressed', String(state.threat));
+    $('threat').disabled = !state.threatOpen; // a game over here: no move to threaten with
     setText($('threat'), state.threat ? 'Hide the threat' : 'Show the threat');
     setText($('an-depth'), state.depth);
     setText($('an-score'), state.score);
-    setText($('an-nodes'), state.nodes);
+    setText($('an-time'), state.time);
     drawLines(state.lines, state.linesThreat);
     setText($('an-pv'), state.note);
   };

@@ -1,7 +1,7 @@
 // Draws the board editor's fields from the state editor.js gives: the side
 // to move, the castling rights (a right the pieces do not allow is greyed
-// and off), the en passant squares there are, the FEN (not while it is
-// being typed) and what is said.
+// and off), the en passant squares there are, the FEN (not while the
+// player types one, until Enter or leaving the box) and what is said.
 //   createEditorPanel($) -> draw(state)
 import { setMessage } from './dom.js';
 
@@ -9,7 +9,7 @@ export function createEditorPanel($) {
   let epShown = null; // the en passant squares listed: the menu is rebuilt only when they change
 
   return function draw(state) {
-    if (document.activeElement !== $('ed-fen') && $('ed-fen').value !== state.fen) $('ed-fen').value = state.fen;
+    if (!state.typing && $('ed-fen').value !== state.fen) $('ed-fen').value = state.fen;
     $('ed-turn').value = state.turn;
     for (const c of state.castling) {
       const box = $(`ed-castle-${c.right}`);

@@ -82,19 +82,43 @@ for (const [what, fen, over, analysing, note] of [
 ])
   test(`the note for ${what}`, () => assert.equal(noteOf(fen, over, analysing), note));
 
+test('no threat is shown where the game is over, and the switch is closed', async (t) => {
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: MATED }, null, { ...own, threat: true });
+  await t.test('the threat is off', () => assert.equal(shown.threat, false));
+  await t.test('and cannot be turned on', () => assert.equal(shown.threatOpen, false));
+  const open = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, null, { ...own, threat: true });
+  await t.test('elsewhere it stays as set', () => assert.deepEqual([open.threat, open.threatOpen], [true, true]));
+});
+
 test('a report is shown as figures and lines of moves', async (t) => {
   const report = {
     fen: START_FEN,
     depth: 12,
     nodes: 34567,
+    time: 1250,
+    at: 10000,
     score: { cp: 31 },
     threat: false,
     lines: [{ rank: 1, score: { cp: 31 }, pv: ['e2e4', 'e7e5', 'g1f3'] }],
   };
-  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, own);
+  const shown = analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, {
+    ...own,
+    clock: 12000,
+  });
   await t.test('the depth', () => assert.equal(shown.depth, '12'));
   await t.test('the score', () => assert.equal(shown.score, '+0.31'));
-  await t.test('the nodes', () => assert.equal(shown.nodes, '34567'));
+  // Between depths the engine is silent: its time runs on by the page's clock, the nodes are not guessed.
+  await t.test('the search time, run on since the report', () => assert.equal(shown.time, '3.3 s'));
+  await t.test('the time stands still while a review holds the engine', () =>
+    assert.equal(
+      analysisState({ mode: 'analyse', analysing: true }, { fen: START_FEN }, report, {
+        ...own,
+        busy: 'review',
+        clock: 12000,
+      }).time,
+      '1.3 s',
+    ),
+  );
   await t.test("the line's score", () => assert.equal(shown.lines[0].score, '+0.31'));
   await t.test('the line in SAN', () =>
     assert.deepEqual(
@@ -154,6 +178,18 @@ test('an imported game is said and shown', async (t) => {
     assert.deepEqual(analysis.state().pgnMessage, { text: 'Imported Morphy – Duke: 3 half-moves.', ok: true }),
   );
   await t.test('the board shows its last move', () => assert.equal(shown().tree.get(shown().view).san, 'Nf3'));
+});
+
+test("a FEN tag's impossible castling right is dropped, said, and the game imported", async (t) => {
+  const { page, analysis, shown } = analysing();
+  await importing(page, '[White "A"]\n[Black "B"]\n[FEN "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1"]\n\n1. O-O *');
+  await t.test('the panel says what went', () =>
+    assert.equal(
+      analysis.state().pgnMessage.text,
+      'Imported A – B: 1 half-move. Dropped from the FEN tag: castling right Q: no White rook on a1.',
+    ),
+  );
+  await t.test('the game is on the board', () => assert.equal(shown().tree.get(shown().view).san, 'O-O'));
 });
 
 test('a PGN that cannot be read says why and changes nothing', async (t) => {

@@ -60,6 +60,7 @@ const FLAGS = [
   ['4k3/4p3/8/8/8/8/8/4K3 w - - 0 1', '0-1', 'king and pawn'],
   ['r3k3/8/8/8/8/8/8/4K3 w - - 0 1', '0-1', 'king and rook'],
   ['4k3/8/8/2n5/8/8/8/R3K3 w - - 0 1', '0-1', 'king and knight against king and rook (the rook can block)'],
+  ['4k3/8/8/2n5/8/8/8/3QK3 w - - 0 1', '1/2-1/2', 'king and knight against king and queen (a queen never boxes in)'],
   ['4k3/8/8/2b5/8/8/4P3/4K3 w - - 0 1', '0-1', 'king and bishop against king and pawn (the pawn can block)'],
   ['4k3/8/8/2b1b3/8/8/8/4K3 w - - 0 1', '1/2-1/2', 'two bishops on one colour against a lone king'],
   ['4k3/8/8/2bb4/8/8/8/4K3 w - - 0 1', '0-1', 'bishops on both colours'],

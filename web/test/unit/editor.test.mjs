@@ -94,6 +94,7 @@ test('what is plainly wrong is said before the engine is asked', async (t) => {
     ['4k3/8/8/8/8/8/8/3KK3', 'w', [/White has 2 kings/]],
     ['P3k3/8/8/8/8/8/8/4K2p', 'w', [/first or last rank \(a8, h1\)/]],
     ['4k3/pppppppp/p7/8/8/8/8/4K3', 'w', [/Black has 9 pawns/]],
+    ['4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3', 'w', []], // eight pawns each: the most there may be
     ['4k3/8/8/8/8/8/8/4K2R', 'b', []],
     ['4k2R/8/8/8/8/8/8/4K3', 'w', [/Black is in check with White to move/]],
     ['4k2R/8/8/8/8/8/8/4K3', 'b', []], // in check, and to move: a legal position

@@ -2,7 +2,15 @@
 // gets no engine help.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { isLiveClockGame, newGame, playGameMove, readTimeControl, resign, takeBack } from '../../src/game.js';
+import {
+  isLiveClockGame,
+  newGame,
+  playGameMove,
+  premoveOf,
+  readTimeControl,
+  resign,
+  takeBack,
+} from '../../src/game.js';
 import { findMove } from '../../src/rules.js';
 
 const move = (game, from, to) => playGameMove(game, findMove(game.tree.get(game.tip).fen, from, to), (game.at += 1000));
@@ -53,4 +61,22 @@ test('a game without an error is about 100 % accurate', async () => {
   const evals = [{ cp: 20 }, { cp: 25 }, { cp: 20 }, { cp: 30 }, { cp: 25 }];
   const s = summarise(judgeGame(evals, ['w', 'b', 'w', 'b']));
   assert.ok(s.w.accuracy > 99 && s.b.accuracy > 99, `${s.w.accuracy}, ${s.b.accuracy}`);
+});
+
+// Moving ahead while Ostrel thinks is offered only on the game's last move:
+// a premove made while looking at an earlier one would be played blind.
+test('a premove is offered at the last move of a game going on, and only there', async (t) => {
+  const game = newGame({ userColor: 'w', timeControl: readTimeControl('movetime 1000'), now: 0 });
+  game.at = 0;
+  move(game, 'e2', 'e4');
+  const page = { mode: 'play', premoves: true, ready: true };
+  await t.test('at the last move, while Ostrel thinks', () =>
+    assert.deepEqual(premoveOf(game, page), { color: 'w', before: game.tree.get(game.tree.root.id).fen }),
+  );
+  await t.test('not with premoves off', () => assert.equal(premoveOf(game, { ...page, premoves: false }), null));
+  game.view = game.tree.root.id;
+  await t.test('not while the player looks at an earlier move', () => assert.equal(premoveOf(game, page), null));
+  game.view = game.tip;
+  resign(game, 2000);
+  await t.test('not once the game is over', () => assert.equal(premoveOf(game, page), null));
 });

@@ -117,6 +117,16 @@ test('the summary: found at once, found after a wrong try, shown', async () => {
   assert.deepEqual(again.summary(), { count: 2, first: 0, later: 1, missed: 1 });
 });
 
+test('the tries start again at the next position', async () => {
+  const { judge } = scriptedJudge({ a2a3: { cp: -900 }, b1c3: { cp: 30 }, g1f3: { cp: -100 } });
+  const s = createLearning({ review, fens, side: 'w', judge });
+  await s.attempt(moveAt(2, 'a2a3'));
+  await s.attempt(moveAt(2, 'b1c3'));
+  s.next();
+  await s.attempt(moveAt(4, 'g1f3')); // 3.Nf3 for 3.Qh5??: found at once
+  s.next();
+  assert.deepEqual(s.summary(), { count: 2, first: 1, later: 1, missed: 0 });
+});
 test("the engine judges the position after the move from the game's start, at the review's budget", async () => {
   // The engine, searching for White after 3...d6, says Black is 3.5 pawns up.
   const engine = fakeEngine({ best: () => 'g1f3', score: () => 'cp -350' });

@@ -44,6 +44,21 @@ const contains = (text, part) => assert.ok(text.includes(part), `${JSON.stringif
   test('read back, the tags are the same', () => assert.equal(back.headers.Black, 'Ostrel "2"'));
 }
 
+test('a backslash in a tag is escaped, and the file reads back', () => {
+  const tree = new GameTree(START_FEN);
+  playSans(tree, 0, ['d4']);
+  const text = exportPgn(tree, { Site: 'C:\\games\\', White: 'A "B" \\ C', Result: '*' });
+  contains(text, '[Site "C:\\\\games\\\\"]');
+  const back = importPgn(text).headers;
+  assert.deepEqual([back.Site, back.White], ['C:\\games\\', 'A "B" \\ C']);
+});
+
+test("Black's move after a comment is numbered again", () => {
+  const tree = new GameTree(START_FEN);
+  playSans(tree, 0, ['e4', 'e5', 'Nf3']);
+  tree.get(tree.line()[1].id).comment = 'central';
+  assert.equal(exportPgn(tree, { Result: '*' }).trim().split('\n').pop(), '1. e4 { central } 1... e5 2. Nf3 *');
+});
 // After a side line the main line goes on with its move number, Black's
 // too: "1... e5" resumes the game after "(1. d4 d5)".
 for (const [main, sides, want] of [
@@ -82,6 +97,50 @@ test('a set-up position, comments, glyphs and side lines are read or skipped', a
   await t.test('the result', () => assert.equal(read.headers.Result, '1-0'));
   await t.test('the move number from the FEN', () => assert.equal(numberOf(read.last), '31.'));
 });
+
+// Castling written with zeros, as old files and the move box's hint write it.
+for (const [text, want] of [
+  ['1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 Nf6 5. d3 0-0 *', ['O-O', 'O-O']],
+  ['1.e4 e5 2.Nf3 Nc6 3.Bc4 Bc5 4.0-0 Nf6 5.d3 0-0+ *', ['O-O', 'O-O']],
+  ['[FEN "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"]\n\n1. 0-0-0 0-0 *', ['O-O-O', 'O-O']],
+])
+  test(`castling with zeros: ${text.split('\n').pop()}`, () =>
+    assert.deepEqual(
+      importPgn(text)
+        .tree.line()
+        .map((n) => n.san)
+        .filter((san) => san?.startsWith('O-O')),
+      want,
+    ));
+
+// A FEN tag holding a castling right or an en passant square its pieces do
+// not allow: imported without it, and what went is said.
+for (const [fen, root, dropped] of [
+  [
+    'r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1',
+    'r3k3/8/8/8/8/8/8/4K2R w Kq - 0 1',
+    ['castling right Q: no White rook on a1', 'castling right k: no Black rook on h8'],
+  ],
+  [
+    '4k2r/8/8/8/8/8/4K3/R6R w KQk - 0 1',
+    '4k2r/8/8/8/8/8/4K3/R6R w k - 0 1',
+    [
+      'castling right K: the White king is not on its first rank',
+      'castling right Q: the White king is not on its first rank',
+    ],
+  ],
+  [
+    'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1',
+    'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1',
+    ['en passant square e3: no pawn can take on it'],
+  ],
+  ['rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3', null, []], // d4 can take on e3
+])
+  test(`a FEN tag's impossible rights dropped: ${fen}`, async (t) => {
+    const read = importPgn(`[FEN "${fen}"]\n\n*`);
+    await t.test('the position', () => assert.equal(read.tree.root.fen, root ?? fen));
+    await t.test('what went', () => assert.deepEqual(read.dropped, dropped));
+  });
 
 test('a broken PGN says where', () =>
   assert.equal(

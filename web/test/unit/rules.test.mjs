@@ -91,7 +91,13 @@ for (const [to, san] of [
 ])
   test(`the king from e1 to ${to} castles ${san}`, () => assert.equal(findMove(CASTLE, 'e1', to)?.san, san));
 test('the engine castles with e1g1', () => assert.equal(uciMove(CASTLE, 'e1g1')?.san, 'O-O'));
-test('the board may put the castling king on its rook', () => assert.ok(destinations(CASTLE).get('e1').includes('h1')));
+test('the board offers the castling king its rooks and the squares it castles to', () =>
+  assert.deepEqual(
+    ['a1', 'c1', 'g1', 'h1'].filter((sq) => destinations(CASTLE).get('e1').includes(sq)),
+    ['a1', 'c1', 'g1', 'h1'],
+  ));
+test('no destinations where the side to move is mated', () =>
+  assert.equal(destinations('7k/5QQ1/8/8/8/8/8/K7 b - - 0 1').size, 0));
 
 test('promotion to the piece asked, a queen by default', async (t) => {
   const promo = '8/4P3/8/8/8/8/8/k6K w - - 0 1';

@@ -37,6 +37,33 @@ test('the game move goes before a review that waits', async () => {
   assert.deepEqual(gos, ['go nodes 10', 'go nodes 30', 'go nodes 20']);
 });
 
+test('two searches of one priority are served in the order they came', async () => {
+  const engine = fakeEngine();
+  const s = createScheduler(engine.conn);
+  const running = s.search({ priority: PRIORITY.review, position: 'position startpos', go: 'nodes 10' });
+  const first = s.search({ priority: PRIORITY.review, position: 'position startpos moves d2d4', go: 'nodes 20' });
+  const second = s.search({ priority: PRIORITY.review, position: 'position startpos moves e2e4', go: 'nodes 30' });
+  await Promise.all([running.done, first.done, second.done]);
+  assert.deepEqual(
+    engine.sent.filter((l) => l.startsWith('go ')),
+    ['go nodes 10', 'go nodes 20', 'go nodes 30'],
+  );
+});
+
+test('a ready() already waiting is rejected when the engine ends', async () => {
+  const silent = { send() {}, onLine() {} }; // an engine that never answers "isready"
+  const s = createScheduler(silent);
+  const waiting = s.ready();
+  s.fail(new Error('the engine ended (exit status 1)'));
+  const outcome = await Promise.race([
+    waiting.then(
+      () => 'resolved',
+      (e) => e.message,
+    ),
+    tick(100).then(() => 'still waiting'),
+  ]);
+  assert.equal(outcome, 'the engine ended (exit status 1)');
+});
 test('every line is handed on with the job it answers', async () => {
   const engine = fakeEngine();
   const s = createScheduler(engine.conn);

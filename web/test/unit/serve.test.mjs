@@ -1,7 +1,7 @@
 // The static server answers a file it cannot read and goes on serving.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -11,6 +11,7 @@ const serve = fileURLToPath(new URL('../../serve.mjs', import.meta.url));
 
 test('a folder named index.html gets an answer, and the next request too', async (t) => {
   const root = mkdtempSync(join(tmpdir(), 'ostrel-serve-'));
+  t.after(() => rmSync(root, { recursive: true, force: true }));
   mkdirSync(join(root, 'index.html'));
   writeFileSync(join(root, 'a.txt'), 'a\n');
   const server = spawn(process.execPath, [serve, root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });

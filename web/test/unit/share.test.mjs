@@ -43,3 +43,7 @@ test('what is shared: a position alone, or the game and the half-move shown on i
   assert.deepEqual(sharedOf(tree, e5, 'x'), { pgn: 'x', ply: 2 });
   assert.deepEqual(sharedOf(tree, c5, 'x'), { pgn: 'x', ply: null });
 });
+
+test('a literal "+" in a link is a plus, as in a check sign', () => {
+  assert.equal(readFragment('#pgn=1.%20e4%20f5%202.%20Qh5+%20g6%20*&ply=3').pgn, '1. e4 f5 2. Qh5+ g6 *');
+});

@@ -2,7 +2,7 @@
 // the figure and share of the evaluation bar.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { pawns } from '../../src/eval-bar.js';
+import { barScore, pawns } from '../../src/eval-bar.js';
 import { formatScore, parseInfo, whiteScore, whiteShare } from '../../src/uci-info.js';
 
 const info = parseInfo('info depth 7 seldepth 12 time 40 nodes 12345 nps 300000 score cp -93 pv d7d5 d2d4');
@@ -35,3 +35,15 @@ for (const [cp, text] of [
   [-995, '-10'],
 ])
   test(`the bar's figure for ${cp} cp is ${text}, signed as the score`, () => assert.equal(pawns(cp), text));
+
+// On a checkmate the engine gives no score: the bar is all the winner's, and says the result.
+for (const [fen, share, said] of [
+  ['rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3', 0, '0-1'], // White mated
+  ['7k/5QQ1/8/8/8/8/8/K7 b - - 0 1', 1, '1-0'],
+])
+  test(`the bar on a checkmate: ${said}`, () => {
+    const score = barScore(fen, null);
+    assert.deepEqual([whiteShare(score), formatScore(score)], [share, said]);
+  });
+test("the bar elsewhere keeps the engine's score", () =>
+  assert.deepEqual(barScore('7k/5Q2/8/8/8/8/8/K7 b - - 0 1', { cp: 900 }), { cp: 900 }));
