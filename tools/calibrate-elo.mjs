@@ -161,8 +161,13 @@ function hasPieceEnPrise(chess, color) {
   const enemy = color === 'w' ? 'b' : 'w';
   for (const row of chess.board())
     for (const sq of row)
-      if (sq && sq.color === color && 'nbrq'.includes(sq.type) && chess.isAttacked(sq.square, enemy) &&
-          !chess.isAttacked(sq.square, color))
+      if (
+        sq &&
+        sq.color === color &&
+        'nbrq'.includes(sq.type) &&
+        chess.isAttacked(sq.square, enemy) &&
+        !chess.isAttacked(sq.square, color)
+      )
         return true;
   return false;
 }
@@ -264,8 +269,10 @@ async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
         tally.why[r.why] = (tally.why[r.why] ?? 0) + 1;
         for (const k of Object.keys(tally.mistakes)) tally.mistakes[k] += r.mistakesOfA[k];
         if (log)
-          process.stderr.write(`  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
-            `${r.plies} plies) +${tally.w} =${tally.d} -${tally.l}\n`);
+          process.stderr.write(
+            `  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
+              `${r.plies} plies) +${tally.w} =${tally.d} -${tally.l}\n`,
+          );
       });
       worker.on('error', reject);
       worker.on('exit', resolve);
@@ -297,8 +304,10 @@ async function runJob({ a, b, tc, maxPlies, id, indices }) {
 function formatRow(r) {
   const sign = (x) => (x >= 0 ? '+' : '') + Math.round(x);
   const err = Math.round((r.hi - r.lo) / 2);
-  return `| ${r.a} | ${r.b} | ${r.games} | +${r.w} =${r.d} -${r.l} | ${(100 * r.score).toFixed(1)} % | ` +
-    `${sign(r.elo)} ± ${err} |`;
+  return (
+    `| ${r.a} | ${r.b} | ${r.games} | +${r.w} =${r.d} -${r.l} | ${(100 * r.score).toFixed(1)} % | ` +
+    `${sign(r.elo)} ± ${err} |`
+  );
 }
 
 function parseArgs(argv) {
