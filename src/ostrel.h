@@ -961,7 +961,7 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 const int STRENGTH_MIN_ELO = 1400;
 const int STRENGTH_MAX_ELO = 2075;
 const int STRENGTH_DEFAULT_ELO = 1400;
-const int LADDER_BOTTOM = -2350;  // the beginner: the table's first row, Skill Level 0
+const int LADDER_BOTTOM = -2350;  // the beginner: the table's first row, Skill Levels 0 and 1
 const int SKILL_MIN = 0;
 const int SKILL_FULL = 20;          // full strength, the default
 int LadderPointOfSkill(int skill);  // clamped to SKILL_MIN..SKILL_FULL

@@ -64,14 +64,16 @@ constexpr sLevel levelTable[] = {
 // clang-format on
 constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
 
-// Skill Level 0..20, each on a measured row: the beginner at 0, the anchored
-// rows at 18 and 19, full strength at 20. Below 1400 one level is one row,
-// or two where the two steps together were among the smallest measured.
+// Skill Level 0..20, each on a measured row: the beginner at 0 and at 1, the
+// anchored rows at 18 and 19, full strength at 20. 1 is the beginner too
+// because PyChess's lowest level sends Skill Level 1 and never 0. Above it
+// one level is one row, or two where the two steps together were among the
+// smallest measured.
 // clang-format off
 constexpr int skillLadder[SKILL_FULL + 1] = {
-  -2350, -2200, -1900, -1600, -1450, -1300, -1000,
-   -700,  -550,  -400,  -100,   200,   350,   650,
-    800,   950,  1100,  1250,  1400,  1700,  2075,
+  -2350, -2350, -2200, -1900, -1600, -1450, -1300,
+  -1000,  -700,  -550,  -400,  -100,   200,   350,
+    650,   950,  1100,  1250,  1400,  1700,  2075,
 };
 // clang-format on
 
@@ -84,6 +86,12 @@ constexpr bool IsTableRow(int point) {
 constexpr bool EverySkillOnARow() {
   for (int point : skillLadder)
     if (!IsTableRow(point)) return false;
+  return true;
+}
+
+constexpr bool RisesFromLevelOne() {
+  for (int s = SKILL_MIN + 2; s <= SKILL_FULL; s++)
+    if (skillLadder[s] <= skillLadder[s - 1]) return false;
   return true;
 }
 
@@ -116,6 +124,9 @@ static_assert(IsTableRow(STRENGTH_MIN_ELO), "UCI_Elo starts on a measured row");
 static_assert(EverySkillOnARow(), "every Skill Level plays a measured row");
 static_assert(skillLadder[SKILL_MIN] == LADDER_BOTTOM && skillLadder[SKILL_FULL] == STRENGTH_MAX_ELO,
               "Skill Level spans the whole table");
+static_assert(skillLadder[SKILL_MIN + 1] == LADDER_BOTTOM,
+              "a front end's lowest level, 1, plays the beginner");
+static_assert(RisesFromLevelOne(), "each Skill Level from 1 up plays stronger than the one below");
 
 sStrength Strength = {0, STRENGTH_DEFAULT_ELO, SKILL_FULL, 0, {SeedOfGame(0)}};
 

@@ -243,19 +243,29 @@ TEST(Strength, EachGameIsFreshWhateverTheGameBefore) {
   EXPECT_EQ(second[0], second[1]);
 }
 
-// A front end's lowest level sends Skill Level 1 with UCI_Elo near the
-// bottom of its range: the weaker, the Skill Level, plays.
-TEST(Strength, WeakerOfSkillAndRatingPlays) {
+// A front end's lowest level sends Skill Level 1, alone or with UCI_Elo near
+// the bottom of its range: it plays the beginner's game move for move from
+// the same seed. The next level up plays another game.
+TEST(Strength, FrontEndsLowestLevelPlaysTheBeginner) {
   const int PLIES = 16;
-  std::vector<std::string> games[2];
-  const Limit limits[] = {{1, 0}, {1, STRENGTH_MIN_ELO + (STRENGTH_MAX_ELO - STRENGTH_MIN_ELO) / 20}};
-  for (int i = 0; i < 2; i++) {
+  const struct {
+    Limit limit;
+    bool beginner;
+  } cases[] = {
+      {{1, 0}, true},
+      {{1, STRENGTH_MIN_ELO + (STRENGTH_MAX_ELO - STRENGTH_MIN_ELO) / 20}, true},
+      {{2, 0}, false},
+  };
+  EngineProcess reference;
+  SetLimit(&reference, BEGINNER);
+  reference.Send("ucinewgame");
+  const std::vector<std::string> beginner = SelfPlay(&reference, PLIES);
+  for (const auto& c : cases) {
     EngineProcess engine;
-    SetLimit(&engine, limits[i]);
+    SetLimit(&engine, c.limit);
     engine.Send("ucinewgame");
-    games[i] = SelfPlay(&engine, PLIES);
+    EXPECT_EQ(SelfPlay(&engine, PLIES) == beginner, c.beginner) << c.limit.skill << " " << c.limit.elo;
   }
-  EXPECT_EQ(games[0], games[1]);
 }
 
 // Once the limit is taken off, the next search is full strength's, line for

@@ -162,14 +162,16 @@ TEST(Strength, BetweenTwoRowsPlaysBetweenThem) {
   }
 }
 
-// Skill Level spans the whole table, each level on a row and above the one
-// below; with UCI_LimitStrength on as well, the weaker of the two plays.
+// Skill Level spans the whole table, 0 and 1 the beginner (a front end's
+// lowest level sends 1), each level above on a row and above the one below;
+// with UCI_LimitStrength on as well, the weaker of the two plays.
 TEST(Strength, SkillLevelSpansTheTableAndTheWeakerLimitPlays) {
   EXPECT_EQ(LadderPointOfSkill(SKILL_MIN), LADDER_BOTTOM);
+  EXPECT_EQ(LadderPointOfSkill(SKILL_MIN + 1), LADDER_BOTTOM);
   EXPECT_EQ(LadderPointOfSkill(SKILL_FULL), STRENGTH_MAX_ELO);
   EXPECT_EQ(LadderPointOfSkill(-3), LADDER_BOTTOM);
   EXPECT_EQ(LadderPointOfSkill(99), STRENGTH_MAX_ELO);
-  for (int s = SKILL_MIN + 1; s <= SKILL_FULL; s++)
+  for (int s = SKILL_MIN + 2; s <= SKILL_FULL; s++)
     EXPECT_GT(LadderPointOfSkill(s), LadderPointOfSkill(s - 1)) << s;
 
   const struct {
@@ -179,7 +181,7 @@ TEST(Strength, SkillLevelSpansTheTableAndTheWeakerLimitPlays) {
       {0, 1400, SKILL_FULL, STRENGTH_MAX_ELO},  // no limit at all
       {0, 1400, 5, LadderPointOfSkill(5)},      // UCI_Elo counts only with the limit on
       {1, 1700, SKILL_FULL, 1700},
-      {1, 1433, 1, LadderPointOfSkill(1)},      // a front end's level 1: the skill is weaker
+      {1, 1433, 1, LADDER_BOTTOM},              // a front end's level 1: the beginner
       {1, 1400, 19, 1400},                      // the rating is weaker
       {1, 1000, SKILL_FULL, STRENGTH_MIN_ELO},  // set from outside the range
   };
