@@ -78,8 +78,12 @@ test('the levels rise from the beginner to no limit, with no negative number sho
 test('a saved level becomes the nearest level', async (t) => {
   const cases = [
     [{ strength: 'skill 0' }, 1],
+    [{ strength: 'skill 1' }, 1],
     [{ strength: 'skill 12' }, 4],
     [{ strength: 'skill 13' }, 4],
+    // the Skill Levels sent before 1 played as 0: the same rows, one number lower
+    [{ strength: 'skill 5' }, 2],
+    [{ strength: 'skill 9' }, 3],
     [{ strength: 'skill 19' }, 7],
     [{ strength: 'skill 20' }, 8],
     [{ strength: 'full' }, 8],
@@ -136,8 +140,8 @@ test('the lines beside the menus say what the choice means', async (t) => {
   );
   await t.test('a level below the anchor gives its score against the one below', () =>
     assert.match(
-      levelState({ strength: 'skill 5' }).levelAbout,
-      /Skill Level 5: 64.1 % against Skill Level 4 in 400 games\.$/,
+      levelState({ strength: 'skill 6' }).levelAbout,
+      /Skill Level 6: 64.1 % against Skill Level 5 in 400 games\.$/,
     ),
   );
   await t.test('the beginner its score against the piece-grabber', () =>
