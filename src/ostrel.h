@@ -406,27 +406,40 @@ struct sSelector {
   int BadCapture(sPosition* p, int move);
 };
 
+// What one search is asked for; the caller passes it in and nothing of it
+// outlives the search.
+struct sSearchRequest {
+  int lines;      // root lines searched (MultiPV); 1: the single line, printed as it improves
+  int nodeLimit;  // stop at the first poll at or after this many nodes; 0 if none
+  int quiet;      // 1: no "info" lines
+};
+
 struct sSearcher {
   int flagAbortSearch;
   // "searchmoves": when rootMoveCount > 0 the root plays only these moves.
   int rootMoves[MAX_MOVES];
   int rootMoveCount;
-  int noInput;       // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
-  int stopReceived;  // "stop" arrived during this search
-  int inputEnded;    // the front end closed the input: answer, then end
-  int quiet;         // 1 while the bench runs: no "info" lines
+  int noInput;             // 1 when no input may be read (bench, fuzzing): no poll, no wait for "stop"
+  int stopReceived;        // "stop" arrived during this search
+  int inputEnded;          // the front end closed the input: answer, then end
+  int quiet;               // the request's quiet for a search asked without one (tests, tools)
+  int multiPv = 1;         // the MultiPV option: the lines a go command asks for
+  sSearchRequest request;  // the running search's, as its caller passed it
   // MultiPV: line k is the best root move outside lines 1..k-1. After each
   // iteration linePv and lineScore hold the lines, best first (a single
-  // line keeps its variation in the caller's pv; lineScore[0] has its score).
-  int multiPv = 1;    // lines asked for; 1 searches and prints as a single line
-  int lineCount;      // lines in this search: multiPv, or fewer legal moves
+  // line keeps its variation in the caller's pv; lineScore[0] has its score),
+  // and lineDepth the depth in plies each line was last completed at.
+  int lineCount;      // lines in this search: the request's, or fewer legal moves
   int excludedLines;  // while line k is searched: k - 1, whose moves leave the root
   int lineScore[MAX_MULTI_PV];
+  int lineDepth[MAX_MULTI_PV];
   int linePv[MAX_MULTI_PV][MAX_PLY + 1];
   int showWdl;       // "UCI_ShowWDL": info lines carry win/draw/loss odds
   int rootMaterial;  // both sides' material at the root, for those odds
 
   // search
+  void Think(sPosition* p, int* pv, const sSearchRequest& asked);
+  // The go command's search: the MultiPV option's lines and its "nodes".
   void Think(sPosition* p, int* pv);
   void Iterate(sPosition* p, int* pv);
   int SearchRoot(sPosition* p, int val, int marksFailLow, int* pv);
@@ -447,7 +460,8 @@ struct sSearcher {
   int Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, int* pv);
   // report
   void DisplayPv(int score, int* pv);
-  void DisplayLine(int score, int* pv, int multipv);  // multipv 0: the single-line format
+  void DisplayLine(int score, int* pv, int multipv);               // multipv 0: the single-line format
+  void DisplayLineAt(int depth, int score, int* pv, int multipv);  // depth in plies
   void DisplayLines();
   void DisplaySavedIterationTime();
   void DisplayRootInfo();
@@ -488,12 +502,14 @@ struct sLevel {
   int blind;          // per mille of the moves played without looking, any legal move alike
 };
 
-// A root move with its score for the side to move and its line (the move
-// first; null for a move chosen without looking).
+// A root move with its score for the side to move, its line (the move
+// first; null for a move chosen without looking) and the depth in plies it
+// was searched to.
 struct sRootLine {
   int move;
   int score;
   const int* pv;
+  int depth;
 };
 
 // A small generator with a 64-bit state: the same seed, the same draws.
@@ -505,15 +521,21 @@ struct sRng {
   double Unit();  // in [0, 1)
 };
 
-// UCI_LimitStrength and UCI_Elo: the level's choice instead of the best move.
+// UCI_LimitStrength with UCI_Elo, and Skill Level: the level's choice
+// instead of the best move. Where both limit, the weaker decides.
 struct sStrength {
-  int limit;  // 0: full strength, the search's own best move
-  int elo;
+  int limit;  // UCI_LimitStrength; 0: UCI_Elo does not limit
+  int elo;    // UCI_Elo
+  int skill;  // Skill Level; SKILL_FULL: it does not limit
   int games;  // "ucinewgame" commands so far: each game's seed derives from it
   sRng rng;
 
   void OnNewGame();
-  void Think(sPosition* p, int* pv);  // as Searcher.Think, with the level's choice in pv
+  bool Limits() const;      // some option plays below full strength
+  int LadderPoint() const;  // the level in play, on the table's scale
+  // As Searcher.Think, with the level's choice in pv; the request's node
+  // limit binds the level's budget too, its quiet silences the report.
+  void Think(sPosition* p, int* pv, const sSearchRequest& asked);
 };
 
 // ---------------------------------------------------------------------------
@@ -657,7 +679,6 @@ int MaterialCount(const sPosition* p);  // both sides, in pawns: 1, 3, 3, 5, 9
 #endif
 void Print(const char* format, ...) OSTREL_PRINTF_FORMAT;
 void MoveToStr(int move, char* moveString);
-int StrToMove(sPosition* p, char* moveString);
 int ReadInt(const char* s);               // optional sign and leading digits; 0 without digits
 void Perft(sPosition* p, int depth);      // "perft": per-move counts and total
 U64 PerftCount(sPosition* p, int depth);  // leaf count of the legal move tree
@@ -945,15 +966,22 @@ void PrintEval(sPosition* p);  // "eval": the full evaluation term by term
 
 // --- search/strength.cpp ---------------------------------------------------
 // (and the members of sRng and sStrength)
-// The range of UCI_Elo: the level table's first and last rows.
-const int STRENGTH_MIN_ELO = -2350;
+// The range of UCI_Elo: the ratings anchored to an outside scale, from the
+// lowest anchored row to full strength. The table goes on below it in
+// measured steps (Skill Level reaches them), so its scale starts lower.
+const int STRENGTH_MIN_ELO = 1400;
 const int STRENGTH_MAX_ELO = 2075;
-const int STRENGTH_DEFAULT_ELO = 1050;
-sLevel LevelForElo(int elo);  // the table's row, or between two rows; clamped to the range
+const int STRENGTH_DEFAULT_ELO = 1400;
+const int LADDER_BOTTOM = -2350;  // the beginner: the table's first row, Skill Levels 0 and 1
+const int SKILL_MIN = 0;
+const int SKILL_FULL = 20;          // full strength, the default
+int LadderPointOfSkill(int skill);  // clamped to SKILL_MIN..SKILL_FULL
+sLevel LevelForElo(int elo);        // the table's row, or between two rows; clamped to the table
 // The index of the line a level plays among count lines (any order), drawn
 // with one value of rng whatever the rule that decides.
 int ChooseLine(const sRootLine* lines, int count, const sLevel* level, sRng* rng);
 // Up to wanted of the best root moves, searched together with budget nodes
-// on the running go command's clock, reported only when wanted is 1. Returns the count;
-// the lines' variations live until the next search.
-int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines);
+// (or the caller's node limit, if smaller) on the running go command's
+// clock, reported only when wanted is 1 and the caller is not quiet.
+// Returns the count; the lines' variations live until the next search.
+int CollectRootLines(sPosition* p, int budget, int wanted, const sSearchRequest& asked, sRootLine* lines);

@@ -21,8 +21,9 @@ static const char* const kUciAnswerAfterName[] = {
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 1050 min -2350 max 2075",
+    "option name UCI_Elo type spin default 1400 min 1400 max 2075",
     "option name Move Overhead type spin default 10 min 0 max 5000",
     "option name UCI_ShowWDL type check default false",
+    "option name Skill Level type spin default 20 min 0 max 20",
     "uciok",
 };

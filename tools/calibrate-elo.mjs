@@ -1,13 +1,14 @@
 #!/usr/bin/env node
-// Measures Ostrel's UCI_Elo levels: matches between two players over pipes,
+// Measures Ostrel's levels (UCI_Elo, Skill Level): matches between two players over pipes,
 // with a clock the driver keeps, chess.js for legality and the game's end.
 //
 //   node tools/calibrate-elo.mjs match A B [--games N] [--tc 10+0.1] [--jobs 6]
 //   node tools/calibrate-elo.mjs table [--games N] [--first K] [--tc 10+0.1] [--jobs 6]
-//       [--levels 1400,1700,2000,2300,2600] [--ladder 1350,1200,...]
+//       [--levels 1400,1700,2075] [--ladder 18,17,...]
 //
 // A player is one of
-//   ostrel:ELO        Ostrel with UCI_LimitStrength true and UCI_Elo ELO
+//   ostrel:ELO        Ostrel with UCI_LimitStrength true and UCI_Elo ELO (1400..2075)
+//   skill:N           Ostrel at Skill Level N (0..20; 20 is full strength)
 //   ostrel:full       Ostrel at full strength
 //   stockfish:ELO     Debian's stockfish with UCI_LimitStrength true (1350..2850)
 //   stockfish:full    stockfish at full strength
@@ -15,8 +16,8 @@
 //                     else plays a random move
 //
 // `table` plays Ostrel at X against stockfish at X for each of --levels, then
-// Ostrel's ladder below the anchor: each --ladder entry against the next one
-// down, and prints the table the README shows. Each opening line is played
+// Ostrel's ladder by Skill Level: each --ladder entry against the next one
+// in the list, and prints the table the README shows. Each opening line is played
 // twice, colours swapped. Games run --jobs at a time; a game ends by the
 // rules of chess (mate, stalemate, threefold, fifty moves, bare material),
 // on time, or at --max-plies (a draw). Environment: OSTREL (the engine,
@@ -147,6 +148,7 @@ function makePlayer(who, seed) {
 function makeNamedPlayer(who, seed) {
   if (who === 'greedy') return new GreedyPlayer(seed);
   const [name, level] = who.split(':');
+  if (name === 'skill') return new UciEngine(OSTREL, { 'Skill Level': level });
   const limit = level && level !== 'full' ? { UCI_LimitStrength: 'true', UCI_Elo: level } : {};
   if (name === 'ostrel') return new UciEngine(OSTREL, limit);
   if (name === 'stockfish') return new UciEngine(STOCKFISH, { Threads: 1, Hash: 16, ...limit });
@@ -159,8 +161,13 @@ function hasPieceEnPrise(chess, color) {
   const enemy = color === 'w' ? 'b' : 'w';
   for (const row of chess.board())
     for (const sq of row)
-      if (sq && sq.color === color && 'nbrq'.includes(sq.type) && chess.isAttacked(sq.square, enemy) &&
-          !chess.isAttacked(sq.square, color))
+      if (
+        sq &&
+        sq.color === color &&
+        'nbrq'.includes(sq.type) &&
+        chess.isAttacked(sq.square, enemy) &&
+        !chess.isAttacked(sq.square, color)
+      )
         return true;
   return false;
 }
@@ -262,8 +269,10 @@ async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
         tally.why[r.why] = (tally.why[r.why] ?? 0) + 1;
         for (const k of Object.keys(tally.mistakes)) tally.mistakes[k] += r.mistakesOfA[k];
         if (log)
-          process.stderr.write(`  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
-            `${r.plies} plies) +${tally.w} =${tally.d} -${tally.l}\n`);
+          process.stderr.write(
+            `  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
+              `${r.plies} plies) +${tally.w} =${tally.d} -${tally.l}\n`,
+          );
       });
       worker.on('error', reject);
       worker.on('exit', resolve);
@@ -295,8 +304,10 @@ async function runJob({ a, b, tc, maxPlies, id, indices }) {
 function formatRow(r) {
   const sign = (x) => (x >= 0 ? '+' : '') + Math.round(x);
   const err = Math.round((r.hi - r.lo) / 2);
-  return `| ${r.a} | ${r.b} | ${r.games} | +${r.w} =${r.d} -${r.l} | ${(100 * r.score).toFixed(1)} % | ` +
-    `${sign(r.elo)} ± ${err} |`;
+  return (
+    `| ${r.a} | ${r.b} | ${r.games} | +${r.w} =${r.d} -${r.l} | ${(100 * r.score).toFixed(1)} % | ` +
+    `${sign(r.elo)} ± ${err} |`
+  );
 }
 
 function parseArgs(argv) {
@@ -330,11 +341,11 @@ async function main() {
   if (args._[0] === 'match') {
     report(await match(args._[1], args._[2], opts));
   } else if (args._[0] === 'table') {
-    const levels = (args.levels ?? '1400,1700,2000,2300,2600').split(',').filter(Boolean);
+    const levels = (args.levels ?? '1400,1700,2075').split(',').filter(Boolean);
     for (const x of levels) report(await match(`ostrel:${x}`, `stockfish:${x}`, opts));
     const ladder = (args.ladder ?? '').split(',').filter(Boolean);
     for (let i = 0; i + 1 < ladder.length; i++)
-      report(await match(`ostrel:${ladder[i]}`, `ostrel:${ladder[i + 1]}`, opts));
+      report(await match(`skill:${ladder[i]}`, `skill:${ladder[i + 1]}`, opts));
   } else {
     console.error('usage: calibrate-elo.mjs match A B | table [--games N] [--tc B+I] [--jobs J]');
     process.exit(2);

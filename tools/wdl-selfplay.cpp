@@ -79,10 +79,8 @@ int OpeningMove(sPosition* p) {
   Timer.SetMoveTiming();
   pondering = 0;
   Searcher.rootMoveCount = 0;
-  Searcher.multiPv = OPENING_LINES;
   int pv[MAX_PLY + 1] = {0};
-  Searcher.Think(p, pv);
-  Searcher.multiPv = 1;
+  Searcher.Think(p, pv, {OPENING_LINES, 0, 1});
   int close = 0;
   while (close < Searcher.lineCount && Searcher.lineScore[close] >= Searcher.lineScore[0] - OPENING_SLACK)
     close++;
@@ -93,13 +91,12 @@ int OpeningMove(sPosition* p) {
 // The best move after a search of nodes, and its score for the side to move.
 int Search(sPosition* p, int nodeBudget, int* score) {
   Timer.Clear();
-  Timer.nodeLimit = nodeBudget;
   Timer.SetSideData(p->side);
   Timer.SetMoveTiming();
   pondering = 0;
   Searcher.rootMoveCount = 0;
   int pv[MAX_PLY + 1] = {0};
-  Searcher.Think(p, pv);
+  Searcher.Think(p, pv, {1, nodeBudget, 1});
   *score = Searcher.lineScore[0];
   return pv[0];
 }
@@ -158,7 +155,6 @@ int main(int argc, char** argv) {
   Init();
   TransTable.Alloc(16);
   Searcher.noInput = 1;
-  Searcher.quiet = 1;
   int played = 0, score[3] = {0, 0, 0};
   while (played < games) {
     int r = PlayGame(nodeBudget);

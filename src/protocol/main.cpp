@@ -73,6 +73,9 @@ const char* const benchPositions[] = {
 
 const int BENCH_COUNT = sizeof(benchPositions) / sizeof(benchPositions[0]);
 
+// The fingerprint is the single-line search's, to the depth alone, silent.
+const sSearchRequest BENCH_REQUEST = {1, 0, 1};
+
 // Sets the timer for a search limited only by depth, as "go depth N" does.
 void SetBenchLimits(sPosition* p, int depth) {
   Timer.Clear();  // also drops the limits beyond the clock
@@ -93,11 +96,7 @@ void SetBenchLimits(sPosition* p, int depth) {
 int RunBench(int depth) {
   if (depth <= 0) depth = BENCH_DEPTH;
   int savedNoInput = Searcher.noInput;
-  int savedQuiet = Searcher.quiet;
-  int savedLines = Searcher.multiPv;
   Searcher.noInput = 1;
-  Searcher.quiet = 1;
-  Searcher.multiPv = 1;  // the fingerprint is the single-line search's
   int savedSlots = TransTable.tt_size;
   TransTable.Alloc(BENCH_HASH_MB);
   int benchSlots = TransTable.tt_size;
@@ -113,7 +112,7 @@ int RunBench(int depth) {
 
     int pv[MAX_PLY + 1];
     pv[0] = 0;
-    Searcher.Think(p, pv);
+    Searcher.Think(p, pv, BENCH_REQUEST);
     char best[6] = "0000";
     if (pv[0] != 0) MoveToStr(pv[0], best);
     total += (unsigned)nodes;
@@ -124,8 +123,6 @@ int RunBench(int depth) {
   Print("%llu nodes %llu nps\n", (unsigned long long)total, (unsigned long long)nps);
 
   Searcher.noInput = savedNoInput;
-  Searcher.quiet = savedQuiet;
-  Searcher.multiPv = savedLines;
   int slotsPerMb = benchSlots / BENCH_HASH_MB > 0 ? benchSlots / BENCH_HASH_MB : 1;
   if (savedSlots > 0 && savedSlots != benchSlots) TransTable.Alloc(savedSlots / slotsPerMb);
   return (int)total;

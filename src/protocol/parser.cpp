@@ -146,6 +146,7 @@ const AddedOption addedOptions[] = {
     {"UCI_Elo", SPIN, &Strength.elo, STRENGTH_DEFAULT_ELO, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO},
     {"Move Overhead", SPIN, &Timer.moveOverhead, DEFAULT_MOVE_OVERHEAD, 0, MOVE_OVERHEAD_MAX},
     {"UCI_ShowWDL", CHECK, &Searcher.showWdl, 0, 0, 1},
+    {"Skill Level", SPIN, &Strength.skill, SKILL_FULL, SKILL_MIN, SKILL_FULL},
 };
 
 bool SameTextAnyCase(const char* a, const char* b) {
@@ -448,10 +449,11 @@ void sParser::ParseGo(sPosition* p, char* ptr) {
   // table's date, which the next searches depend on.
   int fallback = FirstLegalMove(p);
   pv[0] = pv[1] = 0;
-  if (Strength.limit)
-    Strength.Think(p, pv);
+  const sSearchRequest asked = {Searcher.multiPv, Timer.nodeLimit, Searcher.quiet};
+  if (Strength.Limits())
+    Strength.Think(p, pv, asked);
   else
-    Searcher.Think(p, pv);
+    Searcher.Think(p, pv, asked);
   // Still pondering means no "ponderhit" came: the front end has not asked yet.
   if ((pondering || Timer.infinite) && !Searcher.stopReceived) HoldBestMove();
 

@@ -60,7 +60,7 @@ static int Speed(unsigned nodeCount, int elapsed) {
 // During the search only a single line is printed as it improves; several
 // lines are printed together once their iteration is complete.
 void sSearcher::DisplayPv(int score, int* pv) {
-  if (multiPv > 1) return;
+  if (request.lines > 1) return;
   DisplayLine(score, pv, 0);
 }
 
@@ -73,7 +73,13 @@ void sSearcher::DisplayLines() {
 // shown, "wdl" the score when asked for; without them the line is the one
 // every front end already reads.
 void sSearcher::DisplayLine(int score, int* pv, int multipv) {
-  if (quiet) return;
+  if (request.quiet) return;
+  DisplayLineAt(rootDepth / ONE_PLY, score, pv, multipv);
+}
+
+// The line of a search already ended, or of the iteration now running:
+// depth is the one it was searched to.
+void sSearcher::DisplayLineAt(int depth, int score, int* pv, int multipv) {
   const char* type = "cp";
   int value = score;
   if (score > MAX_EVAL) {
@@ -94,28 +100,28 @@ void sSearcher::DisplayLine(int score, int* pv, int multipv) {
   char pvStr[512];
   PvToStr(pv, pvStr);
   int elapsed = Timer.GetElapsedTime();
-  Print("info depth %d%s time %d nodes %u nps %d score %s %d%s pv %s\n", rootDepth / ONE_PLY, lineText,
-        elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, wdlText, pvStr);
+  Print("info depth %d%s time %d nodes %u nps %d score %s %d%s pv %s\n", depth, lineText, elapsed,
+        (unsigned)nodes, Speed((unsigned)nodes, elapsed), type, value, wdlText, pvStr);
 }
 
 void sSearcher::DisplaySavedIterationTime() {
-  if (quiet) return;
+  if (request.quiet) return;
   Print(" info string saving %d ms \n", Timer.GetSavedIterationTime());
 }
 
 void sSearcher::DisplayRootInfo() {
-  if (quiet || !Data.verbose) return;
+  if (request.quiet || !Data.verbose) return;
   DisplayDepth();
   DisplaySpeed();
 }
 
 void sSearcher::DisplayDepth() {
-  if (quiet) return;
+  if (request.quiet) return;
   Print("info depth %d \n", rootDepth / ONE_PLY);
 }
 
 void sSearcher::DisplaySpeed() {
-  if (quiet) return;
+  if (request.quiet) return;
   int elapsed = Timer.GetElapsedTime();
   Print("info time %d nodes %u nps %d \n", elapsed, (unsigned)nodes, Speed((unsigned)nodes, elapsed));
 }

@@ -36,42 +36,6 @@ void MoveToStr(int move, char* moveString) {
   }
 }
 
-static int ReadSquare(const char* s) {
-  if (s[0] < 'a' || s[0] > 'h') return NO_SQ;
-  if (s[1] < '1' || s[1] > '8') return NO_SQ;
-  return (s[1] - '1') * 8 + (s[0] - 'a');
-}
-
-// The type comes from the board: the text says only which squares and which
-// promotion. Text that is not two squares gives 0, no move.
-int StrToMove(sPosition* p, char* moveString) {
-  int from = ReadSquare(moveString);
-  if (from == NO_SQ) return 0;
-  int to = ReadSquare(moveString + 2);
-  if (to == NO_SQ) return 0;
-
-  int type = NORMAL;
-  int kind = Tp(p->pc[from]);
-  int distance = to > from ? to - from : from - to;
-  if (kind == K && chess960) {
-    if (p->pc[to] == Pc(Cl(p->pc[from]), R)) {  // the king takes its own rook
-      type = CASTLE;
-      to = CastlingTo(Cl(p->pc[from]), File(to) > File(from) ? G1 : C1).kingTo;
-    }
-  } else if (kind == K) {
-    if (distance == 2) type = CASTLE;
-  } else if (kind == P) {
-    const char* letter = moveString[4] ? strchr(promotionLetters, moveString[4]) : nullptr;
-    if (to == p->epSquare)
-      type = EP_CAP;
-    else if (distance == 16)
-      type = EP_SET;
-    else if (letter)
-      type = N_PROM + (int)(letter - promotionLetters);
-  }
-  return from | to << 6 | type << 12;
-}
-
 int ReadInt(const char* s) {
   long long value = 0;
   int sign = 1;

@@ -23,9 +23,12 @@ static const int STATIC_NULL_BASE = 150;
 static const int MATE_BOUND = MAX_EVAL - 1;
 static const int POLL_MASK = 4095;
 
+void sSearcher::Think(sPosition* p, int* pv) { Think(p, pv, {multiPv, Timer.nodeLimit, quiet}); }
+
 // Resets the per-search state and deepens until a limit says stop; the best
 // line is left in pv (untouched when the root has no legal move).
-void sSearcher::Think(sPosition* p, int* pv) {
+void sSearcher::Think(sPosition* p, int* pv, const sSearchRequest& asked) {
+  request = asked;
   History.OnNewSearch();
   TransTable.ChangeDate();
   nodes = 0;
@@ -44,9 +47,10 @@ void sSearcher::Iterate(sPosition* p, int* pv) {
   Timer.SetIterationTiming();
   Data.InitAsymmetric(p->side);
   Timer.SetData(FLAG_ROOT_FAIL_LOW, 0);
-  lineCount = multiPv > 1 ? CountLegalMoves(p, multiPv < MAX_MULTI_PV ? multiPv : MAX_MULTI_PV) : 1;
-  int multi = multiPv > 1 && lineCount > 0;
-  for (int k = 0; k < lineCount; k++) lineScore[k] = linePv[k][0] = 0;
+  int lines = Clamp(request.lines, 1, MAX_MULTI_PV);
+  lineCount = lines > 1 ? CountLegalMoves(p, lines) : 1;
+  int multi = lines > 1 && lineCount > 0;
+  for (int k = 0; k < lineCount; k++) lineScore[k] = lineDepth[k] = linePv[k][0] = 0;
 
   int val = 0;
   for (rootDepth = ONE_PLY; rootDepth <= localDepth; rootDepth += ONE_PLY) {
@@ -64,6 +68,7 @@ void sSearcher::Iterate(sPosition* p, int* pv) {
       curVal = SearchRoot(p, val, 1, pv);
       if (flagAbortSearch) return;
       lineScore[0] = curVal;
+      lineDepth[0] = rootDepth / ONE_PLY;
     }
 
     if (Timer.FinishIteration()) {
@@ -71,7 +76,7 @@ void sSearcher::Iterate(sPosition* p, int* pv) {
       return;
     }
     // "nodes": no new iteration once the budget is spent.
-    if (Timer.nodeLimit > 0 && nodes >= Timer.nodeLimit) return;
+    if (request.nodeLimit > 0 && nodes >= request.nodeLimit) return;
     // "mate": a mate for the side to move within the asked number of moves.
     if (Timer.mateLimit > 0 && curVal > MAX_EVAL && (MATE + 1 - curVal) / 2 <= Timer.mateLimit) return;
     val = curVal;
@@ -107,7 +112,9 @@ void sSearcher::SearchLines(sPosition* p) {
   for (int k = 0; k < lineCount && !flagAbortSearch; k++) {
     excludedLines = k;
     int score = SearchRoot(p, lineScore[k], k == 0, linePv[k]);
-    if (!flagAbortSearch) lineScore[k] = score;
+    if (flagAbortSearch) break;
+    lineScore[k] = score;
+    lineDepth[k] = rootDepth / ONE_PLY;
   }
   excludedLines = 0;
   if (!flagAbortSearch) SortLines();
@@ -118,6 +125,7 @@ void sSearcher::SortLines() {
   for (int i = 1; i < lineCount; i++)
     for (int j = i; j > 0 && lineScore[j] > lineScore[j - 1]; j--) {
       std::swap(lineScore[j], lineScore[j - 1]);
+      std::swap(lineDepth[j], lineDepth[j - 1]);
       std::swap(linePv[j], linePv[j - 1]);
     }
 }
@@ -459,7 +467,7 @@ void sSearcher::CheckInput() {
     }
   }
 
-  if (Timer.nodeLimit > 0 && nodes >= Timer.nodeLimit) flagAbortSearch = 1;
+  if (request.nodeLimit > 0 && nodes >= request.nodeLimit) flagAbortSearch = 1;
   if (pondering == 0 && !Timer.HasNoTimeLimit() && Timer.TimeHasElapsed()) flagAbortSearch = 1;
 }
 

@@ -1,4 +1,4 @@
-// Playing below full strength (UCI_LimitStrength, UCI_Elo).
+// Playing below full strength (UCI_LimitStrength with UCI_Elo, Skill Level).
 //
 // A level looks at each move with a small node budget, as a weaker player
 // sees less, scores its best few moves, and draws one of them with weight
@@ -10,6 +10,7 @@
 //
 // Every draw comes from a generator seeded per game ("ucinewgame" counts the
 // games), so the same commands give the same game, move for move.
+#include <algorithm>
 #include <cmath>
 
 #include "ostrel.h"
@@ -21,10 +22,12 @@ namespace {
 // any legal move alike: how a beginner misses a mate in one or leaves a
 // piece to be taken. The blind share grows a little each row down as the
 // hasty one fades, since switching it on at once is a gap of three steps.
-// Measured with tools/calibrate-elo.mjs (the README has the table): every
-// row below 1400 is one measured step of about 64 % below the next.
-// Between two rows the budgets grow geometrically and the rest linearly.
-// The top of the range is full strength: the clock alone limits it.
+// Measured with tools/calibrate-elo.mjs (the README has the table): from
+// 1400 up the first column is a rating against an outside scale; below it
+// it counts measured steps of about 64 % each, 150 to a step, so it is a
+// place on the ladder and no rating. Between two rows the budgets grow
+// geometrically and the rest linearly. The top is full strength: the clock
+// alone limits it.
 const int FULL_NODES = 1 << 30;
 // clang-format off
 constexpr sLevel levelTable[] = {
@@ -61,6 +64,37 @@ constexpr sLevel levelTable[] = {
 // clang-format on
 constexpr int LEVEL_COUNT = sizeof(levelTable) / sizeof(levelTable[0]);
 
+// Skill Level 0..20, each on a measured row: the beginner at 0 and at 1, the
+// anchored rows at 18 and 19, full strength at 20. 1 is the beginner too
+// because PyChess's lowest level sends Skill Level 1 and never 0. Above it
+// one level is one row, or two where the two steps together were among the
+// smallest measured.
+// clang-format off
+constexpr int skillLadder[SKILL_FULL + 1] = {
+  -2350, -2350, -2200, -1900, -1600, -1450, -1300,
+  -1000,  -700,  -550,  -400,  -100,   200,   350,
+    650,   950,  1100,  1250,  1400,  1700,  2075,
+};
+// clang-format on
+
+constexpr bool IsTableRow(int point) {
+  for (const sLevel& row : levelTable)
+    if (row.elo == point) return true;
+  return false;
+}
+
+constexpr bool EverySkillOnARow() {
+  for (int point : skillLadder)
+    if (!IsTableRow(point)) return false;
+  return true;
+}
+
+constexpr bool RisesFromLevelOne() {
+  for (int s = SKILL_MIN + 2; s <= SKILL_FULL; s++)
+    if (skillLadder[s] <= skillLadder[s - 1]) return false;
+  return true;
+}
+
 // A mate outranks every material score, and a quicker mate a slower one by
 // more than any level's cap on the loss: a level never prefers a slow mate.
 const int MATE_VALUE = 100000;
@@ -84,10 +118,19 @@ U64 SeedOfGame(int game) { return 0x4f7374726c000000ULL + (U64)game; }
 
 }  // namespace
 
-static_assert(levelTable[0].elo == STRENGTH_MIN_ELO, "the table starts the announced range");
-static_assert(levelTable[LEVEL_COUNT - 1].elo == STRENGTH_MAX_ELO, "the table ends the announced range");
+static_assert(levelTable[0].elo == LADDER_BOTTOM, "the table starts at the beginner");
+static_assert(levelTable[LEVEL_COUNT - 1].elo == STRENGTH_MAX_ELO, "the table ends at full strength");
+static_assert(IsTableRow(STRENGTH_MIN_ELO), "UCI_Elo starts on a measured row");
+static_assert(EverySkillOnARow(), "every Skill Level plays a measured row");
+static_assert(skillLadder[SKILL_MIN] == LADDER_BOTTOM && skillLadder[SKILL_FULL] == STRENGTH_MAX_ELO,
+              "Skill Level spans the whole table");
+static_assert(skillLadder[SKILL_MIN + 1] == LADDER_BOTTOM,
+              "a front end's lowest level, 1, plays the beginner");
+static_assert(RisesFromLevelOne(), "each Skill Level from 1 up plays stronger than the one below");
 
-sStrength Strength = {0, STRENGTH_DEFAULT_ELO, 0, {SeedOfGame(0)}};
+sStrength Strength = {0, STRENGTH_DEFAULT_ELO, SKILL_FULL, 0, {SeedOfGame(0)}};
+
+int LadderPointOfSkill(int skill) { return skillLadder[Clamp(skill, SKILL_MIN, SKILL_FULL)]; }
 
 // splitmix64: every seed, even 0, gives a well-mixed stream.
 U64 sRng::Next() {
@@ -168,39 +211,33 @@ static int AllowedRootMoves(sPosition* p, int* moves) {
 static int BlindLines(sPosition* p, sRootLine* lines) {
   int moves[MAX_MOVES];
   int count = AllowedRootMoves(p, moves);
-  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, nullptr};
+  for (int i = 0; i < count; i++) lines[i] = {moves[i], 0, nullptr, 0};
   return count;
 }
 
 // The lines come from one search of several root lines (MultiPV) at the
 // level's budget, silent unless there is only one line; a stop or the clock may end it between two lines of
 // an iteration, which leaves lines of two depths: all still count, each move once.
-int CollectRootLines(sPosition* p, int budget, int wanted, sRootLine* lines) {
+int CollectRootLines(sPosition* p, int budget, int wanted, const sSearchRequest& asked, sRootLine* lines) {
   static int singlePv[MAX_PLY + 1];
-  int askedNodes = Timer.nodeLimit;
-  int askedLines = Searcher.multiPv;
-  int savedQuiet = Searcher.quiet;
-  if (askedNodes <= 0 || budget < askedNodes) Timer.nodeLimit = budget;
-  Searcher.multiPv = Clamp(wanted, 1, MAX_MULTI_PV);
-  if (Searcher.multiPv > 1) Searcher.quiet = 1;  // one line reports itself, as at full strength
+  sSearchRequest look;
+  look.lines = Clamp(wanted, 1, MAX_MULTI_PV);
+  look.nodeLimit = asked.nodeLimit > 0 && asked.nodeLimit < budget ? asked.nodeLimit : budget;
+  look.quiet = asked.quiet || look.lines > 1;  // one line reports itself, as at full strength
 
   singlePv[0] = 0;
-  Searcher.Think(p, singlePv);
+  Searcher.Think(p, singlePv, look);
   int count = 0;
-  if (Searcher.multiPv == 1) {
-    if (singlePv[0]) lines[count++] = {singlePv[0], 0, singlePv};
-  } else {
-    for (int k = 0; k < Searcher.lineCount; k++) {
-      const int* pv = Searcher.linePv[k];
-      bool seen = pv[0] == 0;
-      for (int i = 0; i < count; i++) seen |= lines[i].move == pv[0];
-      if (!seen) lines[count++] = {pv[0], Searcher.lineScore[k], pv};
-    }
+  if (look.lines == 1) {
+    if (singlePv[0]) lines[count++] = {singlePv[0], 0, singlePv, Searcher.lineDepth[0]};
+    return count;
   }
-
-  Searcher.quiet = savedQuiet;
-  Searcher.multiPv = askedLines;
-  Timer.nodeLimit = askedNodes;
+  for (int k = 0; k < Searcher.lineCount; k++) {
+    const int* pv = Searcher.linePv[k];
+    bool seen = pv[0] == 0;
+    for (int i = 0; i < count; i++) seen |= lines[i].move == pv[0];
+    if (!seen) lines[count++] = {pv[0], Searcher.lineScore[k], pv, Searcher.lineDepth[k]};
+  }
   return count;
 }
 
@@ -209,20 +246,29 @@ void sStrength::OnNewGame() {
   rng.Seed(SeedOfGame(games));
 }
 
+// UCI_Elo counts only with UCI_LimitStrength; then the weaker of the two plays.
+int sStrength::LadderPoint() const {
+  int point = LadderPointOfSkill(skill);
+  if (limit) point = std::min(point, Clamp(elo, STRENGTH_MIN_ELO, STRENGTH_MAX_ELO));
+  return point;
+}
+
+bool sStrength::Limits() const { return limit || skill < SKILL_FULL; }
+
 // One report for the move played, as the single-line search gives it, so
 // that a front end shows the line of the move it gets.
-static void ReportChoice(const sRootLine* line) {
-  if (line->pv == nullptr) return;
+static void ReportChoice(const sRootLine* line, const sSearchRequest& asked) {
+  if (line->pv == nullptr || asked.quiet) return;
   int pv[MAX_PLY + 1];
   int i = 0;
   do pv[i] = line->pv[i];
   while (line->pv[i++] && i < MAX_PLY);
   pv[MAX_PLY] = 0;
-  Searcher.DisplayLine(line->score, pv, 0);
+  Searcher.DisplayLineAt(line->depth, line->score, pv, 0);
 }
 
-void sStrength::Think(sPosition* p, int* pv) {
-  sLevel level = LevelForElo(elo);
+void sStrength::Think(sPosition* p, int* pv, const sSearchRequest& asked) {
+  sLevel level = LevelForElo(LadderPoint());
   // Both draws are made on every move, so one move's rule never shifts the
   // draws of the moves after it. One value decides a blind move, then a
   // hasty one: the blind share grows from nothing as the hasty one fades.
@@ -231,10 +277,10 @@ void sStrength::Think(sPosition* p, int* pv) {
   bool careless = !blind && hurry < level.blind + level.careless;
   int budget = blind ? 0 : careless ? level.carelessNodes : level.nodes;
   sRootLine lines[MAX_MOVES];
-  int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, lines);
+  int count = budget <= 0 ? BlindLines(p, lines) : CollectRootLines(p, budget, level.lines, asked, lines);
   int k = ChooseLine(lines, count, &level, &rng);
   if (k < 0) return;  // no legal move: pv stays as it was
-  if (level.lines > 1) ReportChoice(&lines[k]);
+  if (level.lines > 1) ReportChoice(&lines[k], asked);
   pv[0] = lines[k].move;
   pv[1] = lines[k].pv ? lines[k].pv[1] : 0;
   pv[2] = 0;

@@ -84,8 +84,6 @@ TEST_F(Chess960Board, CastlingTextIsTheKingTakingItsRook) {
   for (const TextCase& c : cases) {
     sPosition p = FromFen(c.fen);
     char text[6];
-    strcpy(text, c.text);
-    EXPECT_EQ(StrToMove(&p, text), c.move) << c.fen << " " << c.text;
     MoveToStr(c.move, text);
     EXPECT_STREQ(text, c.text) << c.fen;
     EXPECT_EQ(FindLegalMove(&p, c.text), c.move) << c.fen << " " << c.text;

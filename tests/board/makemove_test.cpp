@@ -9,11 +9,7 @@
 
 namespace {
 
-int Move(sPosition* p, const char* text) {
-  char buffer[8];
-  strcpy(buffer, text);
-  return StrToMove(p, buffer);
-}
+int Move(sPosition* p, const char* text) { return FindLegalMove(p, text); }
 
 struct MoveCase {
   const char* fen;
@@ -46,7 +42,7 @@ TEST(MakeMove, EveryKindIsUndoneExactly) {
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "f3h3"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "d5e6"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "e2a6"},
-      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -", "e7e5"},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -", "e6d5"},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -", "h3g2"},
   };
   for (const MoveCase& c : cases) {

@@ -122,7 +122,9 @@ struct TextCase {
   int move;
 };
 
-TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
+// The engine's move reader takes the type from the board; text that is not a
+// legal move's is no move at all.
+TEST(MoveText, ReaderTakesTheTypeFromTheBoard) {
   const char* castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
   const char* promotes = "3k4/4P3/8/8/8/8/8/4K3 w - -";
   const char* enPassant = "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3";
@@ -130,7 +132,7 @@ TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
       {START_POS, "e2e4", Mv(E2, E4, EP_SET)},
       {START_POS, "e2e3", Mv(E2, E3, NORMAL)},
       {START_POS, "g1f3", Mv(G1, F3, NORMAL)},
-      {START_POS, "e4e5", Mv(E4, E5, NORMAL)},  // empty square: taken as given
+      {START_POS, "e4e5", 0},  // nothing on e4
       {castles, "e1g1", Mv(E1, G1, CASTLE)},
       {castles, "e1c1", Mv(E1, C1, CASTLE)},
       {castles, "e1f1", Mv(E1, F1, NORMAL)},
@@ -139,11 +141,11 @@ TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
       {promotes, "e7e8r", Mv(E7, E8, R_PROM)},
       {promotes, "e7e8b", Mv(E7, E8, B_PROM)},
       {promotes, "e7e8n", Mv(E7, E8, N_PROM)},
-      {promotes, "e7e8Q", Mv(E7, E8, NORMAL)},
-      {promotes, "e7e8", Mv(E7, E8, NORMAL)},
+      {promotes, "e7e8Q", 0},
+      {promotes, "e7e8", 0},  // a promotion names its piece
       {enPassant, "d4e3", Mv(D4, E3, EP_CAP)},
       {enPassant, "d4d3", Mv(D4, D3, NORMAL)},
-      // Text that is not two squares is no move at all.
+      // Nor is text that is not two squares.
       {START_POS, "", 0},
       {START_POS, "e2", 0},
       {START_POS, "e2e", 0},
@@ -153,9 +155,7 @@ TEST(MoveText, StrToMoveReadsTheTypeFromTheBoard) {
   };
   for (const TextCase& c : cases) {
     sPosition p = FromFen(c.fen);
-    char text[16];
-    strcpy(text, c.text);
-    EXPECT_EQ(StrToMove(&p, text), c.move) << c.text;
+    EXPECT_EQ(FindLegalMove(&p, c.text), c.move) << c.text;
   }
 }
 
@@ -176,8 +176,8 @@ TEST(MoveText, MoveToStr) {
   }
 }
 
-// Every generated move survives the trip through text, so the types the
-// generators write and those the text reader infers agree.
+// Every legal generated move survives the trip through text, so the types
+// the generators write and those the move reader finds agree.
 TEST(MoveText, GeneratedMovesRoundTrip) {
   const char* fens[] = {
       START_POS,
@@ -191,9 +191,14 @@ TEST(MoveText, GeneratedMovesRoundTrip) {
     int list[2 * MAX_MOVES];  // captures and quiet moves together
     int* last = GenerateQuiet(&p, GenerateCaptures(&p, list));
     for (int* m = list; m < last; m++) {
+      UNDO u;
+      DoMove(&p, *m, &u);
+      bool legal = !IllegalPosition(&p);
+      UndoMove(&p, *m, &u);
+      if (!legal) continue;
       char text[6];
       MoveToStr(*m, text);
-      EXPECT_EQ(StrToMove(&p, text), *m) << fen << " " << text;
+      EXPECT_EQ(FindLegalMove(&p, text), *m) << fen << " " << text;
     }
   }
 }

@@ -307,9 +307,6 @@ inline std::string WordFault(sPosition* p, const std::string& word) {
   if (!move) return "";
   int piece = p->pc[Fsq(move)];
   if (piece == NO_PC || Cl(piece) != p->side) return "a move from a square without a piece to move";
-  char text[8];
-  strcpy(text, w);
-  if (StrToMove(p, text) != move) return "the text reader gives another move";
   sPosition before = *p;
   UNDO u;
   DoMove(p, move, &u);

@@ -1,6 +1,7 @@
 // The "info" lines of the search and the line helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -21,12 +22,12 @@ std::string Printed(F report, int ms = 0) {
 class Report : public ::testing::Test {
  protected:
   void SetUp() override {
-    Searcher.quiet = 0;
+    Searcher.request.quiet = 0;
     rootDepth = 4;
     nodes = 0;
   }
   void TearDown() override {
-    Searcher.quiet = 0;
+    Searcher.request.quiet = 0;
     Data.verbose = 0;
   }
 };
@@ -220,9 +221,27 @@ TEST(WinDrawLoss, OddsSumToAThousandRiseWithTheScoreAndMirror) {
   EXPECT_GT(drawEnding, drawOpening);
 }
 
+// The curves move with the material as a fraction of the full set: half
+// the material lies strictly between none and all of it, at every score.
+TEST(WinDrawLoss, HalfTheMaterialLiesBetweenNoneAndAll) {
+  const int HALF = 39;  // of WDL's 78 pawn units
+  for (int score : {0, 100, 300, -200}) {
+    int odds[3][3];  // none, half, all: win, draw, loss
+    const int materials[] = {0, HALF, 78};
+    for (int i = 0; i < 3; i++) WinDrawLoss(score, materials[i], &odds[i][0], &odds[i][1], &odds[i][2]);
+    for (int j = 0; j < 3; j++) {
+      if (odds[0][j] == odds[2][j]) continue;
+      EXPECT_TRUE(odds[1][j] > std::min(odds[0][j], odds[2][j]) &&
+                  odds[1][j] < std::max(odds[0][j], odds[2][j]))
+          << "score " << score << " odds " << j << ": " << odds[0][j] << " " << odds[1][j] << " "
+          << odds[2][j];
+    }
+  }
+}
+
 TEST_F(Report, QuietPrintsNothing) {
   int line[MAX_PLY] = {Mv(E2, E4), 0};
-  Searcher.quiet = 1;
+  Searcher.request.quiet = 1;
   Data.verbose = 1;
   Timer.moveTime = 1000;
   std::string out = Printed([&] {

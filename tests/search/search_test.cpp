@@ -434,6 +434,7 @@ class Poll : public ::testing::Test {
 
   void SetUp() override {
     Timer.Clear();
+    Searcher.request = {1, 0, 1};  // the poll of a search with no node limit
     Searcher.flagAbortSearch = 0;
     Searcher.stopReceived = 0;
     Searcher.inputEnded = 0;
@@ -559,14 +560,14 @@ TEST_F(Poll, BenchReadsNoInputButKeepsTheBudgets) {
   RunPoll();
   EXPECT_EQ(Searcher.flagAbortSearch, 0);
 
-  Timer.nodeLimit = 4096;
+  Searcher.request.nodeLimit = 4096;
   RunPoll();
   EXPECT_EQ(Searcher.flagAbortSearch, 1);
 }
 
 TEST_F(Poll, NodeLimitCountsFromThePollAtOrAfterIt) {
   Searcher.noInput = 1;
-  Timer.nodeLimit = 5000;
+  Searcher.request.nodeLimit = 5000;
   nodes = 4096;
   RunPoll();
   EXPECT_EQ(Searcher.flagAbortSearch, 0);

@@ -1,12 +1,14 @@
 // The level and the playing style chosen beside the side and the time for a
 // new game, each with a line saying what it means; kept with the page's
-// state across reloads. A level is the engine's own strength limit
-// (UCI_LimitStrength with UCI_Elo), shown with the rating its calibration
-// measured; full strength is the engine with no limit.
+// state across reloads. A level is the engine's Skill Level (0 a beginner,
+// 20 full strength), shown with what its calibration measured: a rating
+// where the level is anchored to stockfish's scale, below that its score
+// against the Skill Level below it.
 //
-//   LEVELS[i]  { level, name, elo (UCI_Elo sent, null: no limit), rating, error, about }
-//   levelOf(record) -> the level of a saved state or game: { strength } now,
-//                      { level: 1..9 } from the page's earlier levels
+//   LEVELS[i]  { level, name, skill, was, rating (null below the anchor), error,
+//                measured: { score, games, against (a Skill Level, or null: the piece-grabber) }, about }
+//   levelOf(record) -> the level of a saved state or game: { strength: 'skill N' | 'full' } now,
+//                      { strength: UCI_Elo } from the page before, { level: 1..9 } from the one before that
 //   levelSearch(game, level, now) -> { before, go, after } for the engine's move
 //   createLevelPicker({ $, model, view }) -> { fill(), state() }   binds #level and #personality
 //       model.state: strength and personality are read and set; view.save() keeps them,
@@ -15,27 +17,35 @@
 //   levelState(s) -> that state for the page's state s
 import { PERSONALITIES, personalityCommands } from './play-style.js';
 
-// The ratings are those of the calibration (README): from 1400 up each level
-// against Debian's stockfish at the same UCI_Elo; below, a chain of matches of
-// each level against the next one down, hung from the 1400 level, so the
-// errors (95 %) of the links add up.
+export const SKILL_FULL = 20;
+
+// The figures are the README's: from Skill Level 18 up a rating against
+// Debian's stockfish at the same UCI_Elo (full strength: its one figure, the
+// top of UCI_Elo); below, the level's own match against the Skill Level
+// below it, the bottom one's against a piece-grabber. `was` is the UCI_Elo
+// the page sent for the level before, for reading a state it saved.
 // prettier-ignore
 export const LEVELS = [
-  { level: 1, name: 'Beginner', elo: -2350, rating: -1300, error: 180,
+  { level: 1, name: 'Beginner', skill: 0, was: -2350, rating: null,
+    measured: { score: 19.5, games: 100, against: null },
     about: 'Moves without looking a quarter of the time: leaves pieces to be taken and misses mates in one.' },
-  { level: 2, name: 'Novice', elo: -1300, rating: -540, error: 160,
+  { level: 2, name: 'Novice', skill: 6, was: -1300, rating: null,
+    measured: { score: 64.1, games: 400, against: 5 },
     about: 'Still leaves pieces to be taken and moves without looking, less often.' },
-  { level: 3, name: 'Casual', elo: -400, rating: 130, error: 140,
+  { level: 3, name: 'Casual', skill: 10, was: -400, rating: null,
+    measured: { score: 65.1, games: 400, against: 9 },
     about: 'Looks at every move, but not far: falls for most tactics.' },
-  { level: 4, name: 'Improving', elo: 350, rating: 610, error: 110,
+  { level: 4, name: 'Improving', skill: 13, was: 350, rating: null,
+    measured: { score: 66.9, games: 400, against: 12 },
     about: 'Sensible moves; a two-move combination often gets past it.' },
-  { level: 5, name: 'Club', elo: 950, rating: 1010, error: 90,
+  { level: 5, name: 'Club', skill: 15, was: 950, rating: null,
+    measured: { score: 79.3, games: 400, against: 14 },
     about: 'A sound game with the occasional slip.' },
-  { level: 6, name: 'Strong club', elo: 1400, rating: 1420, error: 70,
+  { level: 6, name: 'Strong club', skill: 18, was: 1400, rating: 1417, error: 69,
     about: 'About even with Debian\'s stockfish at its 1400 level.' },
-  { level: 7, name: 'Expert', elo: 1700, rating: 1700, error: 70,
-    about: 'About even with stockfish at its 1700 level.' },
-  { level: 8, name: 'Full strength', elo: null, rating: 2090, error: 70,
+  { level: 7, name: 'Expert', skill: 19, was: 1700, rating: 1651, error: 69,
+    about: 'Close to stockfish at its 1700 level.' },
+  { level: 8, name: 'Full strength', skill: SKILL_FULL, was: null, rating: 2075, error: 70,
     about: 'The engine at its best for the time given; about even with stockfish at its 2075 level.' },
 ];
 export const FULL_STRENGTH = LEVELS.at(-1);
@@ -44,25 +54,30 @@ export const FULL_STRENGTH = LEVELS.at(-1);
 // of these: their own ladder's scores chained down from full strength.
 const EARLIER = { 1: 3, 2: 4, 3: 4, 4: 5, 5: 5, 6: 6, 7: 7, 8: 7, 9: 8 };
 
-const byElo = (elo) =>
-  elo === 'full'
-    ? FULL_STRENGTH
-    : LEVELS.slice(0, -1).reduce((a, b) => (Math.abs(b.elo - elo) < Math.abs(a.elo - elo) ? b : a));
+const nearest = (key, value) =>
+  LEVELS.slice(0, -1).reduce((a, b) => (Math.abs(b[key] - value) < Math.abs(a[key] - value) ? b : a));
+
+function bySkill(skill) {
+  return skill >= SKILL_FULL ? FULL_STRENGTH : nearest('skill', skill);
+}
 
 // A number of the earlier page comes first: a state saved by it is read
 // over the page's defaults, which hold a strength of their own.
 export function levelOf(record) {
   if (EARLIER[record?.level]) return LEVELS[EARLIER[record.level] - 1];
-  if (record?.strength === 'full' || Number.isFinite(record?.strength)) return byElo(record.strength);
+  const strength = record?.strength;
+  if (strength === 'full') return FULL_STRENGTH;
+  const skill = /^skill (\d+)$/.exec(strength ?? '');
+  if (skill) return bySkill(Number(skill[1]));
+  if (Number.isFinite(strength)) return nearest('was', strength); // the UCI_Elo the page sent before
   return FULL_STRENGTH;
 }
 
-// What a record keeps of a level: its UCI_Elo, so a later table still finds
-// the nearest level.
-export const strengthOf = (level) => level.elo ?? 'full';
+// What a record keeps of a level: its Skill Level, so a later table still
+// finds the nearest level.
+export const strengthOf = (level) => (level.skill >= SKILL_FULL ? 'full' : `skill ${level.skill}`);
 
-const signed = (n) => (n < 0 ? `\u2212${-n}` : String(n));
-export const levelName = (l) => `${l.level} · ${l.name} (≈ ${signed(l.rating)})`;
+export const levelName = (l) => `${l.level} · ${l.name}${l.rating === null ? '' : ` (≈ ${l.rating})`}`;
 
 // The engine's move: the level's limit goes with the search and is taken
 // off when it ends, so the analysis and the review never play down to it.
@@ -70,11 +85,9 @@ export const levelName = (l) => `${l.level} · ${l.name} (≈ ${signed(l.rating)
 // keeps to its own node budget within it.
 export function levelSearch(game, level, now) {
   const style = personalityCommands(game.personality ?? 'balanced');
-  const limit =
-    level.elo === null
-      ? []
-      : ['setoption name UCI_LimitStrength value true', `setoption name UCI_Elo value ${level.elo}`];
-  const after = limit.length > 0 ? ['setoption name UCI_LimitStrength value false'] : [];
+  const limited = level.skill < SKILL_FULL;
+  const limit = limited ? [`setoption name Skill Level value ${level.skill}`] : [];
+  const after = limited ? [`setoption name Skill Level value ${SKILL_FULL}`] : [];
   return { before: [...style, ...limit], go: goLimits(game, now), after };
 }
 
@@ -86,8 +99,11 @@ function goLimits(game, now) {
 }
 
 function aboutLevel(l) {
-  const sent = l.elo === null ? 'the engine with no limit' : `the engine's UCI_Elo ${signed(l.elo)}`;
-  return `${l.about} Measured at about ${signed(l.rating)} ± ${l.error} (${sent}).`;
+  const sent = l.skill >= SKILL_FULL ? 'the engine with no limit' : `Skill Level ${l.skill}`;
+  if (l.rating !== null) return `${l.about} Measured at about ${l.rating} ± ${l.error} (${sent}).`;
+  const m = l.measured;
+  const against = m.against === null ? 'a piece-grabber' : `Skill Level ${m.against}`;
+  return `${l.about} ${sent}: ${m.score} % against ${against} in ${m.games} games.`;
 }
 
 export function levelState(s) {

@@ -17,6 +17,7 @@ const NOT_ON_THE_PAGE = new Set([
   'UCI_Elo',
   'Move Overhead',
   'UCI_ShowWDL',
+  'Skill Level',
 ]);
 export function pageOption(option) {
   return option !== null && !NOT_ON_THE_PAGE.has(option.name);

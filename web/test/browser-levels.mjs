@@ -1,6 +1,7 @@
 // The page's levels in chromium, as a player chooses one: eight levels from
-// a beginner to full strength, each with the rating measured and its margin;
-// the engine's move at level 1 carries its UCI_Elo and the limit comes off
+// a beginner to full strength, the anchored ones with the rating measured,
+// no negative number shown; the engine's move at level 1 carries its Skill
+// Level and the limit comes off
 // after it; a level saved by the page's earlier numbering becomes the nearest
 // level; screenshots of the choice at three sizes.
 // node web/test/browser-levels.mjs <site> <chromium> [<screenshot folder>]
@@ -40,15 +41,16 @@ await pageCheck('levels', 'the levels check', { chromium, server }, async (chrom
     `eight levels, a beginner to full strength (${names.join(' | ')})`,
   );
   check(
-    names.every((n) => /\(≈ −?\d+\)$/.test(n)),
-    'each named with its measured rating',
+    names.every((n, i) => (LEVELS[i].rating === null ? !n.includes('≈') : /\(≈ \d+\)$/.test(n))),
+    'the anchored levels named with their measured rating, the others without one',
   );
   await page.select('#level', '1');
   const about = await text(page, '#level-about');
   check(
-    about.includes('UCI_Elo −2350') && about.includes(`about −${-LEVELS[0].rating} ± ${LEVELS[0].error}`),
+    about.includes('Skill Level 0') && about.includes(`${LEVELS[0].measured.score} % against a piece-grabber`),
     `level 1 says what it sends and what was measured: ${about}`,
   );
+  check(!names.some((n) => /[-−]\d/.test(n)) && !/[-−]\d/.test(about), 'no negative number shown');
   await page.select('#level', '8');
   check((await text(page, '#level-about')).includes('no limit'), 'full strength says it has no limit');
 
@@ -65,17 +67,14 @@ await pageCheck('levels', 'the levels check', { chromium, server }, async (chrom
     null,
     15000,
   );
-  await waitFor(page, () => window.engineInput.includes('setoption name UCI_LimitStrength value false'), null, 3000);
+  await waitFor(page, () => window.engineInput.includes('setoption name Skill Level value 20'), null, 3000);
   const sent = await page.evaluate(() => window.engineInput);
   const go = sent.indexOf('go movetime 2000');
   check(
-    replied &&
-      go > 1 &&
-      sent[go - 2] === 'setoption name UCI_Elo value -2350' &&
-      sent.indexOf('setoption name UCI_LimitStrength value true') < go,
-    `level 1 replies, its UCI_Elo sent with the search (${sent.slice(Math.max(0, go - 3), go + 1).join('; ')})`,
+    replied && go > 1 && sent[go - 2] === 'setoption name Skill Level value 0',
+    `level 1 replies, its Skill Level sent with the search (${sent.slice(Math.max(0, go - 3), go + 1).join('; ')})`,
   );
-  check(sent.indexOf('setoption name UCI_LimitStrength value false') > go, 'the limit comes off after its move');
+  check(sent.indexOf('setoption name Skill Level value 20') > go, 'the limit comes off after its move');
   const pgn = await page.$eval('#pgn', (t) => t.value);
   check(pgn.includes('[Black "Ostrel level 1"]'), 'the PGN names the level');
   if (shots) {
@@ -115,7 +114,9 @@ await pageCheck('levels', 'the levels check', { chromium, server }, async (chrom
   );
   const again = await page.evaluate(() => window.engineInput);
   check(
-    goesOn && again.some((l) => l.startsWith('go ')) && !again.some((l) => l.startsWith('setoption name UCI_')),
+    goesOn &&
+      again.some((l) => l.startsWith('go ')) &&
+      !again.some((l) => l.startsWith('setoption name UCI_') || l.startsWith('setoption name Skill')),
     'the game saved at the earlier full strength goes on at full strength, no limit sent',
   );
 });

@@ -135,7 +135,7 @@ const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
 // --- 1. The lowest level against the grabber ---------------------------------------
 {
   const lowest = LEVELS[0];
-  console.log(`== level ${lowest.level} (UCI_Elo ${lowest.elo}) against the piece-grabber, ${GAMES} games`);
+  console.log(`== level ${lowest.level} (Skill Level ${lowest.skill}) against the piece-grabber, ${GAMES} games`);
   const { results, engines } = await playAll(
     Array.from({ length: GAMES }, (_, g) => ({
       label: `game ${g + 1}`,
@@ -146,11 +146,11 @@ const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
       maxPlies: 600,
     })),
   );
-  const option = engines[0].options.find((l) => l.startsWith('option name UCI_Elo '));
+  const option = engines[0].options.find((l) => l.startsWith('option name Skill Level '));
   const [, min, max] = /min (-?\d+) max (-?\d+)/.exec(option ?? '') ?? [];
   check(
-    LEVELS.every((l) => l === FULL_STRENGTH || (l.elo >= Number(min) && l.elo <= Number(max))),
-    `every level's UCI_Elo in the engine's range (${option ?? 'no UCI_Elo option'})`,
+    LEVELS.every((l) => l === FULL_STRENGTH || (l.skill >= Number(min) && l.skill < Number(max))),
+    `every level's Skill Level in the engine's range (${option ?? 'no Skill Level option'})`,
   );
   const won = results.filter(grabberWon).length;
   const lost = results.filter(levelWon).length;
@@ -163,8 +163,8 @@ const levelWon = (r) => r.result === (r.grabberColor === 'w' ? '0-1' : '1-0');
     `the grabber wins most: +${won} =${GAMES - won - lost} -${lost} from its side`,
   );
   const sent = engines.flatMap((e) => e.sent);
-  const limited = sent.filter((l) => l === `setoption name UCI_Elo value ${lowest.elo}`).length;
-  const lifted = sent.filter((l) => l === 'setoption name UCI_LimitStrength value false').length;
+  const limited = sent.filter((l) => l === `setoption name Skill Level value ${lowest.skill}`).length;
+  const lifted = sent.filter((l) => l === 'setoption name Skill Level value 20').length;
   check(
     limited > 0 && lifted === limited,
     `the limit went with each of the level's ${limited} moves and came off after each`,

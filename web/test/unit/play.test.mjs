@@ -31,19 +31,15 @@ test("the engine's move comes while an analysis runs, at the game's level", asyn
   await t.test('the move is the engine’s', () => assert.equal(best, 'e7e5'));
   await t.test('the analysis was stopped for it', () => assert.ok(sent.indexOf('stop') < go));
   await t.test('the level goes with the search', () =>
-    assert.deepEqual(sent.slice(go - 3, go), [
-      'setoption name UCI_LimitStrength value true',
-      'setoption name UCI_Elo value -2350',
-      'position startpos moves e2e4',
-    ]),
+    assert.deepEqual(sent.slice(go - 2, go), ['setoption name Skill Level value 0', 'position startpos moves e2e4']),
   );
   await t.test('the style goes with the search', () =>
     assert.ok(sent.slice(0, go).includes('setoption name OwnAttack value 170')),
   );
   await t.test('the limit comes off before the analysis goes on', () =>
     assert.ok(
-      sent.indexOf('setoption name UCI_LimitStrength value false') < sent.lastIndexOf('go infinite') &&
-        sent.indexOf('setoption name UCI_LimitStrength value false') > go,
+      sent.indexOf('setoption name Skill Level value 20') < sent.lastIndexOf('go infinite') &&
+        sent.indexOf('setoption name Skill Level value 20') > go,
     ),
   );
 });
