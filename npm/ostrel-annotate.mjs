@@ -22,7 +22,8 @@ was, with a comment saying why, and reported at the end.
   --depth quick|normal|deep  the review's budget: ${Object.entries(BUDGETS)
     .map(([k, v]) => `${k} ${v}`)
     .join(', ')} nodes a position
-                             (default normal); the same file gives the same output
+                             (default normal), as on the page, or a number of nodes;
+                             the same file gives the same output
   --jobs N                   games reviewed at once, one engine each (default: the
                              machine's processors); the output does not depend on it
   --engine PATH              a native Ostrel engine over pipes (faster); without it
@@ -35,8 +36,9 @@ was, with a comment saying why, and reported at the end.
                              back into the file's order
   -h, --help                 this text
 
-Exit status: 0 when every game was read, 1 when some could not be (they are
-listed on standard error), 2 on a usage error or when an engine failed.
+Exit status: 0 when every game was annotated, 1 when some could not be read or
+annotated (they are listed on standard error, and kept as they were), 2 on a
+usage error or when an engine failed (the games written are whole: --resume).
 A progress line is shown on standard error when it is a terminal.`;
 
 const usage = (why) => {
@@ -68,7 +70,8 @@ function options() {
     process.stdout.write(`${HELP}\n`);
     process.exit(0);
   }
-  if (!BUDGETS[v.depth]) usage(`--depth is quick, normal or deep, not ${v.depth}`);
+  if (/^[1-9]\d*$/.test(v.depth)) v.depth = Number(v.depth);
+  else if (!BUDGETS[v.depth]) usage(`--depth is quick, normal, deep or a number of nodes, not ${v.depth}`);
   const processors = typeof availableParallelism === 'function' ? availableParallelism() : cpus().length;
   const jobs = v.jobs === undefined ? processors : Number(v.jobs);
   if (!Number.isInteger(jobs) || jobs < 1) usage(`--jobs takes a whole number from 1, not ${v.jobs}`);
@@ -189,8 +192,22 @@ async function countGames(file, shard, skip, total) {
 async function annotateOne(engine, g, depth) {
   const read = readGame(g.text);
   if (read.kind === 'text') return { text: `${g.text}\n\n` };
-  if (read.kind === 'broken') return { text: `${keptAsIs(g.text, read.why)}\n\n`, failed: read.why };
-  return { text: `${await reviewGame(engine, read, depth, engine.failed)}\n` };
+  if (read.kind === 'broken')
+    return {
+      text: `${keptAsIs(g.text, `Ostrel could not read this game: ${read.why}`)}\n\n`,
+      failed: `could not be read: ${read.why}`,
+    };
+  try {
+    return { text: `${await reviewGame(engine, read, depth)}\n` };
+  } catch (e) {
+    if (e.engine) throw e;
+    // A game the reader took but the review or the writer could not handle
+    // (say a comment of millions of words) is kept as it was too.
+    return {
+      text: `${keptAsIs(g.text, `Ostrel could not annotate this game: ${e.message}`)}\n\n`,
+      failed: `could not be annotated: ${e.message}`,
+    };
+  }
 }
 
 // Reviews with opts.jobs engines, writes in the file's order: a game done
@@ -271,6 +288,8 @@ async function merge(files, out) {
 
 async function main() {
   const opts = options();
+  // A reader that stops reading (head, a closed pipe) ends the run quietly.
+  process.stdout.on('error', () => process.exit(2));
   const out = sink(opts.output, opts.resume);
   try {
     if (opts.merge) {
@@ -281,9 +300,9 @@ async function main() {
     if (skip) process.stderr.write(`ostrel-annotate: ${skip} games already in ${opts.output}, going on from there\n`);
     const { written, failures } = await annotateAll(opts, out, skip);
     for (const f of failures)
-      process.stderr.write(`ostrel-annotate: game ${f.index + 1} (line ${f.line}) could not be read: ${f.failed}\n`);
+      process.stderr.write(`ostrel-annotate: game ${f.index + 1} (line ${f.line}) ${f.failed}\n`);
     process.stderr.write(
-      `ostrel-annotate: ${written} games written, ${failures.length} of them could not be read${failures.length ? ' (kept as they were)' : ''}\n`,
+      `ostrel-annotate: ${written} games written, ${failures.length} of them kept as they were (not read or not annotated)\n`,
     );
     return failures.length ? 1 : 0;
   } finally {

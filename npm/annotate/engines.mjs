@@ -1,11 +1,33 @@
 // The engines the review runs on, one a job: a native engine over pipes
 // (--engine PATH) or the package's WebAssembly engine in a worker thread.
-// Each is a UCI client (send, onLine) with close() and failed, a promise
-// rejected when the engine ends while it is in use.
+// Each is a UCI client (send, onLine) with close() and onFail(callback),
+// called with the error when the engine ends while it is in use (it returns
+// a function that removes the callback: a long run adds one a game).
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+
+// An engine that failed: the run stops (the games written stay whole).
+function engineError(text) {
+  return Object.assign(new Error(text), { engine: true });
+}
+
+function failures() {
+  const set = new Set();
+  let error = null;
+  return {
+    fail(e) {
+      error ??= e;
+      set.forEach((f) => f(e));
+    },
+    onFail(callback) {
+      if (error) callback(error);
+      set.add(callback);
+      return () => set.delete(callback);
+    },
+  };
+}
 
 function listeners() {
   const set = new Set();
@@ -36,24 +58,28 @@ export function nativeEngine(path) {
   const lines = listeners();
   createInterface({ input: child.stdout }).on('line', lines.emit);
   let closing = false;
-  const failed = new Promise((resolve, reject) => {
-    child.on('error', (e) => reject(new Error(`the engine ${path} did not start: ${e.message}`)));
-    child.on('exit', (code, signal) => {
-      if (!closing) reject(new Error(`the engine ${path} ended (${signal ?? `status ${code}`})`));
-    });
+  const ended = failures();
+  child.on('error', (e) => ended.fail(engineError(`the engine ${path} did not start: ${e.message}`)));
+  child.on('exit', (code, signal) => {
+    if (!closing) ended.fail(engineError(`the engine ${path} ended (${signal ?? `status ${code}`})`));
   });
-  failed.catch(() => {});
-  child.stdin.on('error', () => {}); // a dead engine is reported by failed
+  child.stdin.on('error', () => {}); // a dead engine is reported by onFail
   const client = {
     send: (line) => child.stdin.write(`${line}\n`),
     onLine: lines.onLine,
-    failed,
+    onFail: ended.onFail,
     close() {
       closing = true;
       child.stdin.end('quit\n');
     },
   };
-  return Promise.race([ready(client), failed]);
+  return new Promise((resolve, reject) => {
+    const off = ended.onFail(reject);
+    ready(client).then((c) => {
+      off();
+      resolve(c);
+    });
+  });
 }
 
 // The package's own module: beside this command in the installed package,
@@ -73,20 +99,18 @@ export async function wasmEngine() {
   const { createEngine } = await import(packageModule());
   const engine = await createEngine();
   let closing = false;
-  let fail;
-  const failed = new Promise((resolve, reject) => (fail = reject));
-  failed.catch(() => {});
+  const ended = failures();
   // The package rejects what waits on an engine that has ended; the review
   // waits on lines, so it hears of the end here.
   const end = engine.end.bind(engine);
   engine.end = (error) => {
     end(error);
-    if (!closing) fail(error instanceof Error ? error : new Error(String(error)));
+    if (!closing) ended.fail(engineError(`the WebAssembly engine ended: ${error?.message ?? error}`));
   };
   const client = {
     send: (line) => engine.send(line),
     onLine: (listener) => engine.onLine(listener),
-    failed,
+    onFail: ended.onFail,
     close() {
       closing = true;
       engine.terminate();

@@ -47,12 +47,19 @@ function broken(e) {
 }
 
 // Reviews a game read by readGame with client (send, onLine) at budget
-// ('quick', 'normal', 'deep'); resolves with its annotated PGN.
-export async function reviewGame(client, read, budget, failed) {
+// ('quick', 'normal', 'deep' or a number of nodes); resolves with its annotated PGN.
+// Rejected when the engine ends first (client.onFail).
+export async function reviewGame(client, read, budget) {
   if (read.game.moves.length === 0) return exportPgn(read.tree, read.headers);
   const run = startReview(client, read.game, { budget });
-  const { review } = await Promise.race([run.promise, failed]);
-  return annotate(read, review, budget);
+  let off;
+  const ended = new Promise((resolve, reject) => (off = client.onFail(reject)));
+  try {
+    const { review } = await Promise.race([run.promise, ended]);
+    return annotate(read, review, budget);
+  } finally {
+    off();
+  }
 }
 
 export function annotate({ headers, tree }, review, budget) {
@@ -63,7 +70,8 @@ export function annotate({ headers, tree }, review, budget) {
   tags.Annotator ??= 'Ostrel';
   if (w.accuracy !== null) tags.WhiteAccuracy = w.accuracy.toFixed(1);
   if (b.accuracy !== null) tags.BlackAccuracy = b.accuracy.toFixed(1);
-  const said = `Ostrel review, ${budget} (${BUDGETS[budget]} nodes a position): White ${side(w)}; Black ${side(b)}.`;
+  const nodes = typeof budget === 'number' ? `${budget} nodes a position` : `${budget} (${BUDGETS[budget]} nodes a position)`;
+  const said = `Ostrel review, ${nodes}: White ${side(w)}; Black ${side(b)}.`;
   tree.root.comment = tree.root.comment ? `${tree.root.comment} ${said}` : said;
   return exportPgn(tree, tags);
 }
@@ -96,10 +104,10 @@ function sideLine(tree, from, sans) {
   }
 }
 
-// A game that could not be read, as the file had it, with the reason in a
-// comment after its tags.
+// A game that could not be read, as the file had it, with why in a comment
+// after its tags.
 export function keptAsIs(text, why) {
-  const note = `{ Ostrel could not read this game: ${why.replace(/[{}]/g, (c) => (c === '{' ? '(' : ')'))} }`;
+  const note = `{ ${why.replace(/[{}]/g, (c) => (c === '{' ? '(' : ')'))} }`;
   const tags = /^(?:[ \t]*\[[^\n]*(?:\n|$))*/.exec(text)[0];
   if (!tags) return `${note}\n${text}`;
   return `${tags.replace(/\n?$/, '\n')}${note}\n${text.slice(tags.length)}`.trimEnd();

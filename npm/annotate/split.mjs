@@ -36,11 +36,11 @@ export class GameSplitter {
 
   push(chunk) {
     this.text += chunk;
-    return this.scan(this.text.length - MARGIN);
+    return this.scan(MARGIN);
   }
 
   end() {
-    const out = this.scan(this.text.length);
+    const out = this.scan(0);
     const at = this.finishWord(this.text.length);
     if (at !== undefined) out.push(...this.cut(at));
     if (this.text) out.push(this.text);
@@ -57,9 +57,10 @@ export class GameSplitter {
     return span ? [span] : [];
   }
 
-  scan(limit) {
+  // Reads up to margin characters before the end of the text held.
+  scan(margin) {
     const out = [];
-    while (this.i < limit) {
+    while (this.i < this.text.length - margin) {
       const at = this.step();
       if (at !== undefined) out.push(...this.cut(at));
     }
