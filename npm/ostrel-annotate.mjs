@@ -77,7 +77,7 @@ function options() {
   if (!Number.isInteger(jobs) || jobs < 1) usage(`--jobs takes a whole number from 1, not ${v.jobs}`);
   const shard = v.shard === undefined ? { k: 1, n: 1 } : parseShard(v.shard);
   if (v.resume && !v.output) usage('--resume needs the --output file to go on with');
-  if (v.merge && files.length === 0) usage('--merge needs the shards\' outputs');
+  if (v.merge && files.length === 0) usage("--merge needs the shards' outputs");
   if (!v.merge && files.length > 1) usage('one PGN file at a time (or --merge)');
   return { ...v, jobs, shard, files };
 }
@@ -178,7 +178,8 @@ function progress(total) {
   };
 }
 
-const formatMinutes = (m) => (m < 1 ? `${Math.round(m * 60)} s` : m < 120 ? `${m.toFixed(0)} min` : `${(m / 60).toFixed(1)} h`);
+const formatMinutes = (m) =>
+  m < 1 ? `${Math.round(m * 60)} s` : m < 120 ? `${m.toFixed(0)} min` : `${(m / 60).toFixed(1)} h`;
 
 // How many games the file holds for this shard, counted beside the review
 // when the input is a file (for the progress line only).
@@ -277,7 +278,9 @@ async function merge(files, out) {
     const ended = texts.findIndex((t) => t === null);
     const shortBy = ended < 0 ? [] : texts.slice(ended).filter((t) => t !== null);
     if (shortBy.length > 0)
-      throw new Error(`${files[ended]} ends at its game ${round + 1} while a later shard goes on: not shards 1..${files.length} of one run`);
+      throw new Error(
+        `${files[ended]} ends at its game ${round + 1} while a later shard goes on: not shards 1..${files.length} of one run`,
+      );
     for (const t of texts.slice(0, ended < 0 ? texts.length : ended)) {
       await out.write(`${t}\n\n`);
       written++;

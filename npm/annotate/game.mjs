@@ -70,7 +70,8 @@ export function annotate({ headers, tree }, review, budget) {
   tags.Annotator ??= 'Ostrel';
   if (w.accuracy !== null) tags.WhiteAccuracy = w.accuracy.toFixed(1);
   if (b.accuracy !== null) tags.BlackAccuracy = b.accuracy.toFixed(1);
-  const nodes = typeof budget === 'number' ? `${budget} nodes a position` : `${budget} (${BUDGETS[budget]} nodes a position)`;
+  const nodes =
+    typeof budget === 'number' ? `${budget} nodes a position` : `${budget} (${BUDGETS[budget]} nodes a position)`;
   const said = `Ostrel review, ${nodes}: White ${side(w)}; Black ${side(b)}.`;
   tree.root.comment = tree.root.comment ? `${tree.root.comment} ${said}` : said;
   return exportPgn(tree, tags);

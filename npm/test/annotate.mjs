@@ -66,7 +66,10 @@ check(
   `the stream is cut into the ${splitGames(collection).length} games the page's reader finds, nothing lost`,
 );
 for (const size of [1, 7, 300, 4096])
-  check(cutInto(collection, size).join('\u0000') === wholeCut.join('\u0000'), `read ${size} characters at a time: the same cut`);
+  check(
+    cutInto(collection, size).join('\u0000') === wholeCut.join('\u0000'),
+    `read ${size} characters at a time: the same cut`,
+  );
 
 // --- One run, as the reference ---------------------------------------------------
 const single = annotate(['--jobs', '1', file('games.pgn')]);
@@ -86,10 +89,14 @@ check(
 );
 const club = records[1];
 check(
-  ['A quick game, annotated by hand.', '[%clk 0:04:58]', 'Nd4 $5', 'The Blackburne trap.', '(4. Nxd4 exd4 5. O-O)'].every(
-    (s) => club.replace(/\s+/g, ' ').includes(s),
-  ),
-  "the club game keeps its comments, clocks, NAG and side line",
+  [
+    'A quick game, annotated by hand.',
+    '[%clk 0:04:58]',
+    'Nd4 $5',
+    'The Blackburne trap.',
+    '(4. Nxd4 exd4 5. O-O)',
+  ].every((s) => club.replace(/\s+/g, ' ').includes(s)),
+  'the club game keeps its comments, clocks, NAG and side line',
 );
 check(
   /\[Variant "Chess960"\]/.test(records[2]) && /O-O-O \{ \[%eval/.test(records[2].replace(/\s+/g, ' ')),
@@ -123,14 +130,24 @@ const hasParallel = spawnSync('parallel', ['--version'], { encoding: 'utf8' }).s
 if (hasParallel) {
   const p = spawnSync(
     'parallel',
-    ['--will-cite', process.execPath, command, '--engine', native, '--depth', 'quick', '--jobs', '1'].concat(
-      ['--shard', '{}/4', '-o', `${file('part')}{}.pgn`, file('games.pgn'), ':::', '1', '2', '3', '4'],
-    ),
+    ['--will-cite', process.execPath, command, '--engine', native, '--depth', 'quick', '--jobs', '1'].concat([
+      '--shard',
+      '{}/4',
+      '-o',
+      `${file('part')}{}.pgn`,
+      file('games.pgn'),
+      ':::',
+      '1',
+      '2',
+      '3',
+      '4',
+    ]),
     { encoding: 'utf8', timeout: 120000 },
   );
   check(p.status === 1, `GNU parallel ran the four shards (status ${p.status}: the broken game's)`);
 } else {
-  for (const k of [1, 2, 3, 4]) annotate(['--jobs', '1', '--shard', `${k}/4`, '-o', file(`part${k}.pgn`), file('games.pgn')]);
+  for (const k of [1, 2, 3, 4])
+    annotate(['--jobs', '1', '--shard', `${k}/4`, '-o', file(`part${k}.pgn`), file('games.pgn')]);
   console.log('      (no GNU parallel here: the shards ran one after another)');
 }
 const parts = [1, 2, 3, 4].map((k) => file(`part${k}.pgn`));
@@ -145,13 +162,16 @@ await killAfter(stopAfter);
 const written = readFileSync(file('killed.pgn'), 'utf8');
 const kept = recordsOf(written).length;
 // A write cut short as the disk filled up: half of the next game.
-if (kept < GAMES) writeFileSync(file("killed.pgn"), `${written}${records[kept].slice(0, records[kept].length >> 1)}`);
+if (kept < GAMES) writeFileSync(file('killed.pgn'), `${written}${records[kept].slice(0, records[kept].length >> 1)}`);
 const resumed = annotate(['--jobs', '2', '-o', file('killed.pgn'), '--resume', file('games.pgn')]);
 check(
   readFileSync(file('killed.pgn'), 'utf8') === out,
   `killed after ${kept} games (half a game more on the end), --resume gives the single run byte for byte`,
 );
-check(new RegExp(`^ostrel-annotate: ${kept} games already in`).test(resumed.stderr), 'resume says where it goes on from');
+check(
+  new RegExp(`^ostrel-annotate: ${kept} games already in`).test(resumed.stderr),
+  'resume says where it goes on from',
+);
 
 function killAfter(games) {
   return new Promise((done) => {
@@ -205,7 +225,10 @@ for (const n of [1000, 10000]) {
   writeFileSync(name, Array.from({ length: n }, (_, i) => GAME(i)).join(''));
   const { peak, status } = await peakRss(['--jobs', '4', '--depth', '1', '-o', file(`gen${n}.out`), name]);
   const count = recordsOf(readFileSync(file(`gen${n}.out`), 'utf8')).length;
-  check(status === 0 && count === n, `${n} generated games (${(statSync(name).size / MB).toFixed(1)} MB) annotated: ${count} (status ${status})`);
+  check(
+    status === 0 && count === n,
+    `${n} generated games (${(statSync(name).size / MB).toFixed(1)} MB) annotated: ${count} (status ${status})`,
+  );
   peaks.push(peak);
   console.log(`      peak RSS for ${n} games: ${(peak / 1024).toFixed(0)} MB`);
 }
