@@ -160,9 +160,9 @@ function progress(total) {
     const minutes = (Date.now() - started) / 60000;
     const rate = minutes > 0 ? done / minutes : 0;
     const known = total.count !== null;
-    const left = known && rate > 0 ? ` ${formatMinutes((total.count - done) / rate)} left` : '';
+    const left = known && rate > 0 ? `, ${formatMinutes((total.count - done) / rate)} left` : '';
     const of = known ? ` of ${total.count}` : '';
-    process.stderr.write(`\r${done}${of} games, ${rate.toFixed(1)} a minute,${left}\x1b[K`);
+    process.stderr.write(`\r${done}${of} games, ${rate.toFixed(1)} a minute${left}\x1b[K`);
   };
   if (process.stderr.isTTY) timer = setInterval(show, 1000);
   return {
