@@ -8,37 +8,38 @@ import { BUDGETS, keptAsIs, readGame, reviewGame } from './annotate/game.mjs';
 import { games } from './annotate/split.mjs';
 import { nativeEngine, wasmEngine } from './annotate/engines.mjs';
 
-const HELP = `Usage: ostrel-annotate [options] [games.pgn]       (standard input without a file)
-       ostrel-annotate --merge part1.pgn part2.pgn ... (the shards' outputs, in shard order)
+const HELP = `Usage: ostrel-annotate [options] [games.pgn]   (standard input without a file)
+       ostrel-annotate --merge part1.pgn part2.pgn ...  (shards 1..N in order)
 
 Reviews every game of a PGN file as Ostrel's page does and writes the annotated
-games, in the file's order: ?!, ? and ?? as NAGs ($6, $2, $4), the better move as
-a side line, the evaluation after each move as [%eval 0.35], each side's accuracy
-as WhiteAccuracy and BlackAccuracy tags and the counts in a comment. Comments,
-clocks, NAGs and side lines already in the file are kept; a Chess960 game (its
-Variant tag) is reviewed as Chess960. A game that cannot be read is written as it
-was, with a comment saying why, and reported at the end.
+games in the file's order: ?!, ? and ?? as NAGs ($6, $2, $4), the better move
+as a side line, the evaluation after each move as [%eval 0.35], each side's
+accuracy as WhiteAccuracy and BlackAccuracy tags and the counts in a comment.
+Comments, clocks, NAGs and side lines already in the file are kept; a Chess960
+game (its Variant tag) is reviewed as Chess960. A game that cannot be read is
+written as it was, with a comment saying why, and reported at the end.
 
-  --depth quick|normal|deep  the review's budget: ${Object.entries(BUDGETS)
-    .map(([k, v]) => `${k} ${v}`)
-    .join(', ')} nodes a position
-                             (default normal), as on the page, or a number of nodes;
-                             the same file gives the same output
-  --jobs N                   games reviewed at once, one engine each (default: the
-                             machine's processors); the output does not depend on it
-  --engine PATH              a native Ostrel engine over pipes (faster); without it
-                             the package's WebAssembly engine, in worker threads
-  -o, --output FILE          write to FILE instead of standard output
-  --resume                   with --output: keep the games FILE holds and go on
-                             from the first one it lacks
-  --shard K/N                review only games K, K+N, K+2N ... (K from 1 to N)
-  --merge                    join the outputs of shards 1..N, given in that order,
-                             back into the file's order
-  -h, --help                 this text
+  --depth BUDGET       quick, normal or deep as on the page, or a number of
+                       nodes a position (default normal; the same file gives
+                       the same output):
+                       ${Object.entries(BUDGETS)
+                         .map(([k, v]) => `${k} ${v}`)
+                         .join(', ')}
+  --jobs N             games reviewed at once, one engine each (default: the
+                       machine's processors); the output does not depend on it
+  --engine PATH        a native Ostrel engine over pipes (faster); without it,
+                       the package's WebAssembly engine in worker threads
+  -o, --output FILE    write to FILE instead of standard output
+  --resume             with --output: keep the games FILE holds, go on from
+                       the first one it lacks
+  --shard K/N          review only games K, K+N, K+2N ... (K from 1 to N)
+  --merge              join the outputs of shards 1..N, given in that order,
+                       back into the file's order
+  -h, --help           this text
 
 Exit status: 0 when every game was annotated, 1 when some could not be read or
-annotated (they are listed on standard error, and kept as they were), 2 on a
-usage error or when an engine failed (the games written are whole: --resume).
+annotated (listed on standard error, and kept as they were), 2 on a usage
+error or when an engine failed (the games written are whole: --resume).
 A progress line is shown on standard error when it is a terminal.`;
 
 const usage = (why) => {
