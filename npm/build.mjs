@@ -3,8 +3,11 @@
 // worker, the JavaScript API and its types, the README and the licence; the
 // version is the project's (CMake writes it into the build folder). Then
 // packs it with npm pack into <build folder>/npm/ostrel-<version>.tgz.
+// The command ostrel-annotate is bundled (the page's review, PGN and rules
+// modules with chessops in one file) by the page's esbuild.
 // Usage: node npm/build.mjs [build folder, default build-web]
 import { execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -35,6 +38,17 @@ const files = [
   [join(root, 'LICENSE'), 'LICENSE'],
 ];
 for (const [from, to] of files) copyFileSync(from, join(out, to));
+const { buildSync } = createRequire(join(root, 'web', 'package.json'))('esbuild');
+buildSync({
+  entryPoints: [join(here, 'ostrel-annotate.mjs')],
+  outfile: join(out, 'ostrel-annotate.mjs'),
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  target: 'node18',
+  logLevel: 'warning',
+});
+files.push([null, 'ostrel-annotate.mjs']);
 
 const pkg = {
   name: 'ostrel',
@@ -45,6 +59,7 @@ const pkg = {
   type: 'module',
   main: './ostrel.mjs',
   types: './ostrel.d.ts',
+  bin: { 'ostrel-annotate': './ostrel-annotate.mjs' },
   exports: {
     '.': { types: './ostrel.d.ts', default: './ostrel.mjs' },
     './ostrel.wasm': './ostrel.wasm',

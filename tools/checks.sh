@@ -63,7 +63,7 @@ stage_packages() {
       windows) stage_packages win32 win64 ;;
       win32) echo g++-mingw-w64-i686 wine wine32:i386 xboard polyglot xvfb phalanx ;;
       win64) echo g++-mingw-w64-x86-64 wine wine64 ;;
-      web) echo emscripten nodejs npm chromium clang libclang-rt-dev node-cjs-module-lexer node-undici node-busboy ;;
+      web) echo emscripten nodejs npm chromium clang libclang-rt-dev node-cjs-module-lexer node-undici node-busboy parallel ;;
       install) echo lintian man-db groff-base dpkg-dev file ;;
       frontend) echo xboard polyglot xvfb ;;
       fuzz) echo clang libclang-rt-dev ;;

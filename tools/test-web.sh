@@ -237,6 +237,9 @@ node_checks() {
   timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
+  # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
+  timeout 240 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
+  add_summary "$web_build/annotate.log" annotate
   # The review of six master games with the web engine under node, against stockfish's reference.
   timeout 240 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
@@ -326,11 +329,12 @@ lowest_node_tests() {
   t=$(now)
   echo "== the node-only tests under Debian's node $("$node18" --version)"
   local name
-  for name in node-uci package; do
+  for name in node-uci package annotate; do
     local log="$web_build/node18-$name.log"
     case $name in
       node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
       package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
+      annotate) timeout 240 "$node18" "$root/npm/test/annotate.mjs" "$linux_build/ostrel" >"$log" 2>&1 ;;
     esac
     grep '^FAIL' "$log"
     tail -1 "$log" | sed 's/^/   node 18, /'

@@ -3,7 +3,9 @@
 //   1. under node: a UCI conversation and analyse on a few positions in both
 //      modes, the same best moves and scores as the native engine
 //      (node-api.mjs, run inside the scratch project);
-//   2. in headless chromium: a plain page served without the isolation
+//   2. ostrel-annotate from node_modules/.bin, on the package's WebAssembly
+//      engine, gives what the repository's command gives on the native one;
+//   3. in headless chromium: a plain page served without the isolation
 //      headers imports the installed package, analyses and stops a search.
 // Usage: node package.mjs <web build folder> <native engine> [chromium]
 // Prints "ok ..." or "FAIL ..." per check and "package: N passed, M failed".
@@ -76,6 +78,29 @@ check(
   run.status === 0 && counts,
   `node: the API test ran to its end${run.stderr ? ` (${run.stderr.trim().slice(0, 300)})` : ''}`,
 );
+
+// --- ostrel-annotate, as npx runs it --------------------------------------------------
+// The installed command on its WebAssembly engine, against the repository's
+// own on the native engine: the same annotated games, byte for byte.
+{
+  const games = join(here, 'data', 'annotate-games.pgn');
+  const args = ['--depth', 'quick', '--jobs', '2', games];
+  const bin = spawnSync(join(scratch, 'node_modules', '.bin', 'ostrel-annotate'), args, {
+    cwd: scratch,
+    encoding: 'utf8',
+    timeout: 120000,
+  });
+  const mine = spawnSync(process.execPath, [join(here, '..', 'ostrel-annotate.mjs'), '--engine', native, ...args], {
+    encoding: 'utf8',
+    timeout: 120000,
+  });
+  check(
+    bin.status === 1 && /\[%eval /.test(bin.stdout) && bin.stdout === mine.stdout,
+    `node_modules/.bin/ostrel-annotate (WebAssembly) annotates as the native engine does (status ${bin.status}${
+      bin.status === 1 ? ', the broken game' : `: ${bin.stderr.trim().slice(0, 300)}`
+    })`,
+  );
+}
 
 // --- In a plain page ---------------------------------------------------------------------
 const PAGE = `<!doctype html><meta charset="utf-8"><title>ostrel in a plain page</title>
