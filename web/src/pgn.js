@@ -63,7 +63,8 @@ function lineWords(tree, node, numberFirst) {
   for (let n = node; n.children.length > 0;) {
     const [main, ...sides] = n.children.map((id) => tree.get(id));
     const after = commentWords(main);
-    words.push(...moveWords(main, needNumber), ...after);
+    append(words, moveWords(main, needNumber));
+    append(words, after);
     for (const side of sides) {
       const inner = [
         ...commentWords(side, 'before'),
@@ -73,12 +74,18 @@ function lineWords(tree, node, numberFirst) {
       ];
       inner[0] = `(${inner[0]}`;
       inner[inner.length - 1] += ')';
-      words.push(...inner);
+      append(words, inner);
     }
     needNumber = sides.length > 0 || after.length > 0;
     n = main;
   }
   return words;
+}
+
+// Adds items to words one by one: a comment of millions of words would
+// overflow the stack as the arguments of one push.
+function append(words, items) {
+  for (const item of items) words.push(item);
 }
 
 const moveWords = (node, number) =>
@@ -98,7 +105,7 @@ function commentWords(node, which = 'comment') {
     if (circles.length) parts.push(`[%csl ${circles.join(',')}]`);
   }
   const text = node[which];
-  if (text) parts.push(...String(text).replace(/}/g, ')').split(/\s+/).filter(Boolean));
+  if (text) append(parts, String(text).replace(/}/g, ')').split(/\s+/).filter(Boolean));
   return parts.length ? ['{', ...parts, '}'] : [];
 }
 

@@ -142,6 +142,16 @@ for (const [fen, root, dropped] of [
     await t.test('what went', () => assert.deepEqual(read.dropped, dropped));
   });
 
+// A comment of millions of words (a pasted log, an engine dump) is written
+// back out whole, not lost to the stack.
+test('a comment of a million words is written back', () => {
+  const words = 1000000;
+  const read = importPgn(`1. e4 {${'w '.repeat(words)}} e5 *`);
+  const text = exportPgn(read.tree, read.headers);
+  assert.equal(text.match(/\bw\b/g).length, words);
+  assert.match(text, /\} 1\.\.\. e5 \*/);
+});
+
 test('a broken PGN says where', () =>
   assert.equal(
     errorOf('[Event "x"]\n\n1. e4 e5\n2. Nf3 Nxe9 3. Bb5'),
