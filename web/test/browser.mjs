@@ -825,13 +825,42 @@ async function resultAndRematch(page) {
   check(resigned.startsWith('0-1') && resigned.includes('White resigned'), `Resign ends the game: ${resigned}`);
 }
 
+// A game on a time a move going on: Analyse shows no engine line, arrow or
+// bar for it and its review does not run; once resigned, both do.
+async function noHelpInGame(page) {
+  await page.click('#mode-analyse');
+  await new Promise((r) => setTimeout(r, 1500)); // what a search would have shown by now
+  const view = await page.evaluate(() => ({
+    depth: document.getElementById('an-depth').textContent,
+    lines: document.querySelectorAll('#an-lines .line-moves').length,
+    arrows: document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length,
+    bar: document.getElementById('eval-bar').hidden,
+    note: document.getElementById('an-pv').textContent,
+    review: document.getElementById('review-start').disabled,
+  }));
+  await page.screenshot({ path: join(shots, 'page-no-help.png') });
+  check(
+    view.depth === '–' &&
+      view.lines === 0 &&
+      view.arrows === 0 &&
+      view.bar &&
+      view.review &&
+      /^No engine help/.test(view.note),
+    `a game on 1 s a move going on: no depth, line, arrow or bar in Analyse and no review (${JSON.stringify(view)})`,
+  );
+  await page.click('#mode-play');
+  await page.click('#resign');
+  await page.click('#resign-confirm');
+  await page.click('#mode-analyse');
+}
+
 // The eval bar, the engine's arrow and the player's own arrows.
 async function engineView(page) {
-  await newGame(page);
+  await newGame(page, { time: 'movetime 1000' });
   await typeMove(page, 'e4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
   const hiddenInPlay = await page.$eval('#eval-bar', (b) => b.hidden);
-  await page.click('#mode-analyse');
+  await noHelpInGame(page);
   const shown = await waitFor(
     page,
     () =>
@@ -882,14 +911,14 @@ async function engineView(page) {
   check(stopped && nodes1 === (await text(page, '#an-nodes')), 'the analysis stops (no more reports after stop)');
   await page.click('#mode-settings');
   await page.click('#show-eval-play');
-  await page.click('#mode-play');
+  await newGame(page); // the game above was resigned
   await typeMove(page, 'd4');
   const inPlay = await waitFor(
     page,
     () =>
       !document.getElementById('eval-bar').hidden &&
       document.getElementById('eval-bar').dataset.score !== '' &&
-      document.querySelectorAll('#moves .move[data-node]').length === 4,
+      document.querySelectorAll('#moves .move[data-node]').length === 2,
   );
   check(
     inPlay,
