@@ -1167,6 +1167,10 @@ async function reviewShortGame(page) {
       );
   }
   const label = await text(page, '#review-start');
+  // No review of a game going on, even on a time a move: once resigned, it runs.
+  const barred = await page.$eval('#review-start', (b) => b.disabled);
+  await page.click('#resign');
+  await page.click('#resign-confirm');
   // A deep review: the moves can be walked through while it runs, and Cancel ends it.
   await page.select('#review-budget', 'deep');
   await page.click('#review-start');
@@ -1182,8 +1186,9 @@ async function reviewShortGame(page) {
       document.getElementById('review-result').hidden,
   );
   check(
-    label === 'Review the game so far' && progress && walked && cancelled,
-    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`,
+    label === 'Review the game so far' && barred && progress && walked && cancelled,
+    `"${label}" held off while the game goes on (${barred}); once resigned, a progress bar while it runs,` +
+      ' the moves walked through meanwhile, and Cancel ends it',
   );
   await page.click('#nav-last');
   const done = await review(page, 'quick');
@@ -1232,6 +1237,17 @@ async function reviewBlunder(page) {
   await page.click('#import-pgn');
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   const label = await text(page, '#review-start');
+  // The deeper check of a mark is seen as it happens, the page still in use.
+  await page.select('#review-budget', 'quick');
+  await page.click('#review-start');
+  const checking = await waitFor(page, () =>
+    /^Checking mark \d+ of \d+: .+ against .+, a deeper look \(\d of \d\)$/.test(
+      document.getElementById('review-count').textContent,
+    ),
+  );
+  const checkSaid = await text(page, '#review-count');
+  if (checking) await page.screenshot({ path: join(shots, 'page-review-checking.png') });
+  check(checking, `the deeper check of each mark has its progress line: "${checkSaid}"`);
   const done = await review(page, 'quick');
   const marked = await page.$$eval('#moves .move[data-mark]', (l) =>
     l.map((e) => `${e.firstChild.textContent}${e.dataset.mark}`),
