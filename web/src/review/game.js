@@ -11,8 +11,8 @@
 //       (score from the side to move), or null for a finished position.
 //       confirmed: a Map from ply to { drop } where a mark was checked from
 //       the positions after the move and after the better one (driver.js):
-//       that drop stands for the move's, the one between the game's
-//       positions for every other move.
+//       the milder of that drop and the one between the game's positions
+//       stands for the move's.
 //       moves[i] = { ply, san, uci, mover, drop, accuracy, judgement, mark,
 //                    eval (after the move, White's view), best?, bestSan?, line? }
 //       best/bestSan/line (the better move and a short line in SAN) only for
@@ -67,10 +67,13 @@ function positionEval(pos, analysis) {
   return whiteScore(analysis.score, pos.turn);
 }
 
-// A move's judgement with the drop its check confirmed, if it had one.
+// A move's judgement with the drop its check confirmed, if it had one: a
+// mark is only as bad as every look at it agrees, so the check can clear
+// or soften the pass's mark but never make it worse.
 function withCheck(j, checked) {
   if (!checked) return j;
-  return { ...j, drop: checked.drop, accuracy: moveAccuracy(checked.drop), judgement: classify(checked.drop) };
+  const drop = Math.min(j.drop, checked.drop);
+  return { ...j, drop, accuracy: moveAccuracy(drop), judgement: classify(drop) };
 }
 
 export function buildReview(game, analyses, { lineLength = 6, confirmed } = {}) {

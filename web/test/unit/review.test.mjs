@@ -350,4 +350,8 @@ test('a checked drop stands for the move: its mark, accuracy and count', async (
   await t.test('checked, no mark', () => assert.equal(marksOf(checked), 'e4 e5 Qh5'));
   await t.test('nor counted', () => assert.equal(checked.summary.w.blunder, 0));
   await t.test('its accuracy from the checked drop', () => near(checked.moves[2].accuracy, moveAccuracy(2)));
+  const worse = buildReview(g, analyses, { confirmed: new Map([[1, { drop: 40 }]]) });
+  await t.test('a check never makes a move worse than the pass found it', () =>
+    assert.equal(marksOf(worse), 'e4 e5 Qh5??'),
+  );
 });
