@@ -1130,18 +1130,23 @@ async function noIsolation() {
 // --- Review and levels -----------------------------------------------------------------
 
 // Reviews the game shown at a budget and waits for the graph.
-async function review(page, budget = 'quick') {
+async function review(page, budget = 'quick', timeout = 120000) {
   await page.select('#review-budget', budget);
   await page.click('#review-start');
-  return waitFor(
-    page,
-    () =>
-      document.querySelector('#eval-graph svg') &&
-      !document.getElementById('review-result').hidden &&
-      document.getElementById('review-progress').hidden,
-    null,
-    120000,
-  );
+  // A wait of a minute at most at a time: a longer one is cut short.
+  const until = Date.now() + timeout;
+  let done = false;
+  while (!done && Date.now() < until)
+    done = await waitFor(
+      page,
+      () =>
+        document.querySelector('#eval-graph svg') &&
+        !document.getElementById('review-result').hidden &&
+        document.getElementById('review-progress').hidden,
+      null,
+      Math.min(50000, until - Date.now()),
+    );
+  return done;
 }
 
 // The position of the current move in the list (its node), and the graph's marker.
@@ -1389,7 +1394,7 @@ async function reviewTimes(page) {
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   for (const budget of ['quick', 'normal', 'deep']) {
     const t = Date.now();
-    const done = await review(page, budget);
+    const done = await review(page, budget, 900000); // every mark checked deeper: minutes for a poor game
     console.log(
       `      review of ${chess.history().length} half-moves at ${budget}: ${((Date.now() - t) / 1000).toFixed(1)} s` +
         ` (${await text(page, '#review-message')})`,
