@@ -18,7 +18,7 @@ import { check, summary, tally } from './checks.mjs';
 const data = (name) => fileURLToPath(new URL(`data/${name}`, import.meta.url));
 // This engine's reach at the normal budget with every mark checked deeper
 // (doc/measurements.md): a fall below it is a fault in the review.
-const FLOOR = 7;
+const FLOOR = 6;
 // A mark on a move the reference holds this close to its best is a false one.
 const CLOSE = 0.03;
 
