@@ -1251,7 +1251,13 @@ async function reviewBlunder(page) {
     ),
   );
   const checkSaid = await text(page, '#review-count');
-  if (checking) await page.screenshot({ path: join(shots, 'page-review-checking.png') });
+  if (checking) {
+    await page.screenshot({ path: join(shots, 'page-review-checking-1280x800.png') });
+    await page.setViewport({ width: 390, height: 844 });
+    await page.$eval('#review-progress', (e) => e.scrollIntoView({ block: 'center' }));
+    await page.screenshot({ path: join(shots, 'page-review-checking-390x844.png') });
+    await page.setViewport({ width: 1280, height: 800 });
+  }
   check(checking, `the deeper check of each mark has its progress line: "${checkSaid}"`);
   const done = await review(page, 'quick');
   const marked = await page.$$eval('#moves .move[data-mark]', (l) =>
