@@ -1085,6 +1085,9 @@ async function noIsolation() {
       )),
     'message mode: the board takes a move by clicks below the notice, and the engine replies',
   );
+  // A game going on gets no analysis: resigned, it does.
+  await page.click('#resign');
+  await page.click('#resign-confirm');
   await page.click('#mode-analyse');
   const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6);
   await page.click('#analyse');
