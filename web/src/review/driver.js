@@ -12,7 +12,8 @@
 // or one not reached: the positions are searched from the last one back);
 // review is buildReview's result (null when cancelled).
 // Every mark the pass over the game gives is then checked (checkMark below)
-// and only what that check confirms is kept; onProgress's fourth argument is
+// and a mark is kept only as far as the check confirms it (buildReview's
+// confirmed: the milder of the two drops); onProgress's fourth argument is
 // then { done, total, san, bestSan, step, steps }: the marks checked so far,
 // the move being checked, and how deep the check has gone.
 // The review plays with the engine's own view of the position: the
