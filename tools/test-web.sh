@@ -241,7 +241,7 @@ node_checks() {
   timeout 240 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
   add_summary "$web_build/annotate.log" annotate
   # The review of six master games with the web engine under node, against stockfish's reference.
-  timeout 240 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
+  timeout 900 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
 }
 

@@ -10,6 +10,7 @@
 // Analyse panel's state as analysisState() below makes it, which view.js
 // draws (panels/analysis-panel.js), with playLine(moves) and pickGame(i)
 // for the panel's clicks; it draws nothing itself.
+import { helpBarred } from './game.js';
 import { GameTree } from './game-tree.js';
 import { importPgn, listGames, PgnError } from './pgn.js';
 import {
@@ -55,12 +56,17 @@ function linesOf(report) {
 // shown, report the engine's report for it (or null), busy what else holds
 // the engine ('review', 'move' or null); the messages and the games of the
 // last file imported are the panel's own.
-//   analysisState(s, node, report, { busy, lineCount, threat, clock, fenMessage, pgnMessage, games })
-//     -> { on, shown, fen, lineCount, threat, threatOpen, depth, score, time, lines, linesThreat, note,
-//          fenMessage, pgnMessage, games }
+// barred: the position is one of a game against the engine going on, which
+// gets no engine help.
+//   analysisState(s, node, report, { busy, barred, lineCount, threat, clock, fenMessage, pgnMessage, games })
+//     -> { on, shown, barred, fen, lineCount, threat, threatOpen, depth, score, time, lines, linesThreat,
+//          note, fenMessage, pgnMessage, games }
 // lines: [{ score, moves: [{ number, san, uci, after }] }], best first;
 // threat is off and threatOpen false where the game is over (no move to
 // threaten with), whatever the setting.
+export const BARRED_NOTE =
+  'No engine help while this game goes on: finish it or resign in Play first. A position set up here is analysed.';
+
 // How long the engine has searched the position shown, as "4.2 s": the
 // engine's own time at its last report, run on by the page's clock (now,
 // null when the search is not running) until the next: between depths the
@@ -70,11 +76,12 @@ export function searchTime(report, now) {
   return `${(ms / 1000).toFixed(1)} s`;
 }
 
-export function analysisState(s, node, report, { busy, lineCount, threat, clock = 0, ...own }) {
+export function analysisState(s, node, report, { busy, barred = false, lineCount, threat, clock = 0, ...own }) {
   const on = s.analysing;
   const over = legalMoves(node.fen).length === 0; // mate or stalemate: no threat either
   let note = '';
-  if (report)
+  if (barred) note = BARRED_NOTE;
+  else if (report)
     note = report.threat ? `Threat: ${COLOR_NAME[sideToMove(report.fen)]} would play this if it were its move.` : '';
   else if (on && over) note = 'No move to analyse: the game is over here.';
   else if (on && threat && inCheck(node.fen)) note = 'No threat to show: the side to move is in check.';
@@ -84,6 +91,7 @@ export function analysisState(s, node, report, { busy, lineCount, threat, clock 
   return {
     on,
     shown: s.mode === 'analyse',
+    barred,
     fen: node.fen,
     lineCount,
     threat: threat && !over,
@@ -115,12 +123,15 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     `${record === model.state.game ? 'game' : 'board'}:${record.tree.rules.chess960 ? '960:' : ''}${record.tree.root.fen}:` +
     `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
   const hasMoves = (fen) => legalMoves(fen).length > 0;
+  // The game against the engine is shown while it goes on: no help on it.
+  const barred = () => model.shown() === model.state.game && helpBarred(model.state.game);
 
   // The position the analysis is for, or null when none is wanted.
   function target() {
     const s = model.state;
     if (s.mode !== 'analyse' || !s.analysing || !engineReady()) return null;
     const record = model.shown();
+    if (barred()) return null;
     const node = record.tree.get(record.view);
     if (!hasMoves(node.fen) || (threatOn() && inCheck(node.fen))) return null;
     return {
@@ -330,6 +341,7 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     const busy = { [PRIORITY.review]: 'review', [PRIORITY.move]: 'move' }[scheduler.running?.priority] ?? null;
     return analysisState(s, model.node(), current(), {
       busy,
+      barred: barred(),
       lineCount: lineCount(),
       threat: threatOn(),
       clock: now(),

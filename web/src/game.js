@@ -41,8 +41,13 @@ export const engineColor = (game) => other(game.userColor);
 export const tipNode = (game) => game.tree.get(game.tip);
 export const toMove = (game) => sideToMove(tipNode(game).fen);
 export const isLive = (game) => !game.result;
-// A clock game going on: no engine help (analysis, review, the eval) until it ends.
+// A clock game going on: Analyse and the eval in play wait until it ends.
 export const isLiveClockGame = (game) => Boolean(game.clock) && isLive(game);
+// A game against the engine going on, whatever its time control: no engine
+// help on its positions (analysis, review) until it ends or another is
+// started. A clock game is on from the start, one on a time a move from its
+// first move.
+export const helpBarred = (game) => isLive(game) && (Boolean(game.clock) || game.tip !== 0);
 
 // Whether the player may move ahead while Ostrel thinks: in a game going on,
 // looking at its last move, premoves on and the engine up. { color, before }

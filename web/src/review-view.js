@@ -14,7 +14,7 @@
 // the position the board shows instead of the game's, the player's move
 // there, and its panel's state (drawn by panels/learn-panel.js).
 import { engineClient } from './engine-client.js';
-import { isLiveClockGame } from './game.js';
+import { helpBarred } from './game.js';
 import { annotatedPgn } from './review/pgn.js';
 import { startReview } from './review/driver.js';
 import { createLearnView } from './learn-view.js';
@@ -46,6 +46,20 @@ function moveSaid(here) {
   const word = WORDS[m.judgement].toLowerCase();
   const a = /^[aeiou]/.test(word) ? 'an' : 'a';
   return `${here.next ? `Next, ${a}` : a[0].toUpperCase() + a.slice(1)} ${word}: ${m.san}${m.mark}${best}`;
+}
+
+// How far a review has gone: the positions searched, then each mark's
+// deeper check, said in words as it happens.
+//   -> { done, total, text }
+export function progressOf({ done, total, checking }) {
+  if (!checking) return { done, total, text: `Reviewing: ${done} of ${total} positions` };
+  const { done: n, total: of, san, bestSan, step, steps } = checking;
+  const against = bestSan ? ` against ${bestSan}` : '';
+  return {
+    done: n * steps + step,
+    total: of * steps,
+    text: `Checking mark ${n + 1} of ${of}: ${san}${against}, a deeper look (${step + 1} of ${steps})`,
+  };
 }
 
 // The review's panel state. s is the page's state, record the game shown;
@@ -90,8 +104,8 @@ export function reviewState(s, record, { running, reviewed, here, message, ready
   return {
     boxShown: s.mode !== 'settings' && (record.tree.root.children.length > 0 || Boolean(running)),
     startText: live ? 'Review the game so far' : 'Review the game',
-    startDisabled: Boolean(running) || !ready || (record === s.game && isLiveClockGame(s.game)),
-    progress: running ? { done: running.done, total: running.total } : null,
+    startDisabled: Boolean(running) || !ready || (record === s.game && helpBarred(s.game)),
+    progress: running ? progressOf(running) : null,
     message,
     result,
   };
@@ -117,8 +131,8 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
   async function start() {
     if (running || !engineReady()) return;
     const record = model.shown();
-    if (record === model.state.game && isLiveClockGame(record)) {
-      tell('The review opens when this clock game has ended.');
+    if (record === model.state.game && helpBarred(record)) {
+      tell('The review opens when this game has ended: finish it or resign first.');
       return;
     }
     const { game, ids } = gameOf(record);
@@ -135,10 +149,11 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     const release = scheduler.claim(); // one search after another, the analysis waits
     const run = startReview(client, game, {
       budget,
-      onProgress: (n, total) => {
+      onProgress: (n, total, _analyses, checking) => {
         if (running?.run !== run) return;
         running.done = n;
         running.total = total;
+        running.checking = checking ?? null;
         view.render();
       },
     });

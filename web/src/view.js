@@ -137,7 +137,9 @@ export function createView({ $, board, model, page, panels, go }) {
       $('eval-bar'),
       barScore(model.node().fen, inPlay ? panels.play.score() : panels.analysis.score()),
       s.orientation,
-      !learning && (s.mode === 'analyse' || (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))),
+      !learning &&
+        ((s.mode === 'analyse' && !panels.analysis.state().barred) ||
+          (inPlay && s.settings.showEvalInPlay && !isLiveClockGame(s.game))),
     );
     const engineArrows = s.mode === 'analyse' && !learning ? panels.analysis.arrows() : [];
     board.arrows([...panels.review.arrows(), ...engineArrows]);

@@ -825,13 +825,42 @@ async function resultAndRematch(page) {
   check(resigned.startsWith('0-1') && resigned.includes('White resigned'), `Resign ends the game: ${resigned}`);
 }
 
+// A game on a time a move going on: Analyse shows no engine line, arrow or
+// bar for it and its review does not run; once resigned, both do.
+async function noHelpInGame(page) {
+  await page.click('#mode-analyse');
+  await new Promise((r) => setTimeout(r, 1500)); // what a search would have shown by now
+  const view = await page.evaluate(() => ({
+    depth: document.getElementById('an-depth').textContent,
+    lines: document.querySelectorAll('#an-lines .line-moves').length,
+    arrows: document.querySelectorAll('#board .cg-shapes g line, #board .cg-shapes g path').length,
+    bar: document.getElementById('eval-bar').hidden,
+    note: document.getElementById('an-pv').textContent,
+    review: document.getElementById('review-start').disabled,
+  }));
+  await page.screenshot({ path: join(shots, 'page-no-help.png') });
+  check(
+    view.depth === '–' &&
+      view.lines === 0 &&
+      view.arrows === 0 &&
+      view.bar &&
+      view.review &&
+      /^No engine help/.test(view.note),
+    `a game on 1 s a move going on: no depth, line, arrow or bar in Analyse and no review (${JSON.stringify(view)})`,
+  );
+  await page.click('#mode-play');
+  await page.click('#resign');
+  await page.click('#resign-confirm');
+  await page.click('#mode-analyse');
+}
+
 // The eval bar, the engine's arrow and the player's own arrows.
 async function engineView(page) {
-  await newGame(page);
+  await newGame(page, { time: 'movetime 1000' });
   await typeMove(page, 'e4');
   await waitFor(page, () => document.querySelectorAll('#moves .move[data-node]').length === 2);
   const hiddenInPlay = await page.$eval('#eval-bar', (b) => b.hidden);
-  await page.click('#mode-analyse');
+  await noHelpInGame(page);
   const shown = await waitFor(
     page,
     () =>
@@ -882,14 +911,14 @@ async function engineView(page) {
   check(stopped && nodes1 === (await text(page, '#an-time')), 'the analysis stops (no more reports after stop)');
   await page.click('#mode-settings');
   await page.click('#show-eval-play');
-  await page.click('#mode-play');
+  await newGame(page); // the game above was resigned
   await typeMove(page, 'd4');
   const inPlay = await waitFor(
     page,
     () =>
       !document.getElementById('eval-bar').hidden &&
       document.getElementById('eval-bar').dataset.score !== '' &&
-      document.querySelectorAll('#moves .move[data-node]').length === 4,
+      document.querySelectorAll('#moves .move[data-node]').length === 2,
   );
   check(
     inPlay,
@@ -1056,6 +1085,9 @@ async function noIsolation() {
       )),
     'message mode: the board takes a move by clicks below the notice, and the engine replies',
   );
+  // A game going on gets no analysis: resigned, it does.
+  await page.click('#resign');
+  await page.click('#resign-confirm');
   await page.click('#mode-analyse');
   const deep = await waitFor(page, () => Number(document.getElementById('an-depth').textContent) >= 6);
   await page.click('#analyse');
@@ -1101,18 +1133,23 @@ async function noIsolation() {
 // --- Review and levels -----------------------------------------------------------------
 
 // Reviews the game shown at a budget and waits for the graph.
-async function review(page, budget = 'quick') {
+async function review(page, budget = 'quick', timeout = 120000) {
   await page.select('#review-budget', budget);
   await page.click('#review-start');
-  return waitFor(
-    page,
-    () =>
-      document.querySelector('#eval-graph svg') &&
-      !document.getElementById('review-result').hidden &&
-      document.getElementById('review-progress').hidden,
-    null,
-    120000,
-  );
+  // A wait of a minute at most at a time: a longer one is cut short.
+  const until = Date.now() + timeout;
+  let done = false;
+  while (!done && Date.now() < until)
+    done = await waitFor(
+      page,
+      () =>
+        document.querySelector('#eval-graph svg') &&
+        !document.getElementById('review-result').hidden &&
+        document.getElementById('review-progress').hidden,
+      null,
+      Math.min(50000, until - Date.now()),
+    );
+  return done;
 }
 
 // The position of the current move in the list (its node), and the graph's marker.
@@ -1138,6 +1175,10 @@ async function reviewShortGame(page) {
       );
   }
   const label = await text(page, '#review-start');
+  // No review of a game going on, even on a time a move: once resigned, it runs.
+  const barred = await page.$eval('#review-start', (b) => b.disabled);
+  await page.click('#resign');
+  await page.click('#resign-confirm');
   // A deep review: the moves can be walked through while it runs, and Cancel ends it.
   await page.select('#review-budget', 'deep');
   await page.click('#review-start');
@@ -1153,8 +1194,9 @@ async function reviewShortGame(page) {
       document.getElementById('review-result').hidden,
   );
   check(
-    label === 'Review the game so far' && progress && walked && cancelled,
-    `"${label}": a progress bar while it runs, the moves walked through meanwhile, and Cancel ends it`,
+    label === 'Review the game so far' && barred && progress && walked && cancelled,
+    `"${label}" held off while the game goes on (${barred}); once resigned, a progress bar while it runs,` +
+      ' the moves walked through meanwhile, and Cancel ends it',
   );
   await page.click('#nav-last');
   const done = await review(page, 'quick');
@@ -1203,6 +1245,23 @@ async function reviewBlunder(page) {
   await page.click('#import-pgn');
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   const label = await text(page, '#review-start');
+  // The deeper check of a mark is seen as it happens, the page still in use.
+  await page.select('#review-budget', 'quick');
+  await page.click('#review-start');
+  const checking = await waitFor(page, () =>
+    /^Checking mark \d+ of \d+: .+ against .+, a deeper look \(\d of \d\)$/.test(
+      document.getElementById('review-count').textContent,
+    ),
+  );
+  const checkSaid = await text(page, '#review-count');
+  if (checking) {
+    await page.screenshot({ path: join(shots, 'page-review-checking-1280x800.png') });
+    await page.setViewport({ width: 390, height: 844 });
+    await page.$eval('#review-progress', (e) => e.scrollIntoView({ block: 'center' }));
+    await page.screenshot({ path: join(shots, 'page-review-checking-390x844.png') });
+    await page.setViewport({ width: 1280, height: 800 });
+  }
+  check(checking, `the deeper check of each mark has its progress line: "${checkSaid}"`);
   const done = await review(page, 'quick');
   const marked = await page.$$eval('#moves .move[data-mark]', (l) =>
     l.map((e) => `${e.firstChild.textContent}${e.dataset.mark}`),
@@ -1344,7 +1403,7 @@ async function reviewTimes(page) {
   await waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
   for (const budget of ['quick', 'normal', 'deep']) {
     const t = Date.now();
-    const done = await review(page, budget);
+    const done = await review(page, budget, 900000); // every mark checked deeper: minutes for a poor game
     console.log(
       `      review of ${chess.history().length} half-moves at ${budget}: ${((Date.now() - t) / 1000).toFixed(1)} s` +
         ` (${await text(page, '#review-message')})`,

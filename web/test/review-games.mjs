@@ -1,12 +1,13 @@
 // The page's review code with the real engine (the web build under node) on
-// six master games at the normal budget, against the reference review of the
-// same games by Debian's stockfish at depth 18 with the same formula
-// (web/test/data/review-reference.json, made by tools/review-reference.mjs):
-// no good move of the winner may be marked ? or ??, and the marks must be the
-// ones kept in web/test/data/review-ostrel-normal.json (a node budget and a
-// cleared table: the same marks on every run, as the native build gives).
-// The share of the reference's mistakes and blunders found is printed
-// against its 80 % goal and must not fall below what this engine reaches.
+// six master games at the normal budget, against Debian's stockfish at depth
+// 18 (tools/review-reference.mjs): no move stockfish holds best or within
+// 0.03 of best on the winning-chances scale (web/test/data/review-gaps.json)
+// may carry a mark (?!, ? or ??); no good move of the winner may be marked
+// ? or ?? by stockfish's own review (review-reference.json); and the marks
+// must be the ones kept in web/test/data/review-ostrel-normal.json (a node
+// budget and cleared tables: the same marks on every run, as the native
+// build gives). The reference's mistakes and blunders found must not fall
+// below what this engine reaches now.
 // Usage: node web/test/review-games.mjs <web build>/ostrel.js
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -15,11 +16,11 @@ import { processClient, readGames, reviewGames } from '../../tools/review-refere
 import { check, summary, tally } from './checks.mjs';
 
 const data = (name) => fileURLToPath(new URL(`data/${name}`, import.meta.url));
-const GOAL = 0.8;
-// This engine's reach at the normal budget (11 of 21): a fall below it is a
-// fault in the review. The rest are moves its own search, at any budget
-// tried, finds best or close to it (9...c6 and 11...cxb5 of the Immortal).
-const FLOOR = 11;
+// This engine's reach at the normal budget with every mark checked deeper
+// (doc/measurements.md): a fall below it is a fault in the review.
+const FLOOR = 6;
+// A mark on a move the reference holds this close to its best is a false one.
+const CLOSE = 0.03;
 
 const [loader] = process.argv.slice(2);
 if (!loader) {
@@ -28,6 +29,7 @@ if (!loader) {
 }
 const reference = JSON.parse(readFileSync(data('review-reference.json'), 'utf8'));
 const kept = JSON.parse(readFileSync(data('review-ostrel-normal.json'), 'utf8'));
+const gaps = JSON.parse(readFileSync(data('review-gaps.json'), 'utf8'));
 const games = readGames(readFileSync(data('review-games.pgn'), 'utf8'));
 const client = await processClient(loader);
 const started = performance.now();
@@ -41,11 +43,17 @@ await client.exited;
 console.log(`      six games reviewed in ${((performance.now() - started) / 1000).toFixed(1)} s`);
 
 const a = agreement(reference, { games: mine });
+const close = [];
+mine.forEach((g, k) =>
+  g.moves.forEach((m, i) => {
+    const gap = gaps.games[k].moves[i].gap;
+    if (m.judgement && gap <= CLOSE) close.push(`${g.white.split(' ').at(-1)} ${m.san} (${gap})`);
+  }),
+);
+check(close.length === 0, `no mark on a move stockfish holds within ${CLOSE} of best (${close.join(', ') || 'none'})`);
 check(a.falseMarks.length === 0, `no good move of the winner is marked ? or ?? (${a.falseMarks.join(', ') || 'none'})`);
 check(a.found >= FLOOR, `${a.found} of the reference's ${a.errors} mistakes and blunders found, at least ${FLOOR}`);
-console.log(
-  `      goal ${GOAL * 100} %: ${a.share >= GOAL ? 'reached' : 'not reached'} (${Math.round(a.share * 100)} %); missed: ${a.missed.join(', ') || 'none'}`,
-);
+console.log(`      missed: ${a.missed.join(', ') || 'none'}`);
 mine.forEach((g, i) => {
   const marks = (x) => x.moves.map((m) => `${m.drop} ${m.judgement}`).join(',');
   check(

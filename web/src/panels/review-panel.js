@@ -71,7 +71,7 @@ export function createReviewPanel($, { go }) {
     if (state.progress) {
       $('review-bar').max = state.progress.total;
       $('review-bar').value = state.progress.done;
-      setText($('review-count'), `Reviewing: ${state.progress.done} of ${state.progress.total} positions`);
+      setText($('review-count'), state.progress.text);
     }
     setText($('review-message'), state.message);
     $('review-result').hidden = !state.result;

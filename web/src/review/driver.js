@@ -11,33 +11,107 @@
 // { score, best, pv, depth } for position i (null for a finished position
 // or one not reached: the positions are searched from the last one back);
 // review is buildReview's result (null when cancelled).
+// Every mark the pass over the game gives is then checked (checkMark below)
+// and a mark is kept only as far as the check confirms it (buildReview's
+// confirmed: the milder of the two drops); onProgress's fourth argument is
+// then { done, total, san, bestSan, step, steps }: the marks checked so far,
+// the move being checked, and how deep the check has gone.
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
 import { createSearcher } from '../uci-search.js';
 import { NEUTRAL_STYLE } from '../play-style.js';
+import { gameEnd, uciMove } from '../rules.js';
+import { whiteScore } from '../uci-info.js';
 import { buildReview, gamePositions } from './game.js';
+import { classify, whiteChances } from './judge.js';
 
 // Nodes per position. Normal is the budget the check against the reference
 // review (web/test/review-games.mjs) is run at.
 export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
 const HASH_MB = 16; // the engine's default: the page never changes it
+// A mark is checked at the pass's budget times each of these in turn, a
+// step never past CHECK_NODES: the deepest look a player waits for (about
+// 10 s a mark in the browser, both positions).
+export const CHECK_STEPS = [1, 3, 9, 27];
+export const CHECK_NODES = 10800000;
+// A depth budget (the reference engine's) is checked this many plies deeper a step.
+const CHECK_PLIES = 2;
 
-export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
-  // A budget of nodes or depth, never time: the same marks on every run.
+// The go arguments of a budget, and those of each step of a mark's check.
+function budgetOf(budget) {
   const depth = /^depth (\d+)$/.exec(String(budget));
   const nodes = typeof budget === 'number' ? budget : BUDGETS[budget];
   if (!depth && !(nodes > 0)) throw new Error(`unknown review budget ${budget}`);
-  const go = depth ? `depth ${depth[1]}` : `nodes ${nodes}`;
-  const positions = gamePositions(game);
+  const steps = CHECK_STEPS.map((f, k) =>
+    depth ? `depth ${Number(depth[1]) + k * CHECK_PLIES}` : `nodes ${Math.min(CHECK_NODES, Math.round(nodes * f))}`,
+  );
+  return { go: `${depth ? depth[0] : `nodes ${nodes}`}`, steps: [...new Set(steps)] };
+}
+
+// The mover's winning chances (0..100) in the position after a move: the
+// game's end there, or the search's score (from the other side's view).
+function chancesAfter(end, result, mover) {
+  let white = 50;
+  if (end === 'checkmate') white = mover === 'w' ? 100 : 0;
+  else if (!end && result.score) white = whiteChances(whiteScore(result.score, mover === 'w' ? 'b' : 'w'));
+  return mover === 'w' ? white : 100 - white;
+}
+
+function endKind(fens) {
+  const end = gameEnd(fens);
+  if (!end) return undefined;
+  return end.kind === 'checkmate' ? 'checkmate' : 'draw';
+}
+
+// A fresh table for each search of a check: neither move is helped by what
+// the pass over the game learnt about the line the game took.
+function coldSearch(searcher, command, go) {
+  searcher.command('ucinewgame');
+  searcher.command('setoption name Clear Hash');
+  return searcher.search(command, go);
+}
+
+// Checks the mark of the move played from positions[i] against the
+// engine's choice there (best): both positions after them searched with the
+// same budget, one step deeper at a time. A shallow look at a sharp reply
+// can miss what refutes it, so a mark is kept only if it stands at the
+// deepest step, and then the milder of the last two steps' verdicts (no
+// mark, ?!, ? or ??); the check ends sooner once two steps running find
+// no mark. onStep(step) before each step. Returns { drop, judgement, steps },
+// or null if cancelled.
+export async function checkMark(searcher, positions, i, best, steps, { onStep, cancelled = () => false } = {}) {
+  const pos = positions[i];
+  const after = uciMove(pos.fen, best, { chess960: pos.chess960 })?.after;
+  if (!after) return null;
+  const bestEnd = endKind([...positions.slice(0, i + 1).map((p) => p.fen), after]);
+  const bestCommand = `${pos.command}${pos.command.includes(' moves ') ? ' ' : ' moves '}${best}`;
+  const played = positions[i + 1];
+  let last = null;
+  for (let k = 0; k < steps.length; k++) {
+    if (onStep) onStep(k);
+    const mine = played.end ? {} : await coldSearch(searcher, played.command, steps[k]);
+    if (cancelled()) return null;
+    const theirs = bestEnd ? {} : await coldSearch(searcher, bestCommand, steps[k]);
+    if (cancelled()) return null;
+    const drop = Math.max(0, chancesAfter(bestEnd, theirs, pos.turn) - chancesAfter(played.end, mine, pos.turn));
+    const now = { drop, judgement: classify(drop), steps: k + 1 };
+    if (played.end && bestEnd) return now; // nothing deeper to see
+    if (last && !last.judgement && !now.judgement) return now;
+    if (k === steps.length - 1) return last && last.drop < drop ? { ...last, steps: k + 1 } : now;
+    last = now;
+  }
+  return last;
+}
+
+export function startReview(client, game, { budget = 'normal', onProgress } = {}) {
+  // A budget of nodes or depth, never time: the same marks on every run.
+  const { go, steps } = budgetOf(budget);
+  const positions = gamePositions(game).map((p) => ({ ...p, chess960: game.chess960 }));
   const searcher = createSearcher(client);
   let cancelled = false;
 
-  async function run() {
-    // The first position gone over is the game's last, which needs no
-    // search when it is a mate: its progress still comes only after
-    // startReview has returned (the caller keeps the run by then).
-    await null;
-    const analyses = positions.map(() => null);
+  // The pass over the game: each position's search, from the last back to the first.
+  async function pass(analyses) {
     // A cleared table of one size and a node budget: the same game gives the
     // same marks every run.
     searcher.command('ucinewgame');
@@ -58,8 +132,35 @@ export function startReview(client, game, { budget = 'normal', onProgress } = {}
       done++;
       if (onProgress) onProgress(done, positions.length, analyses);
     }
+  }
+
+  // Each mark of the pass checked in game order; the confirmed drops by ply.
+  async function check(analyses) {
+    const marked = buildReview(game, analyses).moves.filter(
+      (m) => m.judgement && analyses[m.ply]?.best && analyses[m.ply].best !== m.uci,
+    );
+    const confirmed = new Map();
+    for (let n = 0; n < marked.length && !cancelled; n++) {
+      const m = marked[n];
+      const best = analyses[m.ply].best;
+      const said = { done: n, total: marked.length, san: m.san, bestSan: m.bestSan, ply: m.ply, steps: steps.length };
+      const onStep = (step) => onProgress?.(positions.length, positions.length, analyses, { ...said, step });
+      const r = await checkMark(searcher, positions, m.ply, best, steps, { onStep, cancelled: () => cancelled });
+      if (r) confirmed.set(m.ply, r);
+    }
+    return confirmed;
+  }
+
+  async function run() {
+    // The first position gone over is the game's last, which needs no
+    // search when it is a mate: its progress still comes only after
+    // startReview has returned (the caller keeps the run by then).
+    await null;
+    const analyses = positions.map(() => null);
+    await pass(analyses);
+    const confirmed = cancelled ? null : await check(analyses);
     searcher.close();
-    return { analyses, cancelled, review: cancelled ? null : buildReview(game, analyses) };
+    return { analyses, cancelled, review: cancelled ? null : buildReview(game, analyses, { confirmed }) };
   }
 
   const promise = run();

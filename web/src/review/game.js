@@ -6,9 +6,13 @@
 //       one entry per position, the first before move 1, the last after the
 //       final move; san/uci: the move played from that position; command: the
 //       UCI "position" line; end: 'checkmate' | 'draw' when the game is over there.
-//   buildReview(game, analyses, { lineLength }) -> { moves, summary, evals }
+//   buildReview(game, analyses, { lineLength, confirmed }) -> { moves, summary, evals }
 //       analyses[i] = { score, best, pv } as the engine gave them for position i
 //       (score from the side to move), or null for a finished position.
+//       confirmed: a Map from ply to { drop } where a mark was checked from
+//       the positions after the move and after the better one (driver.js):
+//       the milder of that drop and the one between the game's positions
+//       stands for the move's.
 //       moves[i] = { ply, san, uci, mover, drop, accuracy, judgement, mark,
 //                    eval (after the move, White's view), best?, bestSan?, line? }
 //       best/bestSan/line (the better move and a short line in SAN) only for
@@ -17,7 +21,7 @@
 //       what the searches after it showed the position to be worth).
 import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../rules.js';
 import { whiteScore } from '../uci-info.js';
-import { judgeGame, lineEvals, summarise, MARKS } from './judge.js';
+import { classify, judgeGame, lineEvals, moveAccuracy, summarise, MARKS } from './judge.js';
 
 // 'checkmate', 'draw' or undefined after the positions in fens.
 function endOf(fens) {
@@ -63,7 +67,16 @@ function positionEval(pos, analysis) {
   return whiteScore(analysis.score, pos.turn);
 }
 
-export function buildReview(game, analyses, { lineLength = 6 } = {}) {
+// A move's judgement with the drop its check confirmed, if it had one: a
+// mark is only as bad as every look at it agrees, so the check can clear
+// or soften the pass's mark but never make it worse.
+function withCheck(j, checked) {
+  if (!checked) return j;
+  const drop = Math.min(j.drop, checked.drop);
+  return { ...j, drop, accuracy: moveAccuracy(drop), judgement: classify(drop) };
+}
+
+export function buildReview(game, analyses, { lineLength = 6, confirmed } = {}) {
   const positions = gamePositions(game);
   const turns = positions.map((p) => p.turn);
   const agreed = positions.map((p, i) => Boolean(p.uci && analyses[i] && analyses[i].best === p.uci));
@@ -72,7 +85,7 @@ export function buildReview(game, analyses, { lineLength = 6 } = {}) {
     turns,
     agreed,
   );
-  const judged = judgeGame(evals, turns);
+  const judged = judgeGame(evals, turns).map((j, i) => withCheck(j, confirmed?.get(i)));
   const moves = judged.map((j, i) => {
     const pos = positions[i];
     const a = analyses[i];

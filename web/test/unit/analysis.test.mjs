@@ -4,11 +4,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createAnalyser } from '../../src/analysis-core.js';
-import { analysisState, createAnalysis } from '../../src/analysis.js';
+import { analysisState, BARRED_NOTE, createAnalysis } from '../../src/analysis.js';
 import { GameTree } from '../../src/game-tree.js';
-import { newGame, readTimeControl } from '../../src/game.js';
+import { newGame, playGameMove, readTimeControl, resign } from '../../src/game.js';
 import { createScheduler } from '../../src/scheduler.js';
-import { START_FEN } from '../../src/rules.js';
+import { START_FEN, uciMove } from '../../src/rules.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
 import { fakePage } from './fake-page.mjs';
 
@@ -143,12 +143,12 @@ test("a threat's report says whose it is", async (t) => {
 });
 
 // An Analyse controller on a scripted engine and a page of stand-in elements.
-function analysing(engine = fakeEngine({ best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4') })) {
+function analysing(engine = fakeEngine({ best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4') }), tc = 'movetime 50') {
   const page = fakePage();
   const s = {
     mode: 'analyse',
     analysing: true,
-    game: newGame({ userColor: 'w', timeControl: readTimeControl('movetime 50'), now: 0 }),
+    game: newGame({ userColor: 'w', timeControl: readTimeControl(tc), now: 0 }),
     board: null,
     source: 'game',
     settings: { lines: 1, threat: false, options: {} },
@@ -243,3 +243,31 @@ test("the panel shows the engine's line for the position shown only", async (t) 
   await t.test("then the new position's line", () => assert.equal(analysis.state().lines[0].moves[0].san, 'e5'));
   analysis.pause();
 });
+
+// A game against the engine going on gets no help, whatever its time
+// control; a position of the player's own does, and so does the game once over.
+for (const tc of ['movetime 1000', 'clock 180000 2000'])
+  test(`no analysis of a game going on (${tc})`, async (t) => {
+    const engine = fakeEngine({ best: (p) => (p.endsWith('e2e4') ? 'e7e5' : 'e2e4') });
+    const { analysis, s } = analysing(engine, tc);
+    playGameMove(s.game, uciMove(START_FEN, 'e2e4'), 1);
+    s.game.view = s.game.tip;
+    analysis.refresh();
+    await tick(20);
+    await t.test('the engine is not asked', () =>
+      assert.equal(engine.sent.filter((l) => l.startsWith('go')).length, 0),
+    );
+    await t.test('no line, no best move', () => assert.deepEqual(analysis.state().lines, []));
+    await t.test('the panel says why', () => assert.equal(analysis.state().note, BARRED_NOTE));
+    s.board = { tree: new GameTree(START_FEN), view: 0, headers: {} };
+    s.source = 'board';
+    analysis.refresh();
+    await until(() => analysis.state().lines.length > 0);
+    await t.test('a position set up is analysed', () => assert.equal(analysis.state().lines[0].moves[0].san, 'e4'));
+    s.source = 'game';
+    resign(s.game, 2);
+    analysis.refresh();
+    await until(() => analysis.state().lines.length > 0);
+    await t.test('the game is, once resigned', () => assert.equal(analysis.state().lines[0].moves[0].san, 'e5'));
+    analysis.pause();
+  });

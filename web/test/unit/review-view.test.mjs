@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { GameTree } from '../../src/game-tree.js';
-import { newGame, playGameMove, readTimeControl } from '../../src/game.js';
-import { createReview, reviewState } from '../../src/review-view.js';
+import { newGame, playGameMove, readTimeControl, resign } from '../../src/game.js';
+import { createReview, progressOf, reviewState } from '../../src/review-view.js';
 import { START_FEN, uciMove } from '../../src/rules.js';
 import { createScheduler } from '../../src/scheduler.js';
 import { fakeEngine } from './fake-engine.mjs';
@@ -17,15 +17,27 @@ const game = (tc = 'movetime 50', moves = []) => {
   moves.forEach((m, i) => playGameMove(g, m, i));
   return g;
 };
+const ended = (moves) => {
+  const g = game('movetime 50', moves);
+  resign(g, moves.length);
+  return g;
+};
 const own = { running: null, reviewed: null, here: null, message: '', ready: true, learning: false };
 const shownFor = (s, over = {}) => reviewState(s, s.game, { ...own, ...over });
 
 for (const [what, s, over, want] of [
   ['a game with no moves', { mode: 'play', game: game() }, {}, { boxShown: false }],
   ['a game going on', { mode: 'play', game: game('movetime 50', [E4]) }, {}, { startText: 'Review the game so far' }],
+  [
+    'a game on a time a move going on',
+    { mode: 'play', game: game('movetime 1000', [E4]) },
+    {},
+    { startDisabled: true },
+  ],
   ['a clock game going on', { mode: 'play', game: game('clock 180000 2000', [E4]) }, {}, { startDisabled: true }],
   ['Settings', { mode: 'settings', game: game('movetime 50', [E4]) }, {}, { boxShown: false }],
-  ['no engine', { mode: 'play', game: game('movetime 50', [E4]) }, { ready: false }, { startDisabled: true }],
+  ['no engine', { mode: 'play', game: ended([E4]) }, { ready: false }, { startDisabled: true }],
+  ['a game that has ended', { mode: 'play', game: ended([E4]) }, {}, { startDisabled: false }],
   [
     'a review going on',
     { mode: 'play', game: game('movetime 50', [E4]) },
@@ -41,7 +53,11 @@ for (const [what, s, over, want] of [
 
 test('a review going on shows its progress', () => {
   const s = { mode: 'play', game: game('movetime 50', [E4]) };
-  assert.deepEqual(shownFor(s, { running: { done: 1, total: 2, run: {} } }).progress, { done: 1, total: 2 });
+  assert.deepEqual(shownFor(s, { running: { done: 1, total: 2, run: {} } }).progress, {
+    done: 1,
+    total: 2,
+    text: 'Reviewing: 1 of 2 positions',
+  });
 });
 
 // A finished review of 1.e4 e5?! 2.Qh5, Black's second move shown.
@@ -120,17 +136,28 @@ test('a review with no moves says so', async () => {
   assert.equal(review.state().message, 'There are no moves to review yet.');
 });
 
-test('a clock game going on is not reviewed', async (t) => {
-  const { page, review } = reviewing(game('clock 180000 2000', [E4]));
-  await page.click('review-start');
-  await t.test('it says when it can be', () =>
-    assert.equal(review.state().message, 'The review opens when this clock game has ended.'),
-  );
-  await t.test('no review runs', () => assert.equal(review.state().progress, null));
-});
+for (const tc of ['clock 180000 2000', 'movetime 1000'])
+  test(`a game going on is not reviewed (${tc})`, async (t) => {
+    const { page, review } = reviewing(game(tc, [E4]));
+    await page.click('review-start');
+    await t.test('it says when it can be', () =>
+      assert.equal(review.state().message, 'The review opens when this game has ended: finish it or resign first.'),
+    );
+    await t.test('no review runs', () => assert.equal(review.state().progress, null));
+  });
+
+for (const [what, running, want] of [
+  ['the positions', { done: 3, total: 9 }, { done: 3, total: 9, text: 'Reviewing: 3 of 9 positions' }],
+  [
+    "a mark's check",
+    { done: 9, total: 9, checking: { done: 1, total: 2, san: 'Nbd7', bestSan: 'Kd8', step: 2, steps: 4 } },
+    { done: 6, total: 8, text: 'Checking mark 2 of 2: Nbd7 against Kd8, a deeper look (3 of 4)' },
+  ],
+])
+  test(`the progress line says ${what}`, () => assert.deepEqual(progressOf(running), want));
 
 test('a review runs, then shows its result', async (t) => {
-  const { page, review } = reviewing(game('movetime 50', [E4]));
+  const { page, review } = reviewing(ended([E4]));
   const started = page.click('review-start');
   await t.test('its progress shows while it runs', () => assert.equal(review.state().progress.total, 2));
   await started;

@@ -2,9 +2,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
+import { createSearcher } from '../../src/uci-search.js';
 import {
   annotatedPgn,
   buildReview,
+  checkMark,
+  gamePositions,
   moveAccuracy,
   classify,
   startReview,
@@ -230,7 +233,7 @@ test('a quick review with a scripted engine', async (t) => {
   const progress = [];
   const run = startReview(engine, game, {
     budget: 'quick',
-    onProgress: (done, total) => progress.push(`${done}/${total}`),
+    onProgress: (done, total, _, checking) => checking || progress.push(`${done}/${total}`),
   });
   const early = progress.length;
   const out = await run.promise;
@@ -276,4 +279,79 @@ test('cancel during the third search', async (t) => {
   );
   await t.test('"stop" was sent last', () => assert.equal(engine.sent.at(-1), 'stop'));
   await t.test('the third search gives no analysis', () => assert.equal(out.analyses[3], null));
+});
+
+// A mark's check, from the positions after 1.e4 (played) and 1.d4 (the
+// engine's choice), with a scripted engine whose scores for White depend on
+// the position and on how deep the step is (its node count).
+const STEPS = ['nodes 100', 'nodes 300', 'nodes 900', 'nodes 2700'];
+function checkEngine(afterBest, afterPlayed) {
+  const listeners = new Set();
+  const sent = [];
+  let position = '';
+  return {
+    sent,
+    send(line) {
+      sent.push(line);
+      if (line.startsWith('position')) position = line;
+      if (!line.startsWith('go')) return;
+      const step = STEPS.indexOf(line.slice(3));
+      const last = position.split(' ').at(-1);
+      const white = { e2e4: afterPlayed, d2d4: afterBest }[last]?.[step] ?? 0;
+      // Black is to move after either: its score is the other way round.
+      const cp = last === 'startpos' ? white : -white;
+      const best = last === 'startpos' ? 'd2d4' : 'e7e5';
+      setTimeout(() => {
+        listeners.forEach((l) => l(`info depth ${step + 1} nodes 100 score cp ${cp} pv ${best}`));
+        listeners.forEach((l) => l(`bestmove ${best}`));
+      }, 0);
+    },
+    onLine(cb) {
+      listeners.add(cb);
+      return () => listeners.delete(cb);
+    },
+  };
+}
+
+for (const [what, afterBest, judgement, steps] of [
+  // As 11...Nbd7 of the Opera game: the better move only looks better to a shallow look.
+  ['a blunder a deeper look undoes', [300, 150, 150, 0], null, 4],
+  ['a blunder at every step', [400, 400, 400, 400], 'blunder', 4],
+  ['a blunder that is a mistake at the deepest step', [400, 400, 400, 150], 'mistake', 4],
+  ['no mark at two steps running', [0, 0, 400, 400], null, 2],
+])
+  test(`a mark's check: ${what}`, async (t) => {
+    const engine = checkEngine(afterBest, [0, 0, 0, 0]);
+    const r = await checkMark(createSearcher(engine), gamePositions({ moves: ['e2e4'] }), 0, 'd2d4', STEPS);
+    await t.test(`judged ${judgement ?? 'no mark'}`, () => assert.equal(r.judgement, judgement));
+    await t.test(`after ${steps} steps`, () => assert.equal(r.steps, steps));
+    const gos = engine.sent.filter((l) => l.startsWith('go'));
+    await t.test('both positions searched at each step with the same budget', () => {
+      for (const go of STEPS.slice(0, steps))
+        assert.ok(gos.filter((g) => g === `go ${go}`).length >= 2, gos.join(', '));
+    });
+    await t.test('each search from a cleared table', () =>
+      assert.equal(engine.sent.filter((l) => l === 'setoption name Clear Hash').length, gos.length),
+    );
+  });
+
+test('a checked drop stands for the move: its mark, accuracy and count', async (t) => {
+  // 1.e4 e5 2.Qh5?? by the positions' searches; its check finds a drop of 2.
+  const g = { moves: ['e2e4', 'e7e5', 'd1h5'] };
+  const analyses = [
+    { score: { cp: 30 }, best: 'e2e4', pv: ['e2e4'] },
+    { score: { cp: -30 }, best: 'e7e5', pv: ['e7e5'] },
+    { score: { cp: 30 }, best: 'g1f3', pv: ['g1f3'] },
+    { score: { cp: 400 }, best: 'b8c6', pv: ['b8c6'] },
+  ];
+  const plain = buildReview(g, analyses);
+  const checked = buildReview(g, analyses, { confirmed: new Map([[2, { drop: 2 }]]) });
+  await t.test('unchecked, a blunder', () => assert.equal(marksOf(plain), 'e4 e5 Qh5??'));
+  await t.test('checked, no mark', () => assert.equal(marksOf(checked), 'e4 e5 Qh5'));
+  await t.test('nor counted', () => assert.equal(checked.summary.w.blunder, 0));
+  await t.test('its accuracy from the checked drop', () => near(checked.moves[2].accuracy, moveAccuracy(2)));
+  const worse = buildReview(g, analyses, { confirmed: new Map([[1, { drop: 40 }]]) });
+  await t.test('a check never makes a move worse than the pass found it', () =>
+    assert.equal(marksOf(worse), 'e4 e5 Qh5??'),
+  );
 });
