@@ -63,7 +63,7 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
+const int PAWN_TT_SIZE = 16384;      // pawn structures cached, one per slot (256 KB)
 const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
 // Milliseconds kept back from every clock decision for the pipes and the
 // front end, unless the "Move Overhead" option says otherwise.
