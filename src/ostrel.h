@@ -296,6 +296,7 @@ struct sEvaluator {
   void PawnScore(sPosition* p, int side);
   void InitPawnData(sPosition* p);
   // eval_pieces
+  void ScorePieces(sPosition* p);
   void ScoreN(sPosition* p, int* attCount, int* woodCount, int side);
   void ScoreB(sPosition* p, int* attCount, int* woodCount, int side);
   void ScoreR(sPosition* p, int* attCount, int* woodCount, int side);
@@ -577,6 +578,12 @@ static inline int PopCnt(U64 bb) {
   bb = (bb + (bb >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return (int)((bb * 0x0101010101010101ULL) >> 56);
 }
+#if defined(__x86_64__)
+// A 64-bit processor counts the whole word as fast as the halves, and the
+// compiler turns this form into the instruction where a scorer may use it
+// (OSTREL_POPCNT_CLONES above).
+static inline int PopCnt15(U64 bb) { return PopCnt(bb); }
+#else
 // Adds the two halves' nibble counts together, so the total must not pass 15.
 static inline int PopCnt15(U64 bb) {
   uint32_t w = (uint32_t)(bb >> 32);
@@ -587,6 +594,7 @@ static inline int PopCnt15(U64 bb) {
   v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
   return (int)((v * 0x11111111u) >> 28);
 }
+#endif
 // Clears one bit at a time: cheapest for a handful of squares.
 static inline int PopCntSparse(U64 bb) {
   int count = 0;
@@ -596,6 +604,24 @@ static inline int PopCntSparse(U64 bb) {
   }
   return count;
 }
+#endif
+
+// The piece scorers are made twice in the portable x86-64 program, with and
+// without the population count instruction (every x86-64 processor since
+// about 2008 has it), and the loader picks the copy this processor runs: one
+// file still runs everywhere. g++ recognises the counts above as the
+// instruction in the first copy (clang takes no copies of a function whose
+// calls are all inlined). Linux only (the loader's choice needs ELF);
+// elsewhere, and where the build already counts on the instruction, the
+// scorers are made once.
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__ELF__) && !defined(__clang__) && \
+    defined(__has_attribute)
+#if __has_attribute(target_clones) && __has_attribute(flatten)
+#define OSTREL_POPCNT_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#endif
+#endif
+#ifndef OSTREL_POPCNT_CLONES
+#define OSTREL_POPCNT_CLONES
 #endif
 
 // Squares reached along one line from sq, the first blocker included.
