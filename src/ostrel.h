@@ -936,9 +936,13 @@ int IsLegal(sPosition* p, int move);
 
 // --- bitboard/swap.cpp -----------------------------------------------------
 int Swap(sPosition* p, int from, int to);
+
 // Whether the exchange on to gains at least threshold for the side to move;
 // stops as soon as the answer is known.
 int SwapAtLeast(sPosition* p, int from, int to, int threshold);
+
+// --- bitboard/perft_count.cpp ----------------------------------------------
+int LegalMoveCount(sPosition* p);  // legal moves of the side to move, for perft's last ply
 
 // --- eval/data.cpp, eval/pst.cpp -------------------------------------------
 extern const int relativeSq[2][64];
