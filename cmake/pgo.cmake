@@ -11,10 +11,15 @@ set_property(CACHE OSTREL_PGO PROPERTY STRINGS AUTO ON OFF)
 
 function(ostrel_pgo_why_not out)
   set(why "")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE machine
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     set(why "not a Release build")
   elseif(CMAKE_CROSSCOMPILING OR EMSCRIPTEN OR WIN32)
     set(why "a cross build cannot run its training games")
+  elseif(NOT machine MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
+    # A cross compiler named without a toolchain file (make CXX=...).
+    set(why "the compiler makes programs for ${machine}, not for this ${CMAKE_HOST_SYSTEM_PROCESSOR}")
   elseif(OSTREL_SANITIZE OR OSTREL_FUZZ)
     set(why "a sanitizer or fuzzing build is not trained")
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
