@@ -1,7 +1,9 @@
 # The engine build as engine-testing frameworks expect it, over CMake:
 #
 #   make                        Release engine, left here as ./ostrel (a
-#                               fixed-address program: the faster form)
+#                               fixed-address program: the faster form),
+#                               trained on its own games during the build
+#                               where the compiler can (cmake/pgo.cmake)
 #   make EXE=name CXX=compiler  another program name, another compiler
 #   make ARCH=x86-64-v3         a newer processor (also x86-64-v2, native); the
 #                               default is the baseline of the compiler's
@@ -9,10 +11,11 @@
 #                               ARM, the compiler's own (ARMv7 with hardware
 #                               floating point on Debian's armhf) on 32-bit
 #                               ARM, so the program runs on every such machine
-#   make profile-build          the same with profile-guided optimisation (g++),
-#                               trained on positions the bench does not use;
-#                               fails unless its bench equals the plain build's
-#   make install                cmake --install of the plain build into
+#   make profile-build          the same, but insists on the training (g++ 12
+#                               or clang with its profile runtime): positions
+#                               the bench does not use; fails unless its bench
+#                               equals that of a build without the training
+#   make install                cmake --install of the "make" build into
 #                               $(PREFIX) (default /usr/local), under $(DESTDIR)
 #   make clean                  removes the builds and ./$(EXE)
 #
@@ -31,9 +34,10 @@ CMAKE ?= cmake
 CONFIG := $(subst /,_,$(notdir $(CXX)))-$(if $(ARCH),$(ARCH),default)
 BUILD := build-make/$(CONFIG)
 PGO_BUILD := build-make/$(CONFIG)-pgo
+PLAIN_BUILD := build-make/$(CONFIG)-plain
 
 CMAKE_CONFIGURE = $(CMAKE) -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF \
-	-DCMAKE_CXX_COMPILER="$(CXX)" -DOSTREL_ARCH="$(ARCH)" -DOSTREL_PIE=OFF -DCMAKE_CXX_FLAGS="$(2)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	-DCMAKE_CXX_COMPILER="$(CXX)" -DOSTREL_ARCH="$(ARCH)" -DOSTREL_PIE=OFF -DOSTREL_PGO=$(2) -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 # The build's own make gets JOBS, not this make's -j and jobserver.
 CMAKE_BUILD = MAKEFLAGS= $(CMAKE) --build $(1) --target ostrel -j $(JOBS)
 # The bench text but for the speed, the one field that may differ.
@@ -44,25 +48,19 @@ FINGERPRINT = ./$(1) bench | sed -E 's/ [0-9]+ nps$$//'
 all: build
 
 build:
-	$(call CMAKE_CONFIGURE,$(BUILD),)
+	$(call CMAKE_CONFIGURE,$(BUILD),AUTO)
 	$(call CMAKE_BUILD,$(BUILD))
 	cp $(BUILD)/ostrel "$(EXE)"
 
-# Instrumented build, training run, optimised build in the same folder (the
-# profiles lie beside the objects they describe), then the bench of the
-# result against that of the plain build.
+# The trained build (CMake trains it itself, and fails here when it cannot),
+# then the bench of the result against that of a build without training.
 profile-build:
-	@if $(CXX) --version 2>/dev/null | grep -qi clang; then \
-	  echo "profile-build: wants g++ (clang keeps its profiles in another form)"; exit 1; fi
 	rm -rf $(PGO_BUILD)
-	$(call CMAKE_CONFIGURE,$(PGO_BUILD),-fprofile-generate -fprofile-update=single)
+	$(call CMAKE_CONFIGURE,$(PGO_BUILD),ON)
 	$(call CMAKE_BUILD,$(PGO_BUILD))
-	tools/pgo-train $(PGO_BUILD)/ostrel > $(PGO_BUILD)/training.log
-	$(call CMAKE_CONFIGURE,$(PGO_BUILD),-fprofile-use -fprofile-correction -Wno-missing-profile)
-	$(call CMAKE_BUILD,$(PGO_BUILD))
-	$(call CMAKE_CONFIGURE,$(BUILD),)
-	$(call CMAKE_BUILD,$(BUILD))
-	$(call FINGERPRINT,$(BUILD)/ostrel) > $(PGO_BUILD)/bench-plain.txt
+	$(call CMAKE_CONFIGURE,$(PLAIN_BUILD),OFF)
+	$(call CMAKE_BUILD,$(PLAIN_BUILD))
+	$(call FINGERPRINT,$(PLAIN_BUILD)/ostrel) > $(PGO_BUILD)/bench-plain.txt
 	$(call FINGERPRINT,$(PGO_BUILD)/ostrel) > $(PGO_BUILD)/bench-pgo.txt
 	@if cmp -s $(PGO_BUILD)/bench-plain.txt $(PGO_BUILD)/bench-pgo.txt; then \
 	  echo "profile-build: bench unchanged, $$(tail -1 $(PGO_BUILD)/bench-pgo.txt)"; \

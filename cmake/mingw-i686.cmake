@@ -5,3 +5,9 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(OSTREL_MINGW_PREFIX i686-w64-mingw32)
 set(OSTREL_MINGW_PACKAGE g++-mingw-w64-i686)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
+# Every Windows that still runs (Windows 8 and later) requires SSE2, so the
+# 32-bit build counts on it: the compiler then does much of the 64-bit board
+# arithmetic in SSE2 registers instead of in pairs of 32-bit ones, and the
+# floating point in SSE2 as the 64-bit builds do. OSTREL_ARCH still
+# overrides the processor.
+set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mfpmath=sse")

@@ -11,7 +11,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # A native configure must not see the web build's toolchain.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=CMAKE_TOOLCHAIN_FILE --unset=CXX --unset=CC
   ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${native} -DCMAKE_CXX_COMPILER=${CLANG}
-  -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_LTO=OFF
+  -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOSTREL_LTO=OFF -DOSTREL_PGO=OFF
   -DCMAKE_CXX_FLAGS=-fprofile-instr-generate -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate
   OUTPUT_FILE ${WORK_DIR}/configure.log ERROR_FILE ${WORK_DIR}/configure.log RESULT_VARIABLE failed)
 if(failed)

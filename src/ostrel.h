@@ -63,7 +63,7 @@ const int ONE_PLY = 4;
 const int MAX_PLY = 64;
 const int MAX_MOVES = 256;
 const int REP_LIST_SIZE = 256;
-const int PAWN_TT_SIZE = 512;        // pawn structures cached, one per slot
+const int PAWN_TT_SIZE = 16384;      // pawn structures cached, one per slot (256 KB)
 const int MAX_MULTI_PV = MAX_MOVES;  // more root lines than moves cannot be asked for
 // Milliseconds kept back from every clock decision for the pipes and the
 // front end, unless the "Move Overhead" option says otherwise.
@@ -296,6 +296,7 @@ struct sEvaluator {
   void PawnScore(sPosition* p, int side);
   void InitPawnData(sPosition* p);
   // eval_pieces
+  void ScorePieces(sPosition* p);
   void ScoreN(sPosition* p, int* attCount, int* woodCount, int side);
   void ScoreB(sPosition* p, int* attCount, int* woodCount, int side);
   void ScoreR(sPosition* p, int* attCount, int* woodCount, int side);
@@ -599,6 +600,12 @@ static inline int PopCnt(U64 bb) {
   bb = (bb + (bb >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return (int)((bb * 0x0101010101010101ULL) >> 56);
 }
+#if defined(__x86_64__)
+// A 64-bit processor counts the whole word as fast as the halves, and the
+// compiler turns this form into the instruction where a scorer may use it
+// (OSTREL_POPCNT_CLONES above).
+static inline int PopCnt15(U64 bb) { return PopCnt(bb); }
+#else
 // Adds the two halves' nibble counts together, so the total must not pass 15.
 static inline int PopCnt15(U64 bb) {
   uint32_t w = (uint32_t)(bb >> 32);
@@ -609,6 +616,7 @@ static inline int PopCnt15(U64 bb) {
   v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
   return (int)((v * 0x11111111u) >> 28);
 }
+#endif
 // Clears one bit at a time: cheapest for a handful of squares.
 static inline int PopCntSparse(U64 bb) {
   int count = 0;
@@ -618,6 +626,24 @@ static inline int PopCntSparse(U64 bb) {
   }
   return count;
 }
+#endif
+
+// The piece scorers are made twice in the portable x86-64 program, with and
+// without the population count instruction (every x86-64 processor since
+// about 2008 has it), and the loader picks the copy this processor runs: one
+// file still runs everywhere. g++ recognises the counts above as the
+// instruction in the first copy (clang takes no copies of a function whose
+// calls are all inlined). Linux only (the loader's choice needs ELF);
+// elsewhere, and where the build already counts on the instruction, the
+// scorers are made once.
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__ELF__) && !defined(__clang__) && \
+    defined(__has_attribute)
+#if __has_attribute(target_clones) && __has_attribute(flatten)
+#define OSTREL_POPCNT_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#endif
+#endif
+#ifndef OSTREL_POPCNT_CLONES
+#define OSTREL_POPCNT_CLONES
 #endif
 
 // Squares reached along one line from sq, the first blocker included.
@@ -931,9 +957,13 @@ int IsLegal(sPosition* p, int move);
 
 // --- bitboard/swap.cpp -----------------------------------------------------
 int Swap(sPosition* p, int from, int to);
+
 // Whether the exchange on to gains at least threshold for the side to move;
 // stops as soon as the answer is known.
 int SwapAtLeast(sPosition* p, int from, int to, int threshold);
+
+// --- bitboard/perft_count.cpp ----------------------------------------------
+int LegalMoveCount(sPosition* p);  // legal moves of the side to move, for perft's last ply
 
 // --- eval/data.cpp, eval/pst.cpp -------------------------------------------
 extern const int relativeSq[2][64];

@@ -9,7 +9,7 @@
 #      exits the moment it reads "quit";
 #   3. "make": the engine under the name given, its bench the known
 #      fingerprint and the same as the CMake Release build's;
-#   4. "make profile-build": trains, rebuilds and passes its own bench check;
+#   4. "make profile-build": trains, builds and passes its own bench check;
 #   5. "make install" with PREFIX and DESTDIR.
 # About half a minute. Installs make and taskset (util-linux) as root when
 # they are missing; without them it skips (a failure under CI=true).
@@ -80,6 +80,7 @@ fake_perft() {
 #!/bin/sh
 while read -r line; do
   case "\$line" in
+    isready) echo readyok ;;
     "go perft"*) echo "Nodes searched: $2" ;;
     quit) exit 0 ;;
   esac

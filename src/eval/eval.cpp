@@ -122,16 +122,8 @@ int sEvaluator::Return(sPosition* p, int alpha, int beta) {
     InitPawnData(p);
     InitDynamic();
 
-    // 9. Queens last: their king-attack test reads the attackers counted
-    // before them.
-    ScoreN(p, &attCount[WHITE], &woodCount[WHITE], WHITE);
-    ScoreN(p, &attCount[BLACK], &woodCount[BLACK], BLACK);
-    ScoreB(p, &attCount[WHITE], &woodCount[WHITE], WHITE);
-    ScoreB(p, &attCount[BLACK], &woodCount[BLACK], BLACK);
-    ScoreR(p, &attCount[WHITE], &woodCount[WHITE], WHITE);
-    ScoreR(p, &attCount[BLACK], &woodCount[BLACK], BLACK);
-    ScoreQ(p, &attCount[WHITE], &woodCount[WHITE], WHITE);
-    ScoreQ(p, &attCount[BLACK], &woodCount[BLACK], BLACK);
+    // 9. Knights, bishops, rooks and queens of both sides.
+    ScorePieces(p);
 
     // 10. King shelter, open files and the king-attack scores.
     EvalKings(p);

@@ -2,10 +2,10 @@
 // pawn structure, and the pawn attack maps the piece terms read.
 #include "ostrel.h"
 
-// The pawn hash slot of a structure: the low nine bits of the key pick one
-// of 512 slots, a direct-mapped cache of 512 structures. The size is
-// deliberate and part of the engine's behaviour: node counts depend on
-// which structures collide, so do not "fix" it with a larger table.
+// The pawn hash slot of a structure: the low bits of the key pick one slot
+// of a direct-mapped cache. The slot keeps the whole key and the pawn terms
+// read only the pawns, so a hit gives exactly what the pawn loop would: the
+// size changes the speed, never a score or a node count.
 static inline sPawnHashEntry* PawnSlot(sPawnHashEntry* table, U64 pawnKey) {
   return &table[pawnKey % PAWN_TT_SIZE];
 }

@@ -180,3 +180,21 @@ void sEvaluator::ScoreQ(sPosition* p, int* attCount, int* woodCount, int side) {
     AddMobility(Q, side, PopCnt(bbAtt));
   }
 }
+
+// Queens last: their king-attack test reads the attackers counted before
+// them. One function with every scorer inlined, so that the copy with the
+// population count instruction covers them all.
+OSTREL_POPCNT_CLONES static void ScoreAllPieces(sEvaluator* e, sPosition* p) {
+  int* att = e->attCount;
+  int* wood = e->woodCount;
+  e->ScoreN(p, &att[WHITE], &wood[WHITE], WHITE);
+  e->ScoreN(p, &att[BLACK], &wood[BLACK], BLACK);
+  e->ScoreB(p, &att[WHITE], &wood[WHITE], WHITE);
+  e->ScoreB(p, &att[BLACK], &wood[BLACK], BLACK);
+  e->ScoreR(p, &att[WHITE], &wood[WHITE], WHITE);
+  e->ScoreR(p, &att[BLACK], &wood[BLACK], BLACK);
+  e->ScoreQ(p, &att[WHITE], &wood[WHITE], WHITE);
+  e->ScoreQ(p, &att[BLACK], &wood[BLACK], BLACK);
+}
+
+void sEvaluator::ScorePieces(sPosition* p) { ScoreAllPieces(this, p); }

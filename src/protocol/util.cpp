@@ -59,74 +59,14 @@ bool IsCommand(const char* line, const char* word) {
   return strncmp(line, word, length) == 0 && (line[length] == 0 || IsWordBlank(line[length]));
 }
 
-// Own pieces that may shield their king from an enemy slider: the first
-// piece on a line from the king with a matching enemy slider right behind
-// it. Both of a line's first pieces are taken when either is one, which
-// only sends a few more moves to the full test.
-static U64 Shields(sPosition* p) {
-  int side = p->side;
-  int ksq = p->kingSquare[side];
-  U64 bbOcc = Occupied(p);
-  U64 bbOwn = p->bbCl[side];
-  U64 bbEnemy = p->bbCl[Opp(side)];
-  U64 bbSliders[2] = {bbEnemy & (p->bbTp[R] | p->bbTp[Q]), bbEnemy & (p->bbTp[B] | p->bbTp[Q])};
-  U64 bbShields = 0;
-  for (int d = HOR; d <= DIAG_HA; d++) {
-    U64 bbFirst = LineReach(d, bbOcc, ksq) & bbOwn;
-    if (bbFirst && (LineReach(d, bbOcc ^ bbFirst, ksq) & bbSliders[d >= DIAG_AH])) bbShields |= bbFirst;
-  }
-  return bbShields;
-}
-
-// Whether the king of the side to move may step to sq: no enemy piece
-// attacks it once the king has left its own square.
-static int KingStepIsSafe(sPosition* p, int sq) {
-  int side = p->side;
-  U64 bbEnemy = p->bbCl[Opp(side)];
-  U64 bbOcc = Occupied(p) ^ SqBb(p->kingSquare[side]);
-  return !((bbEnemy & p->bbTp[P] & bbPawnAttacks[side][sq]) | (bbEnemy & p->bbTp[N] & bbKnightAttacks[sq]) |
-           (bbEnemy & p->bbTp[K] & bbKingAttacks[sq]) |
-           (bbEnemy & (p->bbTp[B] | p->bbTp[Q]) & BishReach(bbOcc, sq)) |
-           (bbEnemy & (p->bbTp[R] | p->bbTp[Q]) & RookReach(bbOcc, sq)));
-}
-
-// The legal moves among the generated ones, counted without making those
-// that cannot expose their own king: out of check, a piece that shields
-// nothing may go anywhere, and a king step is legal when its square is
-// safe. Castling, en passant (it empties two squares of a rank) and every
-// move in check but the king's are made and tested.
-static U64 CountLegal(sPosition* p, int* list, int* last) {
-  int ksq = p->kingSquare[p->side];
-  U64 bbCareful = InCheck(p) ? ~0ULL : Shields(p);
-  U64 count = 0;
-  UNDO u;
-  for (int* m = list; m < last; m++) {
-    int from = Fsq(*m);
-    int type = MoveType(*m);
-    if (type == CASTLE || type == EP_CAP) {
-      // below
-    } else if (from == ksq) {
-      count += KingStepIsSafe(p, Tsq(*m));
-      continue;
-    } else if (!(bbCareful & SqBb(from))) {
-      count++;
-      continue;
-    }
-    DoMove(p, *m, &u);
-    count += !IllegalPosition(p);
-    UndoMove(p, *m, &u);
-  }
-  return count;
-}
-
 // Counts the leaves of the legal move tree with the search's own tools:
 // both generators, make, the king test, unmake; the last ply is counted
-// without making the moves that cannot leave the king attacked.
+// without generating its moves (LegalMoveCount).
 U64 PerftCount(sPosition* p, int depth) {
   if (depth <= 0) return 1;
+  if (depth == 1) return LegalMoveCount(p);
   int list[2 * MAX_MOVES];  // captures and quiet moves together
   int* last = GenerateQuiet(p, GenerateCaptures(p, list));
-  if (depth == 1) return CountLegal(p, list, last);
   U64 count = 0;
   UNDO u;
   for (int* m = list; m < last; m++) {

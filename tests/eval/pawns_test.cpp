@@ -57,7 +57,7 @@ TEST(PawnStructure, WorkedExamples) {
   }
 }
 
-sPawnHashEntry& SlotOf(const sPosition& p) { return Eval.PawnTT[p.pawnKey % 512]; }
+sPawnHashEntry& SlotOf(const sPosition& p) { return Eval.PawnTT[p.pawnKey % PAWN_TT_SIZE]; }
 
 // Adds the pawn term of p to freshly zeroed sums; returns {mg, eg}.
 std::pair<int, int> PawnTerm(sPosition* p) {
@@ -73,7 +73,7 @@ TEST(PawnHash, StoresWhiteMinusBlackInItsSlot) {
   SetPosition(&p, "4k3/8/3p4/8/4P3/3P4/5P2/4K3 w - -");
   SlotOf(p).pawnKey = ~p.pawnKey;
   EXPECT_EQ(PawnTerm(&p), std::make_pair(2, 22));
-  // One entry in every 512 is used: the slot is (key mod 512) * 512.
+  // The slot is the key modulo the table size.
   EXPECT_EQ(SlotOf(p).pawnKey, p.pawnKey);
   EXPECT_EQ(SlotOf(p).mgPawns, 2);
   EXPECT_EQ(SlotOf(p).egPawns, 22);
@@ -136,10 +136,10 @@ std::string FenWithPawns(int w, int b) {
   return fen + " w - -";
 }
 
-// Two structures whose keys agree in the low nine bits share one slot and
+// Two structures whose keys agree in the low bits share one slot and
 // take it from each other; the scores do not change.
 TEST(PawnHash, StructuresSharingASlotReplaceEachOther) {
-  // More than 512 structures: two of them must share a slot.
+  // 2,256 structures in 16,384 slots: some two of them share a slot.
   std::vector<sPosition> seen;
   sPosition first, second;
   bool found = false;
@@ -149,7 +149,7 @@ TEST(PawnHash, StructuresSharingASlotReplaceEachOther) {
       sPosition p;
       SetPosition(&p, FenWithPawns(w, b).c_str());
       for (const sPosition& q : seen) {
-        if (q.pawnKey % 512 == p.pawnKey % 512 && q.pawnKey != p.pawnKey) {
+        if (q.pawnKey % PAWN_TT_SIZE == p.pawnKey % PAWN_TT_SIZE && q.pawnKey != p.pawnKey) {
           first = q;
           second = p;
           found = true;
