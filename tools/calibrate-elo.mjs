@@ -5,7 +5,7 @@
 //   node tools/calibrate-elo.mjs match A B [--games N] [--tc 10+0.1] [--jobs 6]
 //   node tools/calibrate-elo.mjs table [--games N] [--first K] [--tc 10+0.1] [--jobs 6]
 //       [--levels 1400,1700,2000,2300,2600] [--ladder 1350,1200,...]
-//   either with [--chess960 random|openings] [--seed S] [--record FILE]
+//   either with [--chess960 random|openings] [--seed S] [--openings none] [--record FILE]
 //
 // A player is one of
 //   ostrel:ELO        Ostrel with UCI_LimitStrength true and UCI_Elo ELO
@@ -244,7 +244,7 @@ async function playMoves960(white, black, { fen: start, moves: opening }, tc, ma
 async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
   const chess = new Chess();
   const moves = [];
-  for (const m of opening.split(' ')) {
+  for (const m of opening.split(' ').filter(Boolean)) {
     chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
     moves.push(m);
   }
@@ -288,9 +288,11 @@ async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
 }
 
 // The starts of a run: the opening lines, or with --chess960 a start
-// { fen, moves } per pair of games. Random Chess960 starts come from seed
+// { fen, moves } per pair of games; with --openings none, the initial
+// position alone. Random Chess960 starts come from seed
 // and skip the standard array (number 518).
-function startsOf(chess960, seed, count) {
+function startsOf(chess960, seed, count, noOpenings) {
+  if (noOpenings) return chess960 ? [{ fen: START_FEN, moves: [] }] : [''];
   if (!chess960) return OPENINGS;
   if (chess960 === 'openings') return OPENINGS.map((line) => ({ fen: START_FEN, moves: line.split(' ') }));
   const rng = makeRng(seed);
@@ -315,14 +317,25 @@ function eloOf(points, games, scores) {
 // Plays games between a and b (a's view of the result), jobs at a time. Each
 // job is a thread of its own with its own pair of processes, so that one
 // game's bookkeeping never delays the clock of another.
-async function match(a, b, { games, first, tc, jobs, maxPlies, log, chess960, seed, record }) {
+async function match(a, b, { games, first, tc, jobs, maxPlies, log, chess960, seed, record, noOpenings }) {
   const tally = { w: 0, d: 0, l: 0, scores: [], why: {}, mistakes: newMistakes() };
   const threads = Math.min(jobs, games);
   const runs = Array.from({ length: threads }, (_, id) => {
     const indices = [];
     for (let i = id; i < games; i += threads) indices.push(first + i);
     const worker = new Worker(fileURLToPath(import.meta.url), {
-      workerData: { a, b, tc, maxPlies, id, indices, chess960, seed, starts: Math.ceil((first + games) / 2) },
+      workerData: {
+        a,
+        b,
+        tc,
+        maxPlies,
+        id,
+        indices,
+        chess960,
+        seed,
+        noOpenings,
+        starts: Math.ceil((first + games) / 2),
+      },
     });
     return new Promise((resolve, reject) => {
       worker.on('message', (r) => {
@@ -350,10 +363,10 @@ async function match(a, b, { games, first, tc, jobs, maxPlies, log, chess960, se
 }
 
 // One job: game i plays opening i / 2 with a as white when i is even.
-async function runJob({ a, b, tc, maxPlies, id, indices, chess960, seed, starts: count }) {
+async function runJob({ a, b, tc, maxPlies, id, indices, chess960, seed, noOpenings, starts: count }) {
   const pa = makePlayer(a, 1000 + id, chess960);
   const pb = makePlayer(b, 2000 + id, chess960);
-  const starts = startsOf(chess960, seed, count);
+  const starts = startsOf(chess960, seed, count, noOpenings);
   await Promise.all([pa.start(), pb.start()]);
   for (const i of indices) {
     const opening = starts[Math.floor(i / 2) % starts.length];
@@ -407,6 +420,7 @@ async function main() {
     chess960: args.chess960, // random | openings
     seed: Number(args.seed ?? 960),
     record: args.record,
+    noOpenings: args.openings === 'none',
   };
   if (opts.chess960 && !['random', 'openings'].includes(opts.chess960))
     throw new Error('calibrate-elo: --chess960 random | openings');
@@ -416,7 +430,8 @@ async function main() {
     console.log(formatRow(r), JSON.stringify(r.why), JSON.stringify(r.mistakes));
   };
   const variant = opts.chess960 ? `, UCI_Chess960 on, ${opts.chess960} starts (seed ${opts.seed})` : '';
-  console.log(`clock ${args.tc ?? '10+0.1'}, ${opts.games} games a pairing, ${opts.jobs} at a time${variant}`);
+  const from = opts.noOpenings ? ', from the initial position' : '';
+  console.log(`clock ${args.tc ?? '10+0.1'}, ${opts.games} games a pairing, ${opts.jobs} at a time${variant}${from}`);
   console.log('| Ostrel | opponent | games | +win =draw -loss | score | Elo difference ± 95 % |');
   console.log('|---|---|---|---|---|---|');
   if (args._[0] === 'match') {
