@@ -5,6 +5,7 @@
 //   node tools/calibrate-elo.mjs match A B [--games N] [--tc 10+0.1] [--jobs 6]
 //   node tools/calibrate-elo.mjs table [--games N] [--first K] [--tc 10+0.1] [--jobs 6]
 //       [--levels 1400,1700,2075] [--ladder 18,17,...]
+//   either with [--chess960 random|openings] [--seed S] [--openings none] [--record FILE]
 //
 // A player is one of
 //   ostrel:ELO        Ostrel with UCI_LimitStrength true and UCI_Elo ELO (1400..2075)
@@ -20,14 +21,21 @@
 // in the list, and prints the table the README shows. Each opening line is played
 // twice, colours swapped. Games run --jobs at a time; a game ends by the
 // rules of chess (mate, stalemate, threefold, fifty moves, bare material),
-// on time, or at --max-plies (a draw). Environment: OSTREL (the engine,
+// on time, or at --max-plies (a draw). --chess960 turns UCI_Chess960 on for
+// both players; `random` plays random Chess960 starts (from --seed, never
+// the standard array) instead of the opening lines, `openings` the same
+// lines as in standard chess. Those games go by chessops' rules, which take
+// castling only as the king taking its own rook. --record writes a JSON line
+// a game (start, moves, result for White, why). Environment: OSTREL (the engine,
 // default build/ostrel), STOCKFISH (default /usr/games/stockfish).
 import { spawn } from 'node:child_process';
 import { Worker, isMainThread, parentPort, workerData } from 'node:worker_threads';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { appendFileSync } from 'node:fs';
 import { grabMove, makeRng } from '../web/test/grabber.mjs';
+import { START_FEN, chess960Fen, gameEnd, uciMove } from '../web/src/rules.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', 'web', 'package.json'));
@@ -115,8 +123,9 @@ class UciEngine {
     await this.until((l) => l === 'readyok');
   }
 
-  async move(startMoves, clock) {
-    this.send(`position startpos moves ${startMoves.join(' ')}`.trim());
+  async move(startMoves, clock, chess, startFen) {
+    const from = startFen ? `fen ${startFen}` : 'startpos';
+    this.send(`position ${from} moves ${startMoves.join(' ')}`.trim());
     this.send(`go wtime ${clock.w} btime ${clock.b} winc ${clock.inc} binc ${clock.inc}`);
     const line = await this.until((l) => l.startsWith('bestmove'));
     return line.split(/\s+/)[1];
@@ -139,17 +148,17 @@ class GreedyPlayer {
   quit() {}
 }
 
-function makePlayer(who, seed) {
-  const player = makeNamedPlayer(who, seed);
+function makePlayer(who, seed, chess960) {
+  const player = makeNamedPlayer(who, seed, chess960 ? { UCI_Chess960: 'true' } : {});
   player.name = who;
   return player;
 }
 
-function makeNamedPlayer(who, seed) {
+function makeNamedPlayer(who, seed, variant) {
   if (who === 'greedy') return new GreedyPlayer(seed);
   const [name, level] = who.split(':');
-  if (name === 'skill') return new UciEngine(OSTREL, { 'Skill Level': level });
-  const limit = level && level !== 'full' ? { UCI_LimitStrength: 'true', UCI_Elo: level } : {};
+  if (name === 'skill') return new UciEngine(OSTREL, { 'Skill Level': level, ...variant });
+  const limit = { ...(level && level !== 'full' ? { UCI_LimitStrength: 'true', UCI_Elo: level } : {}), ...variant };
   if (name === 'ostrel') return new UciEngine(OSTREL, limit);
   if (name === 'stockfish') return new UciEngine(STOCKFISH, { Threads: 1, Hash: 16, ...limit });
   throw new Error(`unknown player ${who}`);
@@ -198,24 +207,57 @@ function countMistakes(m, chess, move) {
 // white, why, plies }.
 async function playGame(white, black, opening, tc, maxPlies) {
   const mistakes = { w: newMistakes(), b: newMistakes() };
-  const r = await playMoves(white, black, opening, tc, maxPlies, mistakes);
+  const play = typeof opening === 'string' ? playMoves : playMoves960;
+  const r = await play(white, black, opening, tc, maxPlies, mistakes);
   return { ...r, mistakes };
+}
+
+// A game with UCI_Chess960 on, from { fen, moves }, by the page's rules
+// (castling as the king taking its own rook). No mistakes are counted: the
+// greedy player and the counts need chess.js, which knows no Chess960.
+async function playMoves960(white, black, { fen: start, moves: opening }, tc, maxPlies) {
+  const fens = [start];
+  const moves = [];
+  const result = (r, why) => ({ result: r, why, plies: moves.length, start, moves });
+  for (const m of opening) {
+    fens.push(uciMove(fens.at(-1), m, { chess960: true }).after);
+    moves.push(m);
+  }
+  const clock = { w: tc.base, b: tc.base, inc: tc.inc };
+  await Promise.all([white.newGame(), black.newGame()]);
+  for (;;) {
+    const end = gameEnd(fens);
+    if (end) return result(end.result === '1-0' ? 1 : end.result === '0-1' ? 0 : 0.5, end.kind);
+    if (moves.length >= maxPlies) return result(0.5, 'move cap');
+    const side = fens.at(-1).split(' ')[1];
+    const player = side === 'w' ? white : black;
+    const t0 = performance.now();
+    const move = await player.move(moves, clock, null, start);
+    const spent = Math.round(performance.now() - t0);
+    if (spent > clock[side]) return result(side === 'w' ? 0 : 1, `time (${player.name})`);
+    clock[side] += tc.inc - spent;
+    const played = uciMove(fens.at(-1), move, { chess960: true });
+    if (!played) return result(side === 'w' ? 0 : 1, `illegal ${move}`);
+    fens.push(played.after);
+    moves.push(move);
+  }
 }
 
 async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
   const chess = new Chess();
   const moves = [];
-  for (const m of opening.split(' ')) {
+  for (const m of opening.split(' ').filter(Boolean)) {
     chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
     moves.push(m);
   }
   const clock = { w: tc.base, b: tc.base, inc: tc.inc };
   await Promise.all([white.newGame(), black.newGame()]);
   for (;;) {
-    if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? 0 : 1, why: 'mate', plies: moves.length };
+    if (chess.isCheckmate())
+      return { result: chess.turn() === 'w' ? 0 : 1, why: 'mate', plies: moves.length, start: START_FEN, moves };
     if (chess.isDraw() || chess.isStalemate() || chess.isThreefoldRepetition())
-      return { result: 0.5, why: 'draw rule', plies: moves.length };
-    if (moves.length >= maxPlies) return { result: 0.5, why: 'move cap', plies: moves.length };
+      return { result: 0.5, why: 'draw rule', plies: moves.length, start: START_FEN, moves };
+    if (moves.length >= maxPlies) return { result: 0.5, why: 'move cap', plies: moves.length, start: START_FEN, moves };
     const side = chess.turn();
     const player = side === 'w' ? white : black;
     const t0 = performance.now();
@@ -224,7 +266,13 @@ async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
     if (spent > clock[side]) {
       if (process.env.CALIBRATE_DEBUG)
         console.error(`time: ${player.name} spent ${spent} of ${clock[side]}: ${moves.join(' ')}`);
-      return { result: side === 'w' ? 0 : 1, why: `time (${player.name})`, plies: moves.length };
+      return {
+        result: side === 'w' ? 0 : 1,
+        why: `time (${player.name})`,
+        plies: moves.length,
+        start: START_FEN,
+        moves,
+      };
     }
     clock[side] += tc.inc - spent;
     const after = countMistakes(mistakes[side], chess, move);
@@ -234,10 +282,28 @@ async function playMoves(white, black, opening, tc, maxPlies, mistakes) {
     } catch {
       ok = null;
     }
-    if (!ok) return { result: side === 'w' ? 0 : 1, why: `illegal ${move}`, plies: moves.length };
+    if (!ok)
+      return { result: side === 'w' ? 0 : 1, why: `illegal ${move}`, plies: moves.length, start: START_FEN, moves };
     after();
     moves.push(move);
   }
+}
+
+// The starts of a run: the opening lines, or with --chess960 a start
+// { fen, moves } per pair of games; with --openings none, the initial
+// position alone. Random Chess960 starts come from seed
+// and skip the standard array (number 518).
+function startsOf(chess960, seed, count, noOpenings) {
+  if (noOpenings) return chess960 ? [{ fen: START_FEN, moves: [] }] : [''];
+  if (!chess960) return OPENINGS;
+  if (chess960 === 'openings') return OPENINGS.map((line) => ({ fen: START_FEN, moves: line.split(' ') }));
+  const rng = makeRng(seed);
+  const starts = [];
+  while (starts.length < count) {
+    const n = Math.floor(rng() * 960);
+    if (n !== 518) starts.push({ fen: chess960Fen(n), moves: [], number: n });
+  }
+  return starts;
 }
 
 // Elo from a score fraction, with the 95 % interval from the games' spread.
@@ -253,13 +319,26 @@ function eloOf(points, games, scores) {
 // Plays games between a and b (a's view of the result), jobs at a time. Each
 // job is a thread of its own with its own pair of processes, so that one
 // game's bookkeeping never delays the clock of another.
-async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
+async function match(a, b, { games, first, tc, jobs, maxPlies, log, chess960, seed, record, noOpenings }) {
   const tally = { w: 0, d: 0, l: 0, scores: [], why: {}, mistakes: newMistakes() };
   const threads = Math.min(jobs, games);
   const runs = Array.from({ length: threads }, (_, id) => {
     const indices = [];
     for (let i = id; i < games; i += threads) indices.push(first + i);
-    const worker = new Worker(fileURLToPath(import.meta.url), { workerData: { a, b, tc, maxPlies, id, indices } });
+    const worker = new Worker(fileURLToPath(import.meta.url), {
+      workerData: {
+        a,
+        b,
+        tc,
+        maxPlies,
+        id,
+        indices,
+        chess960,
+        seed,
+        noOpenings,
+        starts: Math.ceil((first + games) / 2),
+      },
+    });
     return new Promise((resolve, reject) => {
       worker.on('message', (r) => {
         tally.scores.push(r.forA);
@@ -268,6 +347,7 @@ async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
         else tally.d++;
         tally.why[r.why] = (tally.why[r.why] ?? 0) + 1;
         for (const k of Object.keys(tally.mistakes)) tally.mistakes[k] += r.mistakesOfA[k];
+        if (record) appendFileSync(record, JSON.stringify({ a, b, ...r }) + '\n');
         if (log)
           process.stderr.write(
             `  ${a} vs ${b}: game ${tally.scores.length}/${games} ${r.forA} (${r.why}, ` +
@@ -285,17 +365,27 @@ async function match(a, b, { games, first, tc, jobs, maxPlies, log }) {
 }
 
 // One job: game i plays opening i / 2 with a as white when i is even.
-async function runJob({ a, b, tc, maxPlies, id, indices }) {
-  const pa = makePlayer(a, 1000 + id);
-  const pb = makePlayer(b, 2000 + id);
+async function runJob({ a, b, tc, maxPlies, id, indices, chess960, seed, noOpenings, starts: count }) {
+  const pa = makePlayer(a, 1000 + id, chess960);
+  const pb = makePlayer(b, 2000 + id, chess960);
+  const starts = startsOf(chess960, seed, count, noOpenings);
   await Promise.all([pa.start(), pb.start()]);
   for (const i of indices) {
-    const opening = OPENINGS[Math.floor(i / 2) % OPENINGS.length];
+    const opening = starts[Math.floor(i / 2) % starts.length];
     const aWhite = i % 2 === 0;
     const [white, black] = aWhite ? [pa, pb] : [pb, pa];
     const r = await playGame(white, black, opening, tc, maxPlies);
     const mistakesOfA = r.mistakes[aWhite ? 'w' : 'b'];
-    parentPort.postMessage({ forA: aWhite ? r.result : 1 - r.result, why: r.why, plies: r.plies, mistakesOfA });
+    parentPort.postMessage({
+      forA: aWhite ? r.result : 1 - r.result,
+      why: r.why,
+      plies: r.plies,
+      mistakesOfA,
+      game: i,
+      aWhite,
+      start: r.start,
+      moves: r.moves,
+    });
   }
   pa.quit();
   pb.quit();
@@ -329,13 +419,21 @@ async function main() {
     jobs: Number(args.jobs ?? 6),
     maxPlies: Number(args['max-plies'] ?? 400),
     log: args.quiet === undefined,
+    chess960: args.chess960, // random | openings
+    seed: Number(args.seed ?? 960),
+    record: args.record,
+    noOpenings: args.openings === 'none',
   };
+  if (opts.chess960 && !['random', 'openings'].includes(opts.chess960))
+    throw new Error('calibrate-elo: --chess960 random | openings');
   const rows = [];
   const report = (r) => {
     rows.push(r);
     console.log(formatRow(r), JSON.stringify(r.why), JSON.stringify(r.mistakes));
   };
-  console.log(`clock ${args.tc ?? '10+0.1'}, ${opts.games} games a pairing, ${opts.jobs} at a time`);
+  const variant = opts.chess960 ? `, UCI_Chess960 on, ${opts.chess960} starts (seed ${opts.seed})` : '';
+  const from = opts.noOpenings ? ', from the initial position' : '';
+  console.log(`clock ${args.tc ?? '10+0.1'}, ${opts.games} games a pairing, ${opts.jobs} at a time${variant}${from}`);
   console.log('| Ostrel | opponent | games | +win =draw -loss | score | Elo difference ± 95 % |');
   console.log('|---|---|---|---|---|---|');
   if (args._[0] === 'match') {

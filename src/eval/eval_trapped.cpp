@@ -33,13 +33,18 @@ static inline int Holds(const sPosition* p, int side, int sq, int pc) {
   return p->pc[relativeSq[side][sq]] == pc;
 }
 
+// A king that may still castle on that wing has not walked there: it stands
+// where a Chess960 start put it (a standard king with rights is on e1), and
+// castling frees the rook.
 static int RookTrapPenalty(const sPosition* p, int side, U64 bbKingKs, U64 bbRookKs, U64 bbKingQs,
                            U64 bbRookQs) {
   U64 bbKing = PcBb(p, side, K);
   U64 bbRooks = PcBb(p, side, R);
+  int canCastleKs = p->castleFlags & castlings[side][0].right;
+  int canCastleQs = p->castleFlags & castlings[side][1].right;
   int penalty = 0;
-  if ((bbKing & bbKingKs) && (bbRooks & bbRookKs)) penalty += trappedRookPenalty;
-  if ((bbKing & bbKingQs) && (bbRooks & bbRookQs)) penalty += trappedRookPenalty;
+  if ((bbKing & bbKingKs) && (bbRooks & bbRookKs) && !canCastleKs) penalty += trappedRookPenalty;
+  if ((bbKing & bbKingQs) && (bbRooks & bbRookQs) && !canCastleQs) penalty += trappedRookPenalty;
   return penalty;
 }
 

@@ -2,6 +2,7 @@
 // for Black when the board is mirrored and the colours swapped.
 #include <gtest/gtest.h>
 
+#include "board/chess960_fixture.h"
 #include "fixtures.h"
 #include "ostrel.h"
 
@@ -52,6 +53,25 @@ TEST(Trapped, ColourMirrorNegates) {
     EXPECT_EQ(Eval.EvalTrappedRook(&p), -c.rook) << c.what;
     EXPECT_EQ(Eval.EvalTrappedBishop(&p), -c.bishop) << c.what;
     EXPECT_EQ(Eval.EvalTrappedKnight(&p), -c.knight) << c.what;
+  }
+}
+
+// Chess960 starts a king on b1, c1, f1 or g1 beside its rook; while it may
+// castle on that wing the rook is not shut in, on the other wing it is.
+TEST_F(Chess960Test, RookBesideAKingThatMayCastleIsFree) {
+  const TrapCase rookCases[] = {
+      {"king g1, rook h1, may castle", "4k3/8/8/8/8/8/8/6KR w K -", 0, 0, 0},
+      {"king b1, rook a1, may castle", "4k3/8/8/8/8/8/8/RK6 w Q -", 0, 0, 0},
+      {"king c1, rook b1, may castle", "4k3/8/8/8/8/8/8/1RK5 w Q -", 0, 0, 0},
+      {"king f1, rook g1, may castle only queen side", "4k3/8/8/8/8/8/8/R4KR1 w Q -", -50, 0, 0},
+      {"king g1, rook h1, has lost its rights", "4k3/8/8/8/8/8/8/6KR w - -", -50, 0, 0},
+  };
+  for (const TrapCase& c : rookCases) {
+    sPosition p;
+    SetPosition(&p, c.fen);
+    EXPECT_EQ(Eval.EvalTrappedRook(&p), c.rook) << c.what;
+    SetPosition(&p, MirrorFen(c.fen).c_str());
+    EXPECT_EQ(Eval.EvalTrappedRook(&p), -c.rook) << c.what << " (mirrored)";
   }
 }
 
