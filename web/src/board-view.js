@@ -47,14 +47,16 @@ export function createBoard(element, dialog, onMove) {
   let shownFen = null; // the position on the board
   let pendingPromotion = null; // closes the open promotion dialog, as cancelled
   let arrowsWanted = [];
-  // Arrows are drawn by where the squares are on screen: not while the board
-  // is hidden (the editor in its place), and measured again once shown, as
-  // a board measured while hidden has no size to place them by.
+  // Arrows are drawn by where the squares are on screen. While the board is
+  // hidden (the editor in its place) it holds none, since any redraw then
+  // would place them on a board of no size; once shown it is measured again
+  // and they come back.
   const drawArrows = () => {
-    if (element.getClientRects().length === 0) return;
-    if (!ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
-    ground.setAutoShapes(arrowsWanted);
+    const visible = element.getClientRects().length > 0;
+    if (visible && !ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
+    ground.setAutoShapes(visible ? arrowsWanted : []);
   };
+  new ResizeObserver(drawArrows).observe(element);
   const cancelPromotion = () => pendingPromotion?.(null);
   const pieceButton = (letter, role, color) => {
     const button = document.createElement('button');
