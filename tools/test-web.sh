@@ -192,7 +192,9 @@ browser_tests() {
   echo "   the whole site: $raw bytes, $zipped bytes gzipped"
   echo "   built in $(since "$t")"
   beside "the page's other checks" page_checks "$chromium"
-  beside "the package, the review and node 18" node_checks "$chromium"
+  beside "the page's panels" panel_checks "$chromium"
+  beside "the package, ostrel-annotate and node 18" node_checks "$chromium"
+  beside "the review of six master games" review_check
   t=$(now)
   echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
   local log="$web_build/browser.log"
@@ -207,7 +209,7 @@ browser_tests() {
 # The checks other than the main one each start their own server (on a free
 # port) and their own browser (with a fresh profile), none plays on a clock
 # and each writes only in a folder of its own: with 4 jobs or more they run
-# beside the main one, in two groups, each shown whole when all have ended.
+# beside the main one, in groups, each shown whole when all have ended.
 page_checks() {
   local chromium=$1
   # Hosting without the isolation headers, and offline.
@@ -223,6 +225,11 @@ page_checks() {
   timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
   # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
   timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
+}
+
+# The page's checks of its panels: learning, Chess960, the levels, the editor.
+panel_checks() {
+  local chromium=$1
   timeout 300 node "$root/web/test/browser-learn.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/learn.log"; add_summary "$web_build/learn.log" learn
   # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
   timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
@@ -240,9 +247,15 @@ node_checks() {
   # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
   timeout 240 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
   add_summary "$web_build/annotate.log" annotate
-  # The review of six master games with the web engine under node, against stockfish's reference.
-  timeout 900 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"; add_summary "$web_build/review-games.log" review-games
   lowest_node_tests "$chromium"
+}
+
+# The review of six master games with the web engine under node, against
+# stockfish's reference: the longest check (every mark is looked at again,
+# deeper), so it runs in a group of its own.
+review_check() {
+  timeout 900 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"
+  add_summary "$web_build/review-games.log" review-games
 }
 
 # beside WHAT FUNCTION ARGS...: FUNCTION run beside what follows, its output
