@@ -63,13 +63,19 @@ await pageCheck('page3', 'the page test', { chromium, server }, async (chrome) =
     `stepping with the keys: every line shown is legal where it is shown (${wrong.join('; ')})`,
   );
   await page.click('#analyse'); // Stop
-  await waitFor(page, () => document.getElementById('an-depth').textContent === '–');
+  // The board takes the arrow off at its next frame: the figures and the
+  // board are waited for together, and a line or arrow that stays fails.
+  const cleared = await waitFor(
+    page,
+    () =>
+      document.getElementById('an-depth').textContent === '–' &&
+      document.getElementById('an-pv').textContent === '' &&
+      document.getElementById('an-lines').textContent === '' &&
+      document.querySelectorAll('svg.cg-shapes line').length === 0,
+  );
   check(
-    (await text(page, '#an-depth')) === '–' &&
-      (await text(page, '#an-pv')) === '' &&
-      (await text(page, '#an-lines')) === '' &&
-      (await arrows(page)) === 0,
-    'after Stop: no line, no depth, no arrow',
+    cleared,
+    `after Stop: no line, no depth, no arrow (${await text(page, '#an-depth')}, pv "${await text(page, '#an-pv')}", "${(await text(page, '#an-lines')).slice(0, 40)}", ${await arrows(page)} arrows)`,
   );
 
   // Fault 8: a click on the review graph leaves the window where it is.

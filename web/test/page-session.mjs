@@ -96,7 +96,7 @@ export const fenGameStarted = (page, fen, ms = 15000) =>
 export async function importPgn(page, pgn) {
   if (await page.$eval('#panel-analyse', (p) => p.hidden)) await page.click('#mode-analyse');
   await page.$eval('#pgn-in', (t, v) => (t.value = v), pgn);
-  await page.click('#import-pgn');
+  await page.$eval('#import-pgn', (b) => b.click());
   return waitFor(page, () => document.getElementById('pgn-message').textContent.startsWith('Imported'));
 }
 
