@@ -22,6 +22,9 @@ function(ostrel_pgo_why_not out)
     set(why "the compiler makes programs for ${machine}, not for this ${CMAKE_HOST_SYSTEM_PROCESSOR}")
   elseif(OSTREL_SANITIZE OR OSTREL_FUZZ)
     set(why "a sanitizer or fuzzing build is not trained")
+  elseif(CMAKE_BINARY_DIR MATCHES "['\"\\$]")
+    # The training copy's profile paths go through a shell in quotes.
+    set(why "the build folder's path holds a quote")
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12)
       # Older g++ cannot find counts made in another build folder.
@@ -72,7 +75,9 @@ set(flags "${CMAKE_CXX_FLAGS}")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The counts are named by the objects' paths below the build folder, so
   # the engine finds the training copy's counts for its own objects.
-  set(train_flags "-fprofile-generate=${counts} -fprofile-update=single -fprofile-prefix-path=${train_dir}")
+  # Quoted: the flags reach the compiler through a shell, and a build
+  # folder's path may hold blanks.
+  set(train_flags "'-fprofile-generate=${counts}' -fprofile-update=single '-fprofile-prefix-path=${train_dir}'")
   set(use_flags -fprofile-use=${counts} -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-correction
     -Wno-missing-profile)
   set(kind gcc)
