@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The test harness's own test: every shared function of tools/checks.sh
 # that decides what passed, on known input and known failures. A harness
-# that miscounts turns every other stage green, so tools/test-all.sh runs
-# this first. Also the hand-run tools/check-fresh-root.sh, which deletes
-# folders: only its own. A few seconds; needs nothing but bash and
-# coreutils.
+# that miscounts turns every other stage green, so it runs among the first
+# checks of the test command; and run_stages, its one ctest call, on
+# stand-in stages. Also the hand-run tools/check-fresh-root.sh, which
+# deletes folders: only its own. A few seconds; needs bash, coreutils and
+# cmake.
 #
 # Each function runs in a subshell with counters of its own; what it
 # printed, its counters and its status are compared with what they must be.
