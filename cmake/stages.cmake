@@ -70,11 +70,11 @@ ostrel_stage(sanitize.build LABELS sanitize TIMEOUT 2400 PROCESSORS 4 FIXTURES_S
   COMMAND ${sanitize} build)
 ostrel_stage(sanitize.tests LABELS sanitize TIMEOUT 2400 PROCESSORS 4 FIXTURES_REQUIRED asan
   COMMAND ${sanitize} tests)
-ostrel_stage(sanitize.protocol LABELS "sanitize;protocol" TIMEOUT 2400 SERIAL FIXTURES_REQUIRED asan
+ostrel_stage(sanitize.protocol LABELS sanitize protocol TIMEOUT 2400 SERIAL FIXTURES_REQUIRED asan
   COMMAND ${sanitize} protocol)
 
 ostrel_stage(build LABELS build TIMEOUT 1200 PROCESSORS 2 COMMAND bash ${tools}/test-build.sh)
-ostrel_stage(blanks LABELS "build;match" TIMEOUT 1200 PROCESSORS 2 CLOCKED COMMAND bash ${tools}/test-blanks.sh)
+ostrel_stage(blanks LABELS build match TIMEOUT 1200 PROCESSORS 2 CLOCKED COMMAND bash ${tools}/test-blanks.sh)
 ostrel_stage(arm LABELS arm TIMEOUT 3600 PROCESSORS 2 COMMAND bash ${tools}/test-arm.sh)
 ostrel_stage(windows LABELS windows TIMEOUT 3600 PROCESSORS 2 CLOCKED
   COMMAND bash ${tools}/test-windows.sh)
