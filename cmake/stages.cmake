@@ -16,13 +16,16 @@
 # One stage. A script's "skipped" (status 77, outside CI only) shows as
 # skipped; PROCESSORS is its share of ctest -j, so that a few builds run at a
 # time (each with OSTREL_JOBS jobs, by default one a core).
+get_filename_component(ostrel_stage_wrapper ${CMAKE_CURRENT_LIST_DIR}/../tools/with-scratch.sh ABSOLUTE)
 function(ostrel_stage name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL;CLOCKED"
     "TIMEOUT;PROCESSORS;FIXTURES_SETUP;FIXTURES_REQUIRED" "LABELS;ENVIRONMENT;COMMAND")
   if(NOT arg_PROCESSORS)
     set(arg_PROCESSORS 1)
   endif()
-  add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  # A temporary folder of its own, removed at the end: nothing left in /tmp.
+  add_test(NAME ${name} COMMAND bash ${ostrel_stage_wrapper} ${arg_COMMAND}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set(environment OSTREL_BUILD=${CMAKE_BINARY_DIR} OSTREL_LINUX_BUILD=${CMAKE_BINARY_DIR} ${arg_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}" TIMEOUT ${arg_TIMEOUT}
     PROCESSORS ${arg_PROCESSORS} SKIP_RETURN_CODE 77 ENVIRONMENT "${environment}")

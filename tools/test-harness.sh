@@ -152,7 +152,8 @@ check "check_bench: the known count is bench.expected's total" "$BENCH_NODES nod
 # --- run_stages: a stage's exit status is the run's --------------------------------------
 # A tiny CTest project of stand-in stages, defined as cmake/stages.cmake
 # defines the real ones: one that counts no failure but ends with status 3,
-# run beside a slower one that passes; one that passes; one that skips.
+# run beside a slower one that passes; one that passes; one that skips; one
+# that leaves a folder in its temporary folder, which must not stay behind.
 if command -v cmake >/dev/null 2>&1 && command -v ctest >/dev/null 2>&1; then
   stages=$work/stages
   mkdir -p "$stages"
@@ -166,22 +167,25 @@ ostrel_stage(bad-exit LABELS b TIMEOUT 60 COMMAND sh -c "echo 'bad: 2 passed, 0 
 ostrel_stage(slow LABELS a TIMEOUT 60 COMMAND sh -c "sleep 1; echo 'slow: 1 passed, 0 failed'")
 ostrel_stage(good LABELS a TIMEOUT 60 COMMAND sh -c "echo 'good: 1 passed, 0 failed'")
 ostrel_stage(skipped LABELS a TIMEOUT 60 COMMAND sh -c "echo 'skipped: 0 passed, 0 failed'; exit 77")
+ostrel_stage(litter LABELS a TIMEOUT 60 COMMAND sh -c "mkdir \$TMPDIR/litter && echo 'litter: 1 passed, 0 failed'")
 EOF
   cmake -S "$stages" -B "$stages/build" >"$work/stages.log" 2>&1 || cat "$work/stages.log"
-  # what|ctest's arguments|the status, the summary and the stages that did not pass
+  # what|ctest's arguments|the status, the summary, the stages that did not pass, what
+  # was left in the temporary folder
   while IFS='|' read -r what args want; do
     got=$(
       # shellcheck disable=SC2030 # for run_stages in this subshell only
       jobs=2
+      mkdir -p "$work/tmp"
       # shellcheck disable=SC2086 # the arguments are words
-      out=$(run_stages "$stages/build" $args 2>&1)
+      out=$(TMPDIR=$work/tmp run_stages "$stages/build" $args 2>&1)
       echo "$?|$(echo "$out" | grep -E '^[0-9]+% tests passed')|$(echo "$out" |
-        sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' | sort | tr '\n' ' ')"
+        sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' | sort | tr '\n' ' ')|$(ls -A "$work/tmp")"
     )
     check "run_stages, $what" "$want" "$got"
   done <<EOF
-all stages, one failing by its status alone beside another|-j 2|8|75% tests passed, 1 tests failed out of 4|bad-exit Failed skipped Skipped 
-the label of the passing stages|-L a|0|100% tests passed, 0 tests failed out of 3|skipped Skipped 
+all stages, one failing by its status alone beside another|-j 2|8|80% tests passed, 1 tests failed out of 5|bad-exit Failed skipped Skipped |
+the label of the passing stages|-L a|0|100% tests passed, 0 tests failed out of 4|skipped Skipped |
 EOF
 else
   skip_part "run_stages" "cmake is not installed"
