@@ -4,8 +4,8 @@
 # package it, beside the GoogleTest programs of this build. One label a
 # stage (ctest -L web runs the page's checks alone); the format and lint
 # checks start first and every other stage after them; a clocked match
-# never runs beside another; the protocol tests, which measure time budgets,
-# run alone. Each stage passes or fails by its script's exit status.
+# never runs beside another, and the one at the tightest control runs
+# alone, as the protocol tests do, which measure time budgets. Each stage passes or fails by its script's exit status.
 #
 # This build (a Release build) is the one the stages compare theirs with, so
 # it is built before ctest runs.
@@ -84,7 +84,9 @@ ostrel_stage(windows LABELS windows TIMEOUT 3600 PROCESSORS 2 CLOCKED
 ostrel_stage(web LABELS web TIMEOUT 3600 PROCESSORS 2 COMMAND bash ${tools}/test-web.sh)
 ostrel_stage(fuzz LABELS fuzz TIMEOUT 1800 PROCESSORS 3 COMMAND bash ${tools}/test-fuzz.sh)
 ostrel_stage(install LABELS install TIMEOUT 1200 PROCESSORS 2 COMMAND bash ${tools}/test-install.sh)
-ostrel_stage(match.xboard LABELS match TIMEOUT 1200 CLOCKED
+# Its tight control (10 moves in 3 s) leaves tens of milliseconds to spare:
+# it runs alone, after the rest.
+ostrel_stage(match.xboard LABELS match TIMEOUT 1200 SERIAL
   COMMAND bash ${tools}/frontend-match.sh ${CMAKE_BINARY_DIR}/${OSTREL_PROGRAM})
 ostrel_stage(match.chess960 LABELS match TIMEOUT 1200 CLOCKED
   COMMAND bash ${tools}/frontend-match960.sh ${CMAKE_BINARY_DIR}/${OSTREL_PROGRAM})
