@@ -18,7 +18,7 @@ test('the cycle finder finds a cycle', () => {
   assert.deepEqual(importCycles({ 'a.js': ['b.js'], 'b.js': ['c.js'], 'c.js': ['a.js'] }), [['a.js', 'b.js', 'c.js']]);
 });
 
-for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'view.js']) {
+for (const controller of ['play/play.js', 'analysis/analysis.js', 'review/review-view.js', 'view/view.js']) {
   test(`${controller} is imported by main.js alone`, () => {
     assert.deepEqual(importersOf(controller), ['main.js']);
   });
@@ -29,21 +29,33 @@ function reach(path, seen = new Set()) {
   for (const next of graph[path] ?? []) if (!seen.has(next)) reach(next, seen.add(next));
   return seen;
 }
-const DRAWING = ['board-view.js', 'eval-bar.js', 'eval-graph.js', 'game-picker.js', 'move-list.js'];
-const drawsIn = (path) => path.startsWith('panels/') || DRAWING.includes(path);
+const DRAWING = [
+  'view/board-view.js',
+  'view/eval-bar.js',
+  'view/eval-graph.js',
+  'view/game-picker.js',
+  'view/move-list.js',
+];
+const drawsIn = (path) => path.startsWith('view/') || path.endsWith('-panel.js') || DRAWING.includes(path);
 
-for (const controller of ['play.js', 'analysis.js', 'review-view.js', 'learn-view.js', 'level-picker.js']) {
+for (const controller of [
+  'play/play.js',
+  'analysis/analysis.js',
+  'review/review-view.js',
+  'learn/learn-view.js',
+  'play/level-picker.js',
+]) {
   test(`${controller} reaches no drawing module`, () => {
     assert.deepEqual([...reach(controller)].filter(drawsIn), []);
   });
 }
 
-for (const panel of Object.keys(graph).filter((p) => /^panels\/.*-panel\.js$/.test(p))) {
+for (const panel of Object.keys(graph).filter((p) => /^\w+\/[\w-]+-panel\.js$/.test(p))) {
   test(`${panel} is imported by view.js alone`, () => {
-    assert.deepEqual(importersOf(panel), ['view.js']);
+    assert.deepEqual(importersOf(panel), ['view/view.js']);
   });
 }
 
 test('the reach finder follows imports of imports', () => {
-  assert.ok(reach('main.js').has('panels/dom.js'));
+  assert.ok(reach('main.js').has('view/dom.js'));
 });

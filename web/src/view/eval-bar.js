@@ -1,7 +1,7 @@
 // The evaluation bar beside the board: White's share from the bottom (from
 // the top when the board is flipped), the score written on it.
-import { positionEnd, sideToMove } from './rules.js';
-import { formatScore, whiteShare } from './uci-info.js';
+import { positionEnd, sideToMove } from '../chess/rules.js';
+import { formatScore, whiteShare } from '../engine/uci-info.js';
 
 // The score the bar shows for a position: on a checkmate the engine has
 // nothing to say, and the bar is all the winner's, { mated: 'w' | 'b' }.

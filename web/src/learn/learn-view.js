@@ -11,9 +11,9 @@
 // search is sent with (the review's neutral options); view: changed(),
 // render(), go(id); $: the page's elements (the side is read and set, the
 // buttons wired). state() is the panel's state (learnState() below), which
-// view.js draws (panels/learn-panel.js); this module draws nothing itself.
+// view.js draws (learn/learn-panel.js); this module draws nothing itself.
 import { createJudge, createLearning, mistakesOf } from './learn.js';
-import { COLOR_NAME, destinations, moveNumber } from './rules.js';
+import { COLOR_NAME, destinations, moveNumber } from '../chess/rules.js';
 
 const KIND = { mistake: 'Mistake', blunder: 'Blunder' };
 

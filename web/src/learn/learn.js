@@ -22,11 +22,11 @@
 //
 // createJudge(scheduler, game, { budget, before }) is the judge the page
 // uses: a search of the position after the move, at the review's budget.
-import { gameEnd, positionKey, sideToMove, START_FEN } from './rules.js';
-import { BUDGETS } from './review/driver.js';
-import { THRESHOLDS, moverDrop } from './review/judge.js';
-import { PRIORITY, positionCommand } from './scheduler.js';
-import { parseInfo, whiteScore } from './uci-info.js';
+import { gameEnd, positionKey, sideToMove, START_FEN } from '../chess/rules.js';
+import { BUDGETS } from '../review/driver.js';
+import { THRESHOLDS, moverDrop } from '../review/judge.js';
+import { PRIORITY, positionCommand } from '../engine/scheduler.js';
+import { parseInfo, whiteScore } from '../engine/uci-info.js';
 
 const WORTH_LEARNING = new Set(['mistake', 'blunder']);
 

@@ -1,8 +1,8 @@
 // The move list: the main line as rows of number, White's move, Black's
 // move; side lines under the move they branch from, in parentheses, nested.
 // Every move is a button-like span carrying its node id.
-import { numberOf } from './game-tree.js';
-import { fullMove } from './rules.js';
+import { numberOf } from '../chess/game-tree.js';
+import { fullMove } from '../chess/rules.js';
 import { sanToWords } from './spoken.js';
 
 // marks: Map of node id -> { mark: '??', judgement: 'blunder' } from a review.

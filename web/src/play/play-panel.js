@@ -2,7 +2,7 @@
 // the message under the form, the end banner, Take back, Resign and its
 // question, and which of the form's start fields show.
 //   drawPlay($, state)
-import { setText } from './dom.js';
+import { setText } from '../view/dom.js';
 
 export function drawPlay($, state) {
   setText($('play-message'), state.message);

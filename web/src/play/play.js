@@ -7,7 +7,7 @@
 // (state, shown()), a view (changed(), render(), renderPlayers(), save(),
 // say(text, warn), reveal()), setMode(mode) and engineReady(). What it
 // produces: state(), the Play panel's state as playState() below makes it,
-// which view.js draws (panels/play-panel.js); it draws nothing itself.
+// which view.js draws (play/play-panel.js); it draws nothing itself.
 import {
   checkFlag,
   engineColor,
@@ -19,7 +19,7 @@ import {
   takeBack,
   tipNode,
   toMove,
-} from './game.js';
+} from '../chess/game.js';
 import {
   chess960Fen,
   fullFen,
@@ -30,11 +30,11 @@ import {
   sideToMove,
   START_FEN,
   uciMove,
-} from './rules.js';
-import { now } from './time.js';
+} from '../chess/rules.js';
+import { now } from '../chess/time.js';
 import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.js';
-import { positionCommand, PRIORITY } from './scheduler.js';
-import { parseInfo, whiteScore } from './uci-info.js';
+import { positionCommand, PRIORITY } from '../engine/scheduler.js';
+import { parseInfo, whiteScore } from '../engine/uci-info.js';
 
 // The Play panel's state: what is said under the form, the end banner, what
 // the buttons allow, and which start fields the form shows. s is the page's

@@ -7,7 +7,7 @@
 //     evals: White's view per position (buildReview's evals); moves: its moves;
 //     current: the position shown (index into evals) or null off the main line;
 //     onPick(index) when a point is clicked.
-import { whiteChances } from './review/judge.js';
+import { whiteChances } from '../review/judge.js';
 
 const NS = 'http://www.w3.org/2000/svg';
 const W = 1000;

@@ -5,8 +5,8 @@
 // playLine(moves) is a click on a move of an engine line; pickGame(i) a
 // choice in the list of games.
 //   createAnalysisPanel($, { playLine, pickGame }) -> draw(state)
-import { showGames } from '../game-picker.js';
-import { setMessage, setText } from './dom.js';
+import { showGames } from '../view/game-picker.js';
+import { setMessage, setText } from '../view/dom.js';
 
 export function createAnalysisPanel($, { playLine, pickGame }) {
   let fenShown = null; // the position last written in the FEN box

@@ -3,7 +3,7 @@
 // and off), the en passant squares there are, the FEN (not while the
 // player types one, until Enter or leaving the box) and what is said.
 //   createEditorPanel($) -> draw(state)
-import { setMessage } from './dom.js';
+import { setMessage } from '../view/dom.js';
 
 export function createEditorPanel($) {
   let epShown = null; // the en passant squares listed: the menu is rebuilt only when they change

@@ -9,18 +9,18 @@
 // $: the page's elements (the budget is read and the buttons wired here);
 // model: state, shown(); view: changed(), render(), go(id). state() is the
 // review's panel state as reviewState() below makes it, which view.js draws
-// (panels/review-panel.js); this module draws nothing itself. puzzle(),
+// (review/review-panel.js); this module draws nothing itself. puzzle(),
 // tryMove() and learnState() are learning from the mistakes (learn-view.js):
 // the position the board shows instead of the game's, the player's move
-// there, and its panel's state (drawn by panels/learn-panel.js).
-import { engineClient } from './engine-client.js';
-import { helpBarred } from './game.js';
-import { annotatedPgn } from './review/pgn.js';
-import { startReview } from './review/driver.js';
-import { createLearnView } from './learn-view.js';
-import { COLOR_NAME, halfMoves, START_FEN } from './rules.js';
-import { PRIORITY } from './scheduler.js';
-import { NEUTRAL_STYLE } from './play-style.js';
+// there, and its panel's state (drawn by learn/learn-panel.js).
+import { engineClient } from '../engine/engine-client.js';
+import { helpBarred } from '../chess/game.js';
+import { annotatedPgn } from './pgn.js';
+import { startReview } from './driver.js';
+import { createLearnView } from '../learn/learn-view.js';
+import { COLOR_NAME, halfMoves, START_FEN } from '../chess/rules.js';
+import { PRIORITY } from '../engine/scheduler.js';
+import { NEUTRAL_STYLE } from '../engine/play-style.js';
 
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };
 

@@ -13,9 +13,9 @@
 //   createLevelPicker({ $, model, view }) -> { fill(), state() }   binds #level and #personality
 //       model.state: strength and personality are read and set; view.save() keeps them,
 //       view.render() draws state(): { levelAbout, styleAbout }, the lines saying what
-//       the level and the style chosen mean (panels/level-panel.js).
+//       the level and the style chosen mean (play/level-panel.js).
 //   levelState(s) -> that state for the page's state s
-import { PERSONALITIES, personalityCommands } from './play-style.js';
+import { PERSONALITIES, personalityCommands } from '../engine/play-style.js';
 
 export const SKILL_FULL = 20;
 

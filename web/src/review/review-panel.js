@@ -3,8 +3,8 @@
 // after a run, and for a finished review the graph, the poor move at the
 // position shown and the summary per side. go(id) is a click on the graph.
 //   createReviewPanel($, { go }) -> draw(state)
-import { drawGraph } from '../eval-graph.js';
-import { setText } from './dom.js';
+import { drawGraph } from '../view/eval-graph.js';
+import { setText } from '../view/dom.js';
 
 const HEADINGS = [
   ['', ''],

@@ -1,19 +1,19 @@
 // Draws the page from its state: the panels, the board, the move list, the
 // players and clocks, the engine's figures and the status line.
-import { formatClock } from './clock.js';
+import { formatClock } from '../chess/clock.js';
 import { barScore, showEval } from './eval-bar.js';
-import { isLiveClockGame, premoveOf, toMove } from './game.js';
+import { isLiveClockGame, premoveOf, toMove } from '../chess/game.js';
 import { renderMoves } from './move-list.js';
-import { exportPgn } from './pgn.js';
-import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from './rules.js';
-import { now } from './time.js';
+import { exportPgn } from '../chess/pgn.js';
+import { COLOR_NAME, destinations, fullMove, inCheck, materialDiff, sideToMove } from '../chess/rules.js';
+import { now } from '../chess/time.js';
 import { announceMove } from './spoken.js';
-import { createAnalysisPanel } from './panels/analysis-panel.js';
-import { createEditorPanel } from './panels/editor-panel.js';
-import { drawLearn } from './panels/learn-panel.js';
-import { drawLevels } from './panels/level-panel.js';
-import { drawPlay } from './panels/play-panel.js';
-import { createReviewPanel } from './panels/review-panel.js';
+import { createAnalysisPanel } from '../analysis/analysis-panel.js';
+import { createEditorPanel } from '../editor/editor-panel.js';
+import { drawLearn } from '../learn/learn-panel.js';
+import { drawLevels } from '../play/level-panel.js';
+import { drawPlay } from '../play/play-panel.js';
+import { createReviewPanel } from '../review/review-panel.js';
 
 // A number per tree, so a game imported in place of another of the same
 // length still redraws the move list.
@@ -32,14 +32,14 @@ const PIECE_SIGN = { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' };
 // (state, shown(), node(), mayMove()), page() (the engine's state and what
 // is said: { ready, failed, mode, message }) and each controller's panel
 // state and figures:
-//   play { state(), score(), thinking() }, drawn by panels/play-panel.js;
+//   play { state(), score(), thinking() }, drawn by play/play-panel.js;
 //   analysis { state(), score(), arrows(), playLine(moves), pickGame(i) },
-//     drawn by panels/analysis-panel.js;
+//     drawn by analysis/analysis-panel.js;
 //   review { state(), learnState(), marks(), arrows(), puzzle() }, drawn by
-//     panels/review-panel.js and panels/learn-panel.js;
-//   levels { state() }, the level and style chosen, drawn by panels/level-panel.js;
+//     review/review-panel.js and learn/learn-panel.js;
+//   levels { state() }, the level and style chosen, drawn by play/level-panel.js;
 //   editor { state() } (null while the editor is being made), drawn by
-//     panels/editor-panel.js.
+//     editor/editor-panel.js.
 // go(id) is a click on a move in the list or the review's graph. It
 // changes nothing but the page.
 //   createView({ $, board, model, page, panels, go }) -> { render(), renderEngine(), renderPlayers() }

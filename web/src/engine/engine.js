@@ -12,7 +12,7 @@
 // search's "bestmove" has come, and a search that is no longer wanted (the
 // user took a move back, started a new game) still has its best move taken
 // and thrown away.
-import { START_FEN } from './rules.js';
+import { START_FEN } from '../chess/rules.js';
 
 // The "position" line for a game from fen with the moves (UCI texts).
 export function positionCommand(fen, moves = []) {

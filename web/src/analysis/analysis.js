@@ -8,11 +8,11 @@
 // shown(), node()), a view (changed(), render(), renderEngine(), say(text,
 // warn)), setMode(mode) and engineReady(). What it produces: state(), the
 // Analyse panel's state as analysisState() below makes it, which view.js
-// draws (panels/analysis-panel.js), with playLine(moves) and pickGame(i)
+// draws (analysis/analysis-panel.js), with playLine(moves) and pickGame(i)
 // for the panel's clicks; it draws nothing itself.
-import { helpBarred } from './game.js';
-import { GameTree } from './game-tree.js';
-import { importPgn, listGames, PgnError } from './pgn.js';
+import { helpBarred } from '../chess/game.js';
+import { GameTree } from '../chess/game-tree.js';
+import { importPgn, listGames, PgnError } from '../chess/pgn.js';
 import {
   COLOR_NAME,
   fenError,
@@ -25,12 +25,12 @@ import {
   positionKey,
   sideToMove,
   START_FEN,
-} from './rules.js';
+} from '../chess/rules.js';
 import { createAnalyser, MAX_LINES } from './analysis-core.js';
-import { PRIORITY } from './scheduler.js';
-import { styleOptionLines } from './play-style.js';
-import { now } from './time.js';
-import { formatScore } from './uci-info.js';
+import { PRIORITY } from '../engine/scheduler.js';
+import { styleOptionLines } from '../engine/play-style.js';
+import { now } from '../chess/time.js';
+import { formatScore } from '../engine/uci-info.js';
 
 // A report's lines in SAN, worked out once a report: the panel is drawn
 // again on every line the engine sends and on every change of the page.

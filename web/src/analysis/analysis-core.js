@@ -12,10 +12,10 @@
 // lines (1 to 5) asks the engine for that many best lines; threat analyses
 // the position with the other side to move (what it would play if it could
 // move again now), from the FEN alone.
-import { positionCommand } from './scheduler.js';
-import { parseInfo, whiteScore } from './uci-info.js';
-import { sideToMove, swapSide } from './rules.js';
-import { now } from './time.js';
+import { positionCommand } from '../engine/scheduler.js';
+import { parseInfo, whiteScore } from '../engine/uci-info.js';
+import { sideToMove, swapSide } from '../chess/rules.js';
+import { now } from '../chess/time.js';
 
 export const MAX_LINES = 5;
 

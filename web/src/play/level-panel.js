@@ -2,7 +2,7 @@
 // level-picker.js gives: what the level chosen means (its measured rating)
 // and what the style does.
 //   drawLevels($, state)
-import { setText } from './dom.js';
+import { setText } from '../view/dom.js';
 
 export function drawLevels($, state) {
   setText($('level-about'), state.levelAbout);

@@ -3,7 +3,7 @@
 // en passant square. Only what the pieces allow goes into the FEN: a right
 // whose king or rook has left its square, an en passant square no pawn can
 // take on.
-import { COLOR_NAME, inCheck, other } from './rules.js';
+import { COLOR_NAME, inCheck, other } from '../chess/rules.js';
 
 export const EMPTY_BOARD = '8/8/8/8/8/8/8/8';
 const PIECE_LETTERS = 'pnbrqkPNBRQK';

@@ -11,11 +11,11 @@
 // analyse(fen). What it produces: state(), the position's fields and what
 // is said ({ ...editorFields(), message: { text, ok }, typing }: typing while
 // the player types a FEN into the box), which view.js draws
-// (panels/editor-panel.js). The editor's own board and spare pieces are a
+// (editor/editor-panel.js). The editor's own board and spare pieces are a
 // widget it keeps and draws, as board-view.js is the main board's.
 import { Chessground } from '@lichess-org/chessground';
 import { CASTLING, EMPTY_BOARD, editorFen, editorFields, positionProblems, readEditorFen } from './editor-position.js';
-import { fullFen, gameEnd, START_FEN } from './rules.js';
+import { fullFen, gameEnd, START_FEN } from '../chess/rules.js';
 
 const ROLES = [
   ['k', 'king'],

@@ -2,7 +2,7 @@
 // Start button and message, and while a run goes on its box (what was
 // played, the prompt, the verdict, Show, Next or Skip, Stop or Close).
 //   drawLearn($, state)
-import { setText } from './dom.js';
+import { setText } from '../view/dom.js';
 
 function drawRun($, run) {
   $('learn-box').classList.toggle('solved', run.solved);
