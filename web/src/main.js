@@ -8,6 +8,7 @@ import '../style.css';
 import { createAnalysis } from './analysis/analysis.js';
 import { createOpeningLine } from './chess/openings.js';
 import { createEditor } from './editor/editor.js';
+import { createEditorBoard } from './editor/editor-board.js';
 import { openEngine, startHosting } from './engine/hosting.js';
 import { createPageEngine } from './engine/page-engine.js';
 import { createApp } from './page/app.js';
@@ -138,6 +139,7 @@ picker.fill();
 // The board editor, on the position it was left with.
 editor = createEditor({
   $,
+  board: createEditorBoard($, (placed) => editor.placed(placed)),
   scheduler,
   model,
   view: viewFns,
