@@ -3,51 +3,37 @@
 // resign, the result and the rematch.
 //
 // What it is given: $ (the page's elements: the buttons' clicks are wired
-// here, the form's fields in play/play-form.js), the scheduler, the game
+// here, the form's fields in play/play-form.js, the engine's turns in
+// play/engine-turn.js), the scheduler, the game
 // model (state, shown()), a view (changed(), render(), renderPlayers(),
 // save(), say(text, warn), reveal()), setMode(mode) and engineReady(). What
 // it produces: state(), the Play panel's state as play/play-state.js makes
 // it, which view.js draws (play/play-panel.js); it draws nothing itself.
-import {
-  checkFlag,
-  engineColor,
-  isLive,
-  newGame,
-  playGameMove,
-  readTimeControl,
-  resign,
-  takeBack,
-  tipNode,
-  toMove,
-} from '../chess/game.js';
-import { other, sideToMove, uciMove } from '../chess/rules.js';
+import { checkFlag, isLive, newGame, playGameMove, readTimeControl, resign, takeBack } from '../chess/game.js';
+import { other } from '../chess/rules.js';
 import { now } from '../chess/time.js';
-import { positionCommand, PRIORITY } from '../engine/scheduler.js';
-import { parseInfo, whiteScore } from '../engine/uci-info.js';
-import { FULL_STRENGTH, levelOf, levelSearch, strengthOf } from './level-picker.js';
+import { PRIORITY } from '../engine/scheduler.js';
+import { createTurns } from './engine-turn.js';
+import { FULL_STRENGTH, levelOf, strengthOf } from './level-picker.js';
 import { createPlayForm, formStart, pickSide } from './play-form.js';
 import { playState } from './play-state.js';
 
 export { playState };
 
 export function createPlay({ $, scheduler, model, view, setMode, engineReady }) {
-  let thinking = null; // { search, game } while the engine thinks on its move
-  let playEval = null; // the engine's own score of the game, White's view
   let message = ''; // what the panel says about the last new game asked for
   let resignAsked = false; // Resign asks once: a stray click does not end the game
   const form = createPlayForm({ $, model, view });
+  const turns = createTurns({ scheduler, model, view, engineReady });
+  const { resume } = turns;
 
   function startGame(fen, userColor, { chess960 = false } = {}) {
-    cancelThinking();
+    turns.cancel();
     const s = model.state;
-    s.game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now(), chess960 });
-    // The level and style are the game's own: a change in the form counts from the next game.
-    const level = levelOf(s);
-    Object.assign(s.game, { strength: strengthOf(level), personality: s.personality });
-    if (level !== FULL_STRENGTH) s.game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${level.level}`;
+    s.game = levelledGame(s, fen, userColor, chess960);
     s.orientation = userColor;
     s.source = 'game';
-    playEval = null;
+    turns.newGame();
     scheduler.post('ucinewgame', PRIORITY.move);
     view.say(null);
     if (s.mode !== 'play') setMode('play');
@@ -68,76 +54,17 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
     startGame(start.fen, pickSide(model.state.side), { chess960: start.chess960 });
   }
 
-  function cancelThinking() {
-    if (thinking) thinking.search.cancel();
-    thinking = null;
-  }
-
-  // Starts the engine's turn when it is its move in a game going on.
-  function resume() {
-    const game = model.state.game;
-    if (!engineReady() || thinking || !isLive(game) || toMove(game) !== engineColor(game)) return;
-    const turn = engineTurn(game, scheduler);
-    thinking = { search: turn.search, game };
-    view.render();
-    turn.done.then((reply) => {
-      if (thinking?.search !== turn.search) return;
-      thinking = null;
-      if (reply.failed) view.render();
-      else if (!reply.best || game !== model.state.game || !isLive(game)) return;
-      else if (!reply.move) {
-        view.say(`Ostrel sent a move that is not legal here: ${reply.best}.`, true);
-        view.render();
-      } else {
-        if (reply.score) playEval = reply.score;
-        playGameMove(game, reply.move, reply.at, { thinkMs: reply.thinkMs });
-        view.changed();
-      }
-    });
-  }
-
   function userMove(move) {
     playGameMove(model.state.game, move, now());
     view.changed();
     resume();
   }
 
-  function doTakeBack() {
-    if (model.state.mode !== 'play') return;
-    const wasThinking = thinking;
-    cancelThinking();
-    if (!takeBack(model.state.game, now())) {
-      if (wasThinking) resume();
-      return;
-    }
-    view.say(null);
-    view.changed();
-  }
-
-  startClock(model, view, cancelThinking);
+  const doTakeBack = () => takeBackMove(model, view, turns);
+  startClock(model, view, turns.cancel);
   $('new-game').addEventListener('click', startFromForm);
   $('take-back').addEventListener('click', doTakeBack);
-  resignButtons($, {
-    live: () => isLive(model.state.game),
-    ask: (asked) => {
-      resignAsked = asked;
-      view.render();
-    },
-    confirm: () => {
-      resignAsked = false;
-      if (!isLive(model.state.game)) return;
-      cancelThinking();
-      resign(model.state.game, now());
-      view.changed();
-    },
-  });
-  $('rematch').addEventListener('click', () => {
-    const game = model.state.game;
-    model.state.timeControl = game.timeControl.text;
-    form.fill();
-    startGame(game.tree.root.fen, other(game.userColor), game.tree.rules);
-  });
-  $('result-analyse').addEventListener('click', () => setMode('analyse'));
+  gameEndButtons($, { model, view, turns, form, setMode, startGame, asked: (on) => (resignAsked = on) });
 
   function state() {
     const shown = playState(model.state, { message, resignAsked, listed: form.listed });
@@ -146,9 +73,9 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
   }
 
   return {
-    thinking: () => thinking !== null,
+    thinking: turns.thinking,
     resume,
-    score: () => playEval,
+    score: turns.score,
     userMove,
     state,
     fillForm: form.fill,
@@ -159,41 +86,8 @@ export function createPlay({ $, scheduler, model, view, setMode, engineReady }) 
       message = '';
       startGame(fen, pickSide(model.state.side));
     },
-    freshGame: () => {
-      model.state.game = newGame({ userColor: 'w', timeControl: readTimeControl(model.state.timeControl), now: now() });
-    },
+    freshGame: () => (model.state.game = freshGame(model.state)),
   };
-}
-
-// The engine's move in the game, at the game's level, on its clock or its
-// time a move: { search, done }, done giving { best, move, at, thinkMs,
-// score } (best: the engine's word, move: null when it is not legal; at:
-// when its turn ended, whatever the page shows; score: its own, White's
-// view), { failed } when the engine stopped, or {} for no move.
-function engineTurn(game, scheduler) {
-  const tip = tipNode(game);
-  const side = sideToMove(tip.fen);
-  const rules = game.tree.rules; // a Chess960 game puts the engine in its Chess960 mode
-  let score = null;
-  const search = scheduler.search({
-    priority: PRIORITY.move,
-    chess960: rules.chess960,
-    position: positionCommand(game.tree.root.fen, game.tree.uciMoves(game.tip)),
-    ...levelSearch(game, levelOf(game), now()),
-    onInfo: (line) => (score = parseInfo(line)?.score ?? score),
-  });
-  const started = performance.now();
-  const done = search.done
-    .catch(() => null)
-    .then((best) => {
-      if (scheduler.failed) return { failed: true };
-      if (!best) return {};
-      const at = now();
-      const move = uciMove(tip.fen, best, rules);
-      const thinkMs = Math.round(performance.now() - started);
-      return { best, move, at, thinkMs, score: score ? whiteScore(score, side) : null };
-    });
-  return { search, done };
 }
 
 // The clock: shown ten times a second; a flag that falls ends the game.
@@ -209,10 +103,29 @@ function startClock(model, view, cancelThinking) {
   ticking.unref?.(); // under node's tests the clock keeps nothing running
 }
 
-// Resign asks first; Cancel takes the question back.
-function resignButtons($, { live, ask, confirm }) {
+// Take back: the player's last move (and the engine's reply); the engine's
+// turn under way is dropped, and starts again when nothing was taken back.
+function takeBackMove(model, view, turns) {
+  if (model.state.mode !== 'play') return;
+  const wasThinking = turns.thinking();
+  turns.cancel();
+  if (!takeBack(model.state.game, now())) {
+    if (wasThinking) turns.resume();
+    return;
+  }
+  view.say(null);
+  view.changed();
+}
+
+// Resign, which asks first (Cancel takes the question back; asked(on) keeps
+// the panel's question), Rematch and Analyse after the end.
+function gameEndButtons($, { model, view, turns, form, setMode, startGame, asked }) {
+  const ask = (on) => {
+    asked(on);
+    view.render();
+  };
   $('resign').addEventListener('click', () => {
-    if (!live()) return;
+    if (!isLive(model.state.game)) return;
     ask(true);
     $('resign-cancel').focus();
   });
@@ -220,5 +133,33 @@ function resignButtons($, { live, ask, confirm }) {
     ask(false);
     $('resign').focus();
   });
-  $('resign-confirm').addEventListener('click', confirm);
+  $('resign-confirm').addEventListener('click', () => {
+    asked(false);
+    if (!isLive(model.state.game)) return;
+    turns.cancel();
+    resign(model.state.game, now());
+    view.changed();
+  });
+  $('rematch').addEventListener('click', () => {
+    const game = model.state.game;
+    model.state.timeControl = game.timeControl.text;
+    form.fill();
+    startGame(game.tree.root.fen, other(game.userColor), game.tree.rules);
+  });
+  $('result-analyse').addEventListener('click', () => setMode('analyse'));
+}
+
+// The game the page starts with when none is kept: the player has White.
+function freshGame(s) {
+  return newGame({ userColor: 'w', timeControl: readTimeControl(s.timeControl), now: now() });
+}
+
+// A new game from the form's choices kept in s; the level and style are the
+// game's own: a change in the form counts from the next game.
+function levelledGame(s, fen, userColor, chess960) {
+  const game = newGame({ fen, userColor, timeControl: readTimeControl(s.timeControl), now: now(), chess960 });
+  const level = levelOf(s);
+  Object.assign(game, { strength: strengthOf(level), personality: s.personality });
+  if (level !== FULL_STRENGTH) game.headers[userColor === 'w' ? 'Black' : 'White'] = `Ostrel level ${level.level}`;
+  return game;
 }
