@@ -10,8 +10,6 @@ import { parseMoveText } from '../chess/move-text.js';
 import { findMove, positionKey, sideToMove } from '../chess/rules.js';
 
 export function createMoves({ app, scheduler, parts, render }) {
-  const { $ } = app;
-
   function userMayMove() {
     const { mode, game } = app.state;
     if (!app.engineReady || app.checking) return false;
@@ -66,30 +64,46 @@ export function createMoves({ app, scheduler, parts, render }) {
     else parts.analysis.userMove(record, node, move);
   }
 
+  moveBox(app, {
+    userMayMove,
+    playMove,
+    puzzle: () => parts.review.puzzle(),
+    tryMove: (m) => parts.review.tryMove(m),
+    render,
+  });
+
+  return { userMayMove, onBoardMove };
+}
+
+// The move box: a move typed goes as one played on the board would; on
+// gives userMayMove(), playMove(move), puzzle() and tryMove(move) (a try
+// while learning from the mistakes) and render().
+function moveBox(app, on) {
+  const { $ } = app;
   async function typedMove(text) {
-    const puzzle = parts.review.puzzle(); // learning from the mistakes: a try, not a move of the game
+    const puzzle = on.puzzle(); // learning from the mistakes: a try, not a move of the game
     if (puzzle) {
       const { move, error } = puzzle.dests
         ? parseMoveText(text, puzzle.fen, app.shown().tree.rules)
         : { error: 'No move is asked for now.' };
       app.say(move ? null : error, !move);
-      if (move) parts.review.tryMove(move);
-      render();
+      if (move) on.tryMove(move);
+      on.render();
       return;
     }
-    if (!userMayMove()) {
+    if (!on.userMayMove()) {
       app.say(app.state.mode === 'settings' ? 'Moves are played in Play or Analyse.' : 'Not your move now.', true);
-      render();
+      on.render();
       return;
     }
     const { move, error } = parseMoveText(text, app.node().fen, app.shown().tree.rules);
     if (error) {
       if (!$('move-input').value) $('move-input').value = text; // to mend it
       app.say(error, true);
-      render();
+      on.render();
       return;
     }
-    await playMove(move);
+    await on.playMove(move);
   }
 
   // Typed moves are taken one after the other: the one before may still be
@@ -101,6 +115,4 @@ export function createMoves({ app, scheduler, parts, render }) {
     $('move-input').value = '';
     typed = typed.then(() => typedMove(text)).catch((e) => console.error(`typed move: ${e.message}`));
   });
-
-  return { userMayMove, onBoardMove };
 }
