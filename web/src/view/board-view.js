@@ -3,6 +3,7 @@
 // the engine's arrow beside the player's own arrows and circles
 // (right-drag), and asks which piece a pawn becomes.
 import { Chessground } from '@lichess-org/chessground';
+import { askPromotion } from './promotion.js';
 
 const COLOR = { w: 'white', b: 'black' };
 // The engine's lines: the best one boldest, each next one fainter and
@@ -15,12 +16,6 @@ const LINE_BRUSHES = {
   line5: { key: 'l5', color: '#003088', opacity: 0.22, lineWidth: 6 },
   threat: { key: 'th', color: '#882020', opacity: 0.75, lineWidth: 12 },
 };
-const ROLES = [
-  ['q', 'queen'],
-  ['r', 'rook'],
-  ['b', 'bishop'],
-  ['n', 'knight'],
-];
 
 export function createBoard(element, dialog, onMove) {
   const ground = Chessground(element, {
@@ -58,16 +53,6 @@ export function createBoard(element, dialog, onMove) {
   };
   new ResizeObserver(drawArrows).observe(element);
   const cancelPromotion = () => pendingPromotion?.(null);
-  const pieceButton = (letter, role, color) => {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.dataset.piece = letter;
-    button.setAttribute('aria-label', role);
-    const piece = document.createElement('piece');
-    piece.className = `${role} ${COLOR[color]}`;
-    button.append(piece);
-    return button;
-  };
   let premoveAt = null; // the position the player's premove was made in
   return {
     // view: { fen, orientation, lastMove: [from, to] | null, check, dests (Map) | null,
@@ -75,7 +60,6 @@ export function createBoard(element, dialog, onMove) {
     //   ahead while the other side thinks; before is the position before the
     //   last move, so a premove made there is played once the reply is on.
     show(view) {
-      const side = view.fen.split(' ')[1];
       const key = JSON.stringify({ ...view, dests: view.dests ? [...view.dests] : null });
       if (key === shown) return; // nothing changed: keep the board as it is (and the player's drawing)
       const moved = shown === null || JSON.parse(shown).fen !== view.fen;
@@ -83,18 +67,7 @@ export function createBoard(element, dialog, onMove) {
       shown = key;
       shownFen = view.fen;
       const ahead = view.premove && !view.dests; // the other side's turn: the player may premove
-      ground.set({
-        fen: view.fen.split(' ')[0],
-        orientation: COLOR[view.orientation],
-        turnColor: COLOR[side],
-        lastMove: view.lastMove ?? undefined,
-        check: view.check ? COLOR[side] : false,
-        movable: {
-          color: view.dests ? COLOR[side] : ahead ? COLOR[view.premove.color] : undefined,
-          dests: view.dests ?? new Map(),
-        },
-        premovable: { enabled: Boolean(view.premove) },
-      });
+      ground.set(groundView(view, ahead));
       if (moved) ground.setShapes([]); // the player's arrows belong to the position they were drawn on
       drawArrows();
       if (!ground.state.premovable.current || ahead) return;
@@ -114,28 +87,7 @@ export function createBoard(element, dialog, onMove) {
     // another position (a new game, a move clicked in the list).
     choosePromotion(color) {
       cancelPromotion();
-      return new Promise((resolve) => {
-        dialog.replaceChildren(...ROLES.map(([letter, role]) => pieceButton(letter, role, color)));
-        dialog.classList.add('cg-wrap');
-        const onKey = (e) => e.key === 'Escape' && close(null);
-        const onPress = (e) => e.target.closest?.('button')?.parentElement === dialog || close(null);
-        const close = (letter) => {
-          dialog.hidden = true;
-          document.removeEventListener('keydown', onKey, true);
-          document.removeEventListener('pointerdown', onPress, true);
-          dialog.onclick = null;
-          pendingPromotion = null;
-          resolve(letter);
-        };
-        dialog.onclick = (e) => {
-          const button = e.target.closest('button');
-          if (button) close(button.dataset.piece);
-        };
-        document.addEventListener('keydown', onKey, true);
-        document.addEventListener('pointerdown', onPress, true);
-        pendingPromotion = close;
-        dialog.hidden = false;
-      });
+      return askPromotion(dialog, COLOR[color], (close) => (pendingPromotion = close));
     },
     redraw() {
       shown = null;
@@ -150,5 +102,23 @@ export function createBoard(element, dialog, onMove) {
       element.closest('section').scrollIntoView({ block: 'start' });
       ground.state.dom.bounds.clear(); // clicks are placed by where the board is now
     },
+  };
+}
+
+// The board component's settings for a view (see show()); ahead: the player
+// may premove.
+function groundView(view, ahead) {
+  const side = view.fen.split(' ')[1];
+  return {
+    fen: view.fen.split(' ')[0],
+    orientation: COLOR[view.orientation],
+    turnColor: COLOR[side],
+    lastMove: view.lastMove ?? undefined,
+    check: view.check ? COLOR[side] : false,
+    movable: {
+      color: view.dests ? COLOR[side] : ahead ? COLOR[view.premove.color] : undefined,
+      dests: view.dests ?? new Map(),
+    },
+    premovable: { enabled: Boolean(view.premove) },
   };
 }
