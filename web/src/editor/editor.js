@@ -66,20 +66,7 @@ export function createEditor({ $, board, scheduler, model, view, setMode, engine
 
   // --- Checked, then played or analysed --------------------------------------------
   const checked = () => checkedFen(pos, { scheduler, engineReady, say });
-
-  $('ed-play').addEventListener('click', async () => {
-    const fen = await checked();
-    if (!fen) return;
-    if (gameEnd([fen])) {
-      say('The game is already over in this position (mate, stalemate or no mating material): Analyse it instead.');
-      return;
-    }
-    play(fen);
-  });
-  $('ed-analyse').addEventListener('click', async () => {
-    const fen = await checked();
-    if (fen) analyse(fen);
-  });
+  checkedButtons($, { checked, say, play, analyse });
 
   // The editor opens on the position shown, the board the way it is turned.
   function enter() {
@@ -152,6 +139,23 @@ function fieldInputs($, edit) {
     edit.change({ board: EMPTY_BOARD, ep: '-', half: 0, full: 1 }, { placed: true });
   });
   $('ed-flip').addEventListener('click', () => edit.flip());
+}
+
+// Play from here and Analyse, each with the position checked first.
+function checkedButtons($, { checked, say, play, analyse }) {
+  $('ed-play').addEventListener('click', async () => {
+    const fen = await checked();
+    if (!fen) return;
+    if (gameEnd([fen])) {
+      say('The game is already over in this position (mate, stalemate or no mating material): Analyse it instead.');
+      return;
+    }
+    play(fen);
+  });
+  $('ed-analyse').addEventListener('click', async () => {
+    const fen = await checked();
+    if (fen) analyse(fen);
+  });
 }
 
 async function checkedFen(pos, { scheduler, engineReady, say }) {
