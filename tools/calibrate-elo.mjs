@@ -35,7 +35,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { appendFileSync } from 'node:fs';
 import { grabMove, makeRng } from '../web/test/grabber.mjs';
-import { START_FEN, chess960Fen, gameEnd, uciMove } from '../web/src/rules.js';
+import { START_FEN, chess960Fen, gameEnd, uciMove } from '../web/src/chess/rules.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', 'web', 'package.json'));

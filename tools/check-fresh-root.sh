@@ -190,9 +190,9 @@ if [ "$tests" = 1 ]; then
   echo "== the test command under CI=true (it installs its own packages; the log is $fresh/root/test.log)"
   CI=true in_root "$test_command" >"$fresh/root/test.log" 2>&1
   rc=$?
-  grep -E 'tests skipped|^FAIL|^=== |took|passed, [0-9]+ failed$' "$fresh/root/test.log" | tail -60
-  total=$(grep -E '^total: [0-9]+ passed, [0-9]+ failed$' "$fresh/root/test.log" | tail -1)
-  note "test command (CI=true $test_command): status $rc after $(took "$t"); ${total:-no total line}"
+  grep -E '^=== |Test +#|^[0-9]+% tests passed|^[[:space:]]+[0-9]+ - ' "$fresh/root/test.log" | tail -60
+  total=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+$' "$fresh/root/test.log" | tail -1)
+  note "test command (CI=true $test_command): status $rc after $(took "$t"); ${total:-no summary line}"
   log=$fresh/root/test.log
   if [ "$keep" = 0 ]; then
     cp "$log" "$fresh.test.log"

@@ -45,11 +45,11 @@ fi
 
 # xboard ARGS...: one xboard run on its own virtual display.
 xboard_run() {
-  local xvfb display i
+  local xvfb display
   : >"$dir/display"
   Xvfb -displayfd 3 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
   xvfb=$!
-  for i in $(seq 50); do
+  for _ in $(seq 50); do
     display=$(cat "$dir/display")
     [ -n "$display" ] && break
     sleep 0.2

@@ -11,8 +11,7 @@
 #   skip_stage, skip_part   a stage, or a part of one, that cannot run: under
 #                           CI=true that is a failure, so green means all ran;
 #   add_summary             adds a sub-test's summary line to the counters;
-#   count_stage             add_summary and the stage's exit status;
-#   stage, stage_aside, stage_collect  the test command's stage runner;
+#   run_stages              ctest over a build's tests and stages;
 #   fuzz_verdict            one fuzz target's result from its log;
 #   finish                  prints the summary line and ends the stage;
 #   capped, output_of       an engine's output, cut at a size, apart from
@@ -20,8 +19,8 @@
 #   web_packages, js_style_check  the page's npm packages; its JavaScript
 #                           formatted (prettier) and linted (eslint);
 #   BENCH_NODES, check_bench  the search's known fingerprint.
-# Each stage ends with the line "<name>: N passed, M failed", which
-# tools/test-all.sh adds to its totals.
+# Each stage ends with the line "<name>: N passed, M failed" and passes or
+# fails by its exit status, as a CTest test (cmake/stages.cmake).
 checks_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 passed=0
 failed=0
@@ -59,6 +58,7 @@ stage_packages() {
   for name in "$@"; do
     case $name in
       core) echo cmake make g++ libgtest-dev clang-format git ;;
+      lint) echo clang-format shellcheck nodejs npm ;;
       build) echo make util-linux ;;
       windows) stage_packages win32 win64 ;;
       win32) echo g++-mingw-w64-i686 wine wine32:i386 xboard polyglot xvfb phalanx ;;
@@ -132,6 +132,8 @@ need_packages() {
     apt_with_progress "$log" install "${apt[@]}" install "${missing[@]}"; then
     export OSTREL_APT_UPDATED=1
     rm -f "$log"
+    # The downloaded archives (over a gigabyte for the whole test command).
+    apt-get clean
     echo "   installed in $(since "$t")"
   else
     tail -5 "$log"
@@ -247,7 +249,8 @@ need_stage() {
 
 # --- Skips and summaries ----------------------------------------------------------
 # skip_stage NAME WHY: the whole stage cannot run. Outside CI it ends the
-# stage with nothing counted; under CI=true it ends it with a failure.
+# stage with nothing counted and status 77, which CTest shows as skipped;
+# under CI=true it ends it with a failure.
 skip_stage() {
   echo "$1 tests skipped: $2"
   if [ "${CI:-}" = true ]; then
@@ -256,7 +259,7 @@ skip_stage() {
     exit 1
   fi
   echo "$1: 0 passed, 0 failed"
-  exit 0
+  exit 77
 }
 
 # skip_part WHAT WHY: a part of a stage cannot run; the rest goes on. Under
@@ -289,73 +292,12 @@ add_summary() {
   failed=$((failed + ${counts#* }))
 }
 
-# count_stage LOG NAME STATUS: add_summary, and a failure when the stage
-# ended with a non-zero STATUS but counted no failure of its own.
-count_stage() {
-  local before=$failed
-  add_summary "$1" "$2"
-  [ "$3" = 0 ] || [ "$failed" != "$before" ] || fail "$2 ended with status $3"
-}
-
-# --- The stage runner of tools/test-all.sh ----------------------------------------
-# stage_dir holds the stage scripts, stage_logs (set by the caller) their
-# logs.
-stage_dir=$checks_root/tools
-banner() {
-  echo
-  echo "=== $*"
-}
-# stage "title" SCRIPT NAME [ARGS...]: runs SCRIPT with the arguments and adds
-# its last summary line ("NAME: N passed, M failed") to the counters.
-stage() {
-  local title=$1 script=$2 name=$3
-  shift 3
-  if [ ! -f "$stage_dir/$script" ]; then
-    banner "$title"
-    if [ "${CI:-}" = true ]; then
-      fail "$title: tools/$script is not there (CI=true: nothing may skip)"
-    else
-      echo "$title skipped: tools/$script is not there"
-    fi
-    return
-  fi
-  banner "$title (tools/$script)"
-  # shellcheck disable=SC2154 # set by the caller
-  local log="$stage_logs/$script.log"
-  bash "$stage_dir/$script" "$@" 2>&1 | tee "$log"
-  count_stage "$log" "$name" "${PIPESTATUS[0]}"
-}
-
-# stage_aside "title" SCRIPT NAME [ARGS...]: starts a stage in the background,
-# its output kept for stage_collect; with fewer than four cores it runs at
-# once as any other stage. For the ARM stage: it spends minutes in one
-# emulated process at a time, which would otherwise leave the cores idle.
-aside_pids=()
-aside_stages=()
-stage_aside() {
-  if [ "$jobs" -lt 4 ]; then
-    stage "$@"
-    return
-  fi
-  local title=$1 script=$2
-  banner "$title (tools/$script): started beside the next stages, reported after them"
-  bash "$stage_dir/$script" "${@:4}" >"$stage_logs/$script.log" 2>&1 &
-  aside_pids+=("$!")
-  aside_stages+=("$1|$2|$3")
-}
-# stage_collect: waits for the stages started aside and reports each.
-stage_collect() {
-  local i title script name rc
-  for i in "${!aside_pids[@]}"; do
-    IFS='|' read -r title script name <<<"${aside_stages[$i]}"
-    wait "${aside_pids[$i]}"
-    rc=$?
-    banner "$title (tools/$script)"
-    cat "$stage_logs/$script.log"
-    count_stage "$stage_logs/$script.log" "$name" "$rc"
-  done
-  aside_pids=()
-  aside_stages=()
+# run_stages BUILD [CTEST-ARGS...]: the tests and stages of a build, by
+# ctest with $jobs at a time; its status is the run's.
+run_stages() {
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 # fuzz_verdict LOG STATUS: one fuzz target's run, from libFuzzer's log and

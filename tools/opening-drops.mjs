@@ -14,7 +14,7 @@
 // moves show one of a few centipawns: compare kinds and runs, not values.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { uciMove } from '../web/src/rules.js';
+import { uciMove } from '../web/src/chess/rules.js';
 
 const STOCKFISH = process.env.STOCKFISH ?? '/usr/games/stockfish';
 const MATE_SCORE = 3000;

@@ -7,7 +7,7 @@
 //
 //   node tools/pgn-speed.mjs
 import { performance } from 'node:perf_hooks';
-import { importPgn, PgnError } from '../web/src/pgn.js';
+import { importPgn, PgnError } from '../web/src/chess/pgn.js';
 import { hostileTexts, MB } from '../web/test/unit/pgn-hostile.mjs';
 
 const LENGTHS = [MB / 8, MB / 4, MB / 2, MB];

@@ -39,8 +39,8 @@ const { Chess } = require('chess.js');
 const { startReview } = await import(`${here}../web/src/review/driver.js`);
 const { gamePositions } = await import(`${here}../web/src/review/game.js`);
 const { whiteChances } = await import(`${here}../web/src/review/judge.js`);
-const { whiteScore } = await import(`${here}../web/src/uci-info.js`);
-const { createSearcher } = await import(`${here}../web/src/uci-search.js`);
+const { whiteScore } = await import(`${here}../web/src/engine/uci-info.js`);
+const { createSearcher } = await import(`${here}../web/src/engine/uci-search.js`);
 
 // A UCI engine process as a client: send(line), onLine(callback). A path
 // ending in .js is the web build's loader: the WebAssembly engine under node.

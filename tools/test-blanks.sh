@@ -56,17 +56,23 @@ else
   finish "$name"
 fi
 
-# sub_stage NAME SCRIPT ARGS...: a stage of the copy, counted here.
+# sub_stage SCRIPT ARGS...: a stage of the copy, one pass or failure here
+# by its exit status.
 sub_stage() {
-  local stage_name=$1 script=$2 log="$base/$2.log"
-  shift 2
+  local script=$1 rc
+  shift
   echo
   echo "== tools/$script from the copy"
-  bash "$copy/tools/$script" "$@" 2>&1 | tee "$log" | sed -u 's/^/   /'
-  count_stage "$log" "$stage_name" "${PIPESTATUS[0]}"
+  bash "$copy/tools/$script" "$@" 2>&1 | sed -u 's/^/   /'
+  rc=${PIPESTATUS[0]}
+  case $rc in
+    0) pass "tools/$script from the copy" ;;
+    77) skip_part "tools/$script from the copy" "the stage skipped" ;;
+    *) fail "tools/$script from the copy: status $rc" ;;
+  esac
 }
-sub_stage build test-build.sh
+sub_stage test-build.sh
 export FRONTEND_MATCH_PLAN=${OSTREL_BLANKS_MATCH_PLAN:-"1 2 -tc 0:02 -inc 0.05"}
-sub_stage "front-end match" frontend-match.sh "$engine"
+sub_stage frontend-match.sh "$engine"
 
 finish "$name"

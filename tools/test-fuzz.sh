@@ -23,6 +23,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OSTREL_FUZZ_BUILD:-$root/build-fuzz}
 seconds=${OSTREL_FUZZ_SECONDS:-60}
 targets=(session fen move)
+# shellcheck disable=SC2054 # one option, its sanitizers apart by commas
 fuzz_flags=(-fsanitize=fuzzer,address,undefined)
 
 # clang++ that can link a libFuzzer program with both sanitizers.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The test harness's own test: every shared function of tools/checks.sh
 # that decides what passed, on known input and known failures. A harness
-# that miscounts turns every other stage green, so tools/test-all.sh runs
-# this first. Also the hand-run tools/check-fresh-root.sh, which deletes
-# folders: only its own. A few seconds; needs nothing but bash and
-# coreutils.
+# that miscounts turns every other stage green, so it runs among the first
+# checks of the test command; and run_stages, its one ctest call, on
+# stand-in stages. Also the hand-run tools/check-fresh-root.sh, which
+# deletes folders: only its own. A few seconds; needs bash, coreutils and
+# cmake.
 #
 # Each function runs in a subshell with counters of its own; what it
 # printed, its counters and its status are compared with what they must be.
@@ -81,27 +82,6 @@ done
 got=$(add_summary "$(lines empty.log "")" "web")
 check "add_summary: a stage without its line is named" "FAIL  web ended without its summary line" "$got"
 
-# --- count_stage: the summary and the exit status ----------------------------------
-# log line|status|counters after
-stage_cases=(
-  "x: 3 passed, 0 failed|0|3 0"
-  "x: 3 passed, 0 failed|1|3 1"
-  "x: 3 passed, 2 failed|1|3 2"
-  "x: 3 passed, 2 failed|0|3 2"
-  "|0|0 1"
-  "|2|0 1"
-)
-for c in "${stage_cases[@]}"; do
-  IFS='|' read -r text rc want <<<"$c"
-  log=$(lines stage.log "$text")
-  got=$(
-    passed=0 failed=0
-    count_stage "$log" x "$rc" >/dev/null
-    echo "$passed $failed"
-  )
-  check "count_stage: {$text} with status $rc" "$want" "$got"
-done
-
 # --- finish ------------------------------------------------------------------------------
 for c in "3 0|0" "3 2|1" "0 0|0"; do
   IFS='|' read -r counts want_rc <<<"$c"
@@ -118,8 +98,8 @@ done
 # CI's value|skip_stage's last line and status|skip_part's counters
 skip_cases=(
   "true|x: 0 passed, 1 failed 1|0 1"
-  "|x: 0 passed, 0 failed 0|0 0"
-  "false|x: 0 passed, 0 failed 0|0 0"
+  "|x: 0 passed, 0 failed 77|0 0"
+  "false|x: 0 passed, 0 failed 77|0 0"
 )
 for c in "${skip_cases[@]}"; do
   IFS='|' read -r ci want_stage want_part <<<"$c"
@@ -169,55 +149,47 @@ for c in "${bench_cases[@]}"; do
 done
 check "check_bench: the known count is bench.expected's total" "$BENCH_NODES nodes" "$(tail -1 "$bench_expected")"
 
-# --- The stage runner ------------------------------------------------------------------------
-# Stand-in stages: each prints what it is told and ends with the status given.
-stage_dir=$work/stages
-stage_logs=$work/logs
-mkdir -p "$stage_dir" "$stage_logs"
-stand_in() {
-  printf '#!/bin/sh\n%s\n' "$2" >"$stage_dir/$1"
-}
-stand_in good.sh 'echo "args: $*"; echo "good: 2 passed, 0 failed"'
-stand_in bad-exit.sh 'echo "bad: 2 passed, 0 failed"; exit 3'
-stand_in counted.sh 'echo "FAIL  one"; echo "counted: 1 passed, 2 failed"; exit 1'
-stand_in silent.sh 'exit 0'
-stand_in slow.sh 'sleep 0.5; echo "slow: 4 passed, 0 failed"'
-stand_in slow-bad.sh 'sleep 0.2; echo "slowbad: 1 passed, 1 failed"; exit 1'
-# script|name|CI|counters after
-runner_cases=(
-  "good.sh|good||2 0"
-  "bad-exit.sh|bad||2 1"
-  "counted.sh|counted||1 2"
-  "silent.sh|silent||0 1"
-  "missing.sh|missing|true|0 1"
-  "missing.sh|missing||0 0"
-)
-for c in "${runner_cases[@]}"; do
-  IFS='|' read -r script name ci want <<<"$c"
-  got=$(
-    if [ -n "$ci" ]; then export CI=$ci; else unset CI; fi
-    passed=0 failed=0
-    stage "a stage" "$script" "$name" >/dev/null
-    echo "$passed $failed"
-  )
-  check "stage $script${ci:+ under CI=$ci}: the counters" "$want" "$got"
-done
-got=$(stage "a stage" good.sh good "one arg" two | grep '^args: ')
-check "stage: the arguments reach the script whole" "args: one arg two" "$got"
-for j in 4 1; do
-  got=$(
-    jobs=$j passed=0 failed=0
-    {
-      stage_aside "aside" slow.sh slow
-      stage_aside "aside too" slow-bad.sh slowbad
-      stage good.sh good.sh good
-    } >/dev/null
-    stage_collect >"$work/collect.out"
-    echo "$passed $failed $(grep -c '^slow: 4 passed' "$work/collect.out")"
-  )
-  want="7 1 $([ "$j" -ge 4 ] && echo 1 || echo 0)"
-  check "stage_aside and stage_collect with $j cores: the counters, the output after the others" "$want" "$got"
-done
+# --- run_stages: a stage's exit status is the run's --------------------------------------
+# A tiny CTest project of stand-in stages, defined as cmake/stages.cmake
+# defines the real ones: one that counts no failure but ends with status 3,
+# run beside a slower one that passes; one that passes; one that skips; one
+# that leaves a folder in its temporary folder, which must not stay behind.
+if command -v cmake >/dev/null 2>&1 && command -v ctest >/dev/null 2>&1; then
+  stages=$work/stages
+  mkdir -p "$stages"
+  cat >"$stages/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.16)
+project(stand_ins NONE)
+enable_testing()
+set(OSTREL_STAGE_FUNCTION_ONLY ON)
+include("$root/cmake/stages.cmake")
+ostrel_stage(bad-exit LABELS b TIMEOUT 60 COMMAND sh -c "echo 'bad: 2 passed, 0 failed'; exit 3")
+ostrel_stage(slow LABELS a TIMEOUT 60 COMMAND sh -c "sleep 1; echo 'slow: 1 passed, 0 failed'")
+ostrel_stage(good LABELS a TIMEOUT 60 COMMAND sh -c "echo 'good: 1 passed, 0 failed'")
+ostrel_stage(skipped LABELS a TIMEOUT 60 COMMAND sh -c "echo 'skipped: 0 passed, 0 failed'; exit 77")
+ostrel_stage(litter LABELS a TIMEOUT 60 COMMAND sh -c "mkdir \$TMPDIR/litter && echo 'litter: 1 passed, 0 failed'")
+EOF
+  cmake -S "$stages" -B "$stages/build" >"$work/stages.log" 2>&1 || cat "$work/stages.log"
+  # what|ctest's arguments|the status, the summary, the stages that did not pass, what
+  # was left in the temporary folder
+  while IFS='|' read -r what args want; do
+    got=$(
+      # shellcheck disable=SC2030 # for run_stages in this subshell only
+      jobs=2
+      mkdir -p "$work/tmp"
+      # shellcheck disable=SC2086 # the arguments are words
+      out=$(TMPDIR=$work/tmp run_stages "$stages/build" $args 2>&1)
+      echo "$?|$(echo "$out" | grep -E '^[0-9]+% tests passed')|$(echo "$out" |
+        sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 \2/p' | sort | tr '\n' ' ')|$(ls -A "$work/tmp")"
+    )
+    check "run_stages, $what" "$want" "$got"
+  done <<EOF
+all stages, one failing by its status alone beside another|-j 2|8|80% tests passed, 1 tests failed out of 5|bad-exit Failed skipped Skipped |
+the label of the passing stages|-L a|0|100% tests passed, 0 tests failed out of 4|skipped Skipped |
+EOF
+else
+  skip_part "run_stages" "cmake is not installed"
+fi
 
 # --- fuzz_verdict: one fuzz target's result ------------------------------------------------
 done_line=$'#2097152\tDONE   cov: 1843 ft: 9123 corp: 812/52Kb lim: 4096 exec/s: 34952 rss: 410Mb'

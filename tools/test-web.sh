@@ -16,7 +16,7 @@
 #   4. the node-only tests and the npm package's again under Debian 12's own
 #      node 18, the oldest node supported, when the node on the PATH is a
 #      newer one (Debian's nodejs 18 is unpacked into the build folder),
-#      and the JavaScript's formatter and linter (tools/test-all.sh runs
+#      and the JavaScript's formatter and linter (tools/lint.sh runs
 #      them under the node on the PATH);
 #   5. a match through node-uci (npm), a third-party UCI client that keeps
 #      the clock and sends winc/binc (tools/uci-match.mjs).

@@ -222,40 +222,40 @@ check_perft() {
 # generous: it tells a seen "stop" from one never seen, whatever the load).
 # check_linux_pipe PROGRAM ENGINE
 check_linux_pipe() {
-  local program=$1 engine=$2 line best= ready= t end left to from pid
+  local program=$1 engine=$2 line best='' answered='' t end left to from pid
   coproc WINE_ENGINE { exec wine "$engine" 2>&1; }
   # Kept at once: bash unsets a coprocess's variables when it reaps it.
   to=${WINE_ENGINE[1]} from=${WINE_ENGINE[0]} pid=$WINE_ENGINE_PID
   printf 'uci\nisready\nposition startpos\n' >&"$to"
   while IFS= read -r -t 20 line <&"$from"; do
-    case $line in readyok*) ready=1 && break ;; esac
+    case $line in readyok*) answered=1 && break ;; esac
   done
-  if [ -z "$ready" ]; then
+  if [ -z "$answered" ]; then
     fail "$program: over a Linux pipe: no readyok within 20 s of isready"
   else
-    ready=
+    answered=
     echo 'go infinite' >&"$to"
     sleep 1
     printf 'stop\nisready\n' >&"$to"
     t=$(now)
     end=$((SECONDS + 5))
-    while [ -z "$best" ] || [ -z "$ready" ]; do
+    while [ -z "$best" ] || [ -z "$answered" ]; do
       left=$((end - SECONDS))
       [ "$left" -gt 0 ] && IFS= read -r -t "$left" line <&"$from" || break
       case $line in
         bestmove*) best=${line%$'\r'} ;;
-        readyok*) ready=1 ;;
+        readyok*) answered=1 ;;
       esac
     done
-    if [ -n "$best" ] && [ -n "$ready" ]; then
+    if [ -n "$best" ] && [ -n "$answered" ]; then
       pass "$program: over a Linux pipe, stop and isready during go infinite: \"$best\" and readyok ($(since "$t"))"
     else
-      [ -n "$ready" ] && ready=readyok || ready="no readyok"
-      fail "$program: over a Linux pipe, stop and isready during go infinite: ${best:-no bestmove} and $ready within 5 s"
+      [ -n "$answered" ] && answered=readyok || answered="no readyok"
+      fail "$program: over a Linux pipe, stop and isready during go infinite: ${best:-no bestmove} and $answered within 5 s"
     fi
   fi
   # An engine that never saw "stop" does not read "quit" either.
-  echo quit >&"$to" 2>/dev/null
+  echo quit 2>/dev/null 1>&"$to"
   end=$((SECONDS + 5))
   while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
   kill "$pid" 2>/dev/null

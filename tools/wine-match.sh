@@ -79,7 +79,8 @@ fault_of() {
     "*/"* | */*"xboard exit"*) echo "not finished" ;;
     */*"on time"* | */*flag*) echo "lost on time" ;;
     */*illegal* | */*forfeit*) echo "illegal move" ;;
-    */*mate* | */*stalemate* | */*repetition* | */*fifty* | */*"50"* | */*insufficient* | */*resign*) ;;
+    # "*mate*": checkmate and stalemate alike.
+    */*mate* | */*repetition* | */*fifty* | */*"50"* | */*insufficient* | */*resign*) ;;
     "1/2-1/2/drawn game") ;; # an engine's claim of a draw, which xboard checks before it takes it
     *) echo "no chess result" ;;
   esac

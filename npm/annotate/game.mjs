@@ -2,9 +2,9 @@
 // page's PGN reader, searched by startReview at the page's budgets, and
 // written back with everything the file had (comments, clocks, NAGs, side
 // lines) and the review's marks, evaluations, better moves and summary.
-import { PgnError, exportPgn, importPgn } from '../../web/src/pgn.js';
-import { splitGames } from '../../web/src/pgn-parse.js';
-import { sanMove, START_FEN } from '../../web/src/rules.js';
+import { PgnError, exportPgn, importPgn } from '../../web/src/chess/pgn.js';
+import { splitGames } from '../../web/src/chess/pgn-parse.js';
+import { sanMove, START_FEN } from '../../web/src/chess/rules.js';
 import { BUDGETS, NAGS, evalText, startReview } from '../../web/src/review/index.js';
 
 export { BUDGETS };

@@ -22,7 +22,7 @@ import { hostileTexts, MB } from '../../web/test/unit/pgn-hostile.mjs';
 import { annotatedPgn, startReview } from '../../web/src/review/index.js';
 import { readGame } from '../annotate/game.mjs';
 import { GameSplitter } from '../annotate/split.mjs';
-import { splitGames } from '../../web/src/pgn-parse.js';
+import { splitGames } from '../../web/src/chess/pgn-parse.js';
 import { nativeEngine } from '../annotate/engines.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));

@@ -33,12 +33,13 @@ inline std::string Shown(const std::string& text) {
 }
 
 // The words of text as the command reader cuts them: runs of anything but
-// the blank.
+// spaces and tabs. A "go" whose words a tab parts must be capped too, or it
+// searches without end.
 inline std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   size_t at = 0;
   while (at < text.size()) {
-    size_t end = text.find(' ', at);
+    size_t end = text.find_first_of(" \t", at);
     if (end == std::string::npos) end = text.size();
     if (end > at) words.push_back(text.substr(at, end - at));
     at = end + 1;

@@ -2,13 +2,52 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "ostrel.h"
 
 namespace {
+
+// Reads `pattern` at `at` in `text`: each '#' there is a number, each '~' one
+// that may be negative, any other character itself. Adds the numbers to
+// `numbers`; false when the text differs, or goes on past the pattern's end
+// and `whole` is set.
+bool ReadAt(const std::string& text, size_t at, const std::string& pattern, bool whole,
+            std::vector<long long>& numbers) {
+  for (char c : pattern) {
+    if (c != '#' && c != '~') {
+      if (at >= text.size() || text[at] != c) return false;
+      at++;
+      continue;
+    }
+    size_t start = at;
+    if (c == '~' && at < text.size() && text[at] == '-') at++;
+    size_t digits = at;
+    while (at < text.size() && std::isdigit((unsigned char)text[at])) at++;
+    if (at == digits) return false;
+    numbers.push_back(std::stoll(text.substr(start, at - start)));
+  }
+  return !whole || at == text.size();
+}
+
+// The numbers of `text` read as `pattern` (see ReadAt) from its first to
+// its last character; empty when it reads otherwise.
+std::vector<long long> Numbers(const std::string& text, const std::string& pattern) {
+  std::vector<long long> numbers;
+  if (!ReadAt(text, 0, pattern, true, numbers)) numbers.clear();
+  return numbers;
+}
+
+// The same for the first place in `text` where `pattern` reads.
+std::vector<long long> NumbersWithin(const std::string& text, const std::string& pattern) {
+  std::vector<long long> numbers;
+  for (size_t at = 0; at < text.size(); at++, numbers.clear())
+    if (ReadAt(text, at, pattern, false, numbers)) return numbers;
+  return numbers;
+}
 
 // Runs one report with the clock started `ms` ago and returns what it printed.
 template <typename F>
@@ -95,14 +134,13 @@ TEST_F(Report, PvLineHasTheExactFormat) {
   rootDepth = 12;
   nodes = 12345;
   std::string out = Printed([&] { Searcher.DisplayPv(35, line); }, 1000);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(
-      out, m, std::regex("info depth 3 time (\\d+) nodes 12345 nps (\\d+) score cp 35 pv g1f3 g8f6 \n")))
-      << out;
-  int ms = std::stoi(m[1]);
+  std::vector<long long> m =
+      Numbers(out, "info depth 3 time # nodes 12345 nps # score cp 35 pv g1f3 g8f6 \n");
+  ASSERT_EQ(m.size(), 2u) << out;
+  long long ms = m[0];
   EXPECT_GE(ms, 1000);
   EXPECT_LT(ms, 1100);
-  EXPECT_EQ(std::stoll(m[2]), 12345LL * 1000 / ms);
+  EXPECT_EQ(m[1], 12345LL * 1000 / ms);
 }
 
 TEST_F(Report, NodesArePrintedUnsigned) {
@@ -137,19 +175,19 @@ TEST_F(Report, HugeCountInUnderATenthOfASecondDoesNotDivideByZero) {
   int line[MAX_PLY] = {Mv(E2, E4), 0};
   nodes = 200000000;
   std::string out = Printed([&] { Searcher.DisplayPv(0, line); }, 50);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(" time (\\d+) nodes 200000000 nps (-?\\d+) "))) << out;
-  ASSERT_LT(std::stoi(m[1]), 100);
-  EXPECT_EQ(std::stoll(m[2]), 2000000000LL);
+  std::vector<long long> m = NumbersWithin(out, " time # nodes 200000000 nps ~ ");
+  ASSERT_EQ(m.size(), 2u) << out;
+  ASSERT_LT(m[0], 100);
+  EXPECT_EQ(m[1], 2000000000LL);
 }
 
 TEST_F(Report, SavedTimeLine) {
   Timer.moveTime = 1000;
   std::string out = Printed([&] { Searcher.DisplaySavedIterationTime(); }, 400);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(out, m, std::regex(" info string saving (\\d+) ms \n"))) << out;
-  EXPECT_LE(std::stoi(m[1]), 600);
-  EXPECT_GT(std::stoi(m[1]), 500);
+  std::vector<long long> m = Numbers(out, " info string saving # ms \n");
+  ASSERT_EQ(m.size(), 1u) << out;
+  EXPECT_LE(m[0], 600);
+  EXPECT_GT(m[0], 500);
 }
 
 TEST_F(Report, RootInfoOnlyWhenVerbose) {
@@ -160,8 +198,7 @@ TEST_F(Report, RootInfoOnlyWhenVerbose) {
 
   Data.verbose = 1;
   std::string out = Printed([&] { Searcher.DisplayRootInfo(); }, 1000);
-  EXPECT_TRUE(std::regex_match(out, std::regex("info depth 2 \ninfo time \\d+ nodes 777 nps \\d+ \n")))
-      << out;
+  EXPECT_EQ(Numbers(out, "info depth 2 \ninfo time # nodes 777 nps # \n").size(), 2u) << out;
 }
 
 // "multipv k" after the depth and "wdl W D L" after the score, each only
@@ -174,15 +211,12 @@ TEST_F(Report, LineAndOddsWordsAreAddedInTheirPlaces) {
   Searcher.showWdl = 1;
   std::string out = Printed([&] { Searcher.DisplayLine(0, line, 2); });
   Searcher.showWdl = 0;
-  EXPECT_TRUE(std::regex_match(
-      out,
-      std::regex(
-          "info depth 5 multipv 2 time \\d+ nodes 100 nps \\d+ score cp 0 wdl (\\d+) \\d+ \\1 pv g1f3 \n")))
-      << out;
+  std::vector<long long> m =
+      Numbers(out, "info depth 5 multipv 2 time # nodes 100 nps # score cp 0 wdl # # # pv g1f3 \n");
+  ASSERT_EQ(m.size(), 5u) << out;
+  EXPECT_EQ(m[2], m[4]) << "an even score's odds of a win and of a loss: " << out;
   out = Printed([&] { Searcher.DisplayLine(0, line, 0); });
-  EXPECT_TRUE(
-      std::regex_match(out, std::regex("info depth 5 time \\d+ nodes 100 nps \\d+ score cp 0 pv g1f3 \n")))
-      << out;
+  EXPECT_EQ(Numbers(out, "info depth 5 time # nodes 100 nps # score cp 0 pv g1f3 \n").size(), 2u) << out;
 }
 
 // The odds of a score sum to 1000, rise with it, mirror for the other side,

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "fixtures.h"

@@ -19,7 +19,7 @@ import {
   text,
   waitFor,
 } from './page-session.mjs';
-import { chess960Fen, sanMove } from '../src/rules.js';
+import { chess960Fen, sanMove } from '../src/chess/rules.js';
 
 const { chromium, shots, server } = await servedArgs();
 

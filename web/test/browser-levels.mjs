@@ -8,7 +8,7 @@
 // Prints "ok ..." or "FAIL ..." per check and "levels: N passed, M failed".
 import { join } from 'node:path';
 import { check } from './checks.mjs';
-import { LEVELS } from '../src/level-picker.js';
+import { LEVELS } from '../src/play/level-picker.js';
 import { atEachSize, engineReady, moveCount, openPage, pageCheck, servedArgs, text, waitFor } from './page-session.mjs';
 
 const { chromium, shots, server } = await servedArgs();

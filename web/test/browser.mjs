@@ -21,7 +21,7 @@ import { Chess } from 'chess.js';
 import { endChild, startChild } from './children.mjs';
 import { check, finish } from './checks.mjs';
 import { clickSquare, fenGameStarted, launchChromium, QUIET, squareAt } from './page-session.mjs';
-import { formatClock } from '../src/clock.js';
+import { formatClock } from '../src/chess/clock.js';
 import { startStaticServer } from '../static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));

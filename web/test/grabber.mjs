@@ -4,7 +4,7 @@
 //
 //   const grab = grabber(seed);   grab(fen) -> the move in UCI
 //   grabMove(moves, rng) -> the pick among moves ({ san, lan, piece, captured })
-import { legalMoves } from '../src/rules.js';
+import { legalMoves } from '../src/chess/rules.js';
 
 const VALUE = { p: 1, n: 3, b: 3, r: 5, q: 9, k: 0 };
 

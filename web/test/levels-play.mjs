@@ -22,11 +22,11 @@ import {
   readTimeControl,
   tipNode,
   toMove,
-} from '../src/game.js';
-import { FULL_STRENGTH, LEVELS, levelSearch } from '../src/level-picker.js';
-import { uciMove } from '../src/rules.js';
-import { createScheduler, positionCommand, PRIORITY } from '../src/scheduler.js';
-import { now } from '../src/time.js';
+} from '../src/chess/game.js';
+import { FULL_STRENGTH, LEVELS, levelSearch } from '../src/play/level-picker.js';
+import { uciMove } from '../src/chess/rules.js';
+import { createScheduler, positionCommand, PRIORITY } from '../src/engine/scheduler.js';
+import { now } from '../src/chess/time.js';
 
 const args = process.argv.slice(2);
 const loader = args[0];

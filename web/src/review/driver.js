@@ -18,10 +18,10 @@
 // the move being checked, and how deep the check has gone.
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
-import { createSearcher } from '../uci-search.js';
-import { NEUTRAL_STYLE } from '../play-style.js';
-import { gameEnd, uciMove } from '../rules.js';
-import { whiteScore } from '../uci-info.js';
+import { createSearcher } from '../engine/uci-search.js';
+import { NEUTRAL_STYLE } from '../engine/play-style.js';
+import { gameEnd, uciMove } from '../chess/rules.js';
+import { whiteScore } from '../engine/uci-info.js';
 import { buildReview, gamePositions } from './game.js';
 import { classify, whiteChances } from './judge.js';
 

@@ -19,8 +19,8 @@
 //       an inaccuracy, a mistake or a blunder where the engine preferred another move.
 //       evals[i]: White's view for every position, for the graph (lineEvals:
 //       what the searches after it showed the position to be worth).
-import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../rules.js';
-import { whiteScore } from '../uci-info.js';
+import { gameEnd, lineMoves, sideToMove, START_FEN, uciMove } from '../chess/rules.js';
+import { whiteScore } from '../engine/uci-info.js';
 import { classify, judgeGame, lineEvals, moveAccuracy, summarise, MARKS } from './judge.js';
 
 // 'checkmate', 'draw' or undefined after the positions in fens.

@@ -8,8 +8,8 @@
 //     tags: { Event, White, Black, Result, ... } (the seven standard tags are
 //     filled with "?" and Result with "*" when missing).
 import { NAGS, evalText } from './judge.js';
-import { ROSTER, tagLines, wrap } from '../pgn.js';
-import { moveNumber, sanMove, START_FEN } from '../rules.js';
+import { ROSTER, tagLines, wrap } from '../chess/pgn.js';
+import { moveNumber, sanMove, START_FEN } from '../chess/rules.js';
 import { gamePositions } from './game.js';
 
 const WORDS = { inaccuracy: 'Inaccuracy', mistake: 'Mistake', blunder: 'Blunder' };

@@ -1,8 +1,8 @@
 // A stand-in for the page in the hosting test: it starts the engine the way
 // the page does (startHosting, openEngine, Engine) and leaves what it has in
 // window.ostrelTest for the test to drive.
-import { Engine } from '../../src/engine.js';
-import { openEngine, startHosting } from '../../src/hosting.js';
+import { Engine } from '../../src/engine/engine.js';
+import { openEngine, startHosting } from '../../src/engine/hosting.js';
 
 const show = (text) => (document.getElementById('status').textContent = text);
 sessionStorage.setItem('loads', String(Number(sessionStorage.getItem('loads') ?? 0) + 1));

@@ -3,12 +3,12 @@
 // state, with a scripted engine and no page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createAnalyser } from '../../src/analysis-core.js';
-import { analysisState, BARRED_NOTE, createAnalysis } from '../../src/analysis.js';
-import { GameTree } from '../../src/game-tree.js';
-import { newGame, playGameMove, readTimeControl, resign } from '../../src/game.js';
-import { createScheduler } from '../../src/scheduler.js';
-import { START_FEN, uciMove } from '../../src/rules.js';
+import { createAnalyser } from '../../src/analysis/analysis-core.js';
+import { analysisState, BARRED_NOTE, createAnalysis } from '../../src/analysis/analysis.js';
+import { GameTree } from '../../src/chess/game-tree.js';
+import { newGame, playGameMove, readTimeControl, resign } from '../../src/chess/game.js';
+import { createScheduler } from '../../src/engine/scheduler.js';
+import { START_FEN, uciMove } from '../../src/chess/rules.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
 import { fakePage } from './fake-page.mjs';
 

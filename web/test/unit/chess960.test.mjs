@@ -3,7 +3,7 @@
 // switched to and from its Chess960 mode.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { exportPgn, importPgn } from '../../src/pgn.js';
+import { exportPgn, importPgn } from '../../src/chess/pgn.js';
 import {
   chess960Fen,
   chess960Rank,
@@ -12,8 +12,8 @@ import {
   needsChess960,
   START_FEN,
   uciMove,
-} from '../../src/rules.js';
-import { createScheduler, PRIORITY } from '../../src/scheduler.js';
+} from '../../src/chess/rules.js';
+import { createScheduler, PRIORITY } from '../../src/engine/scheduler.js';
 import { fakeEngine } from './fake-engine.mjs';
 
 // Entries of the published table of the 960 start positions.

@@ -2,8 +2,8 @@
 // drawn by the material left.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { GameClock, formatClock } from '../../src/clock.js';
-import { checkFlag, newGame, readTimeControl } from '../../src/game.js';
+import { GameClock, formatClock } from '../../src/chess/clock.js';
+import { checkFlag, newGame, readTimeControl } from '../../src/chess/game.js';
 
 test('a clock of 1 minute + 1 s, two turns played', async (t) => {
   const clock = new GameClock(60000, 1000);

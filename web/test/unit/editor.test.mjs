@@ -10,7 +10,7 @@ import {
   positionProblems,
   possibleCastling,
   readEditorFen,
-} from '../../src/editor-position.js';
+} from '../../src/editor/editor-position.js';
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR';
 

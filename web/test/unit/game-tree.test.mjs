@@ -1,8 +1,8 @@
 // The game tree: the main line and side lines, undo, storing, move numbers.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { GameTree, numberOf } from '../../src/game-tree.js';
-import { START_FEN } from '../../src/rules.js';
+import { GameTree, numberOf } from '../../src/chess/game-tree.js';
+import { START_FEN } from '../../src/chess/rules.js';
 import { playSans } from './play-sans.mjs';
 
 test('a game with a side line, played on and taken back', async (t) => {

@@ -10,8 +10,8 @@ import {
   readTimeControl,
   resign,
   takeBack,
-} from '../../src/game.js';
-import { findMove } from '../../src/rules.js';
+} from '../../src/chess/game.js';
+import { findMove } from '../../src/chess/rules.js';
 
 const move = (game, from, to) => playGameMove(game, findMove(game.tree.get(game.tip).fen, from, to), (game.at += 1000));
 

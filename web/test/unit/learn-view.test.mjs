@@ -3,7 +3,7 @@
 // positions and whether a try is good are learn.test.mjs's.)
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { learnRunState } from '../../src/learn-view.js';
+import { learnRunState } from '../../src/learn/learn-view.js';
 
 // After 1.e4 e5 2.Nf3: Black played 2...d6?, Nc6 was better.
 const FEN = 'rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2';

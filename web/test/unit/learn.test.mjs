@@ -2,11 +2,11 @@
 // tally at the end, and the engine's judgement through the scheduler.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { createJudge, createLearning, mistakesOf } from '../../src/learn.js';
+import { createJudge, createLearning, mistakesOf } from '../../src/learn/learn.js';
 import { buildReview } from '../../src/review/index.js';
 import { BUDGETS } from '../../src/review/driver.js';
-import { START_FEN, uciMove } from '../../src/rules.js';
-import { createScheduler } from '../../src/scheduler.js';
+import { START_FEN, uciMove } from '../../src/chess/rules.js';
+import { createScheduler } from '../../src/engine/scheduler.js';
 import { fakeEngine } from './fake-engine.mjs';
 
 // 1.e4 e5 2.Bc4? Nc6 3.Qh5?? Nf6?? 4.Qxf7#, the engine's scores fixed

@@ -12,9 +12,9 @@ import {
   levelOf,
   levelSearch,
   levelState,
-} from '../../src/level-picker.js';
-import { pageOption, parseOption } from '../../src/settings.js';
-import { newGame, readTimeControl } from '../../src/game.js';
+} from '../../src/play/level-picker.js';
+import { pageOption, parseOption } from '../../src/page/settings.js';
+import { newGame, readTimeControl } from '../../src/chess/game.js';
 
 // The README's strength table: Skill Level, its rating where anchored, the
 // opponent, games, score and Elo difference with its 95 % margin.

@@ -2,9 +2,9 @@
 // gathered, the position searched for a threat, and the setting put back.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { addLine, createAnalyser, searchedPosition } from '../../src/analysis-core.js';
-import { createScheduler } from '../../src/scheduler.js';
-import { lineMoves, START_FEN, swapSide } from '../../src/rules.js';
+import { addLine, createAnalyser, searchedPosition } from '../../src/analysis/analysis-core.js';
+import { createScheduler } from '../../src/engine/scheduler.js';
+import { lineMoves, START_FEN, swapSide } from '../../src/chess/rules.js';
 import { fakeEngine, until } from './fake-engine.mjs';
 
 const info = (depth, multipv, cp, pv) => ({ depth, multipv, score: { cp }, pv: pv.split(' ') });
@@ -84,7 +84,7 @@ test('three lines: asked of the engine, shown in White’s view, and MultiPV put
 });
 
 test('the material difference beside each player', async () => {
-  const { materialDiff } = await import('../../src/rules.js');
+  const { materialDiff } = await import('../../src/chess/rules.js');
   const table = [
     [START_FEN, { w: { pieces: [], points: 0 }, b: { pieces: [], points: 0 } }],
     // White has a rook for a knight and a pawn: a point up.

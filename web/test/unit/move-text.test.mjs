@@ -2,8 +2,8 @@
 // with the reason.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { parseMoveText } from '../../src/move-text.js';
-import { START_FEN } from '../../src/rules.js';
+import { parseMoveText } from '../../src/chess/move-text.js';
+import { START_FEN } from '../../src/chess/rules.js';
 
 const promo = '1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1';
 const castle = 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1';

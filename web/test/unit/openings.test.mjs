@@ -3,9 +3,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { openingTable } from '../../openings-table.mjs';
-import { openingOf } from '../../src/openings.js';
-import { START_FEN } from '../../src/rules.js';
-import { parseMoveText } from '../../src/move-text.js';
+import { openingOf } from '../../src/chess/openings.js';
+import { START_FEN } from '../../src/chess/rules.js';
+import { parseMoveText } from '../../src/chess/move-text.js';
 
 const table = openingTable();
 // The FENs of a line of SAN moves from the initial position.

@@ -3,9 +3,9 @@
 // where and what, and hostile text read or refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { GameTree, numberOf } from '../../src/game-tree.js';
-import { exportPgn, importPgn, listGames, PgnError } from '../../src/pgn.js';
-import { START_FEN } from '../../src/rules.js';
+import { GameTree, numberOf } from '../../src/chess/game-tree.js';
+import { exportPgn, importPgn, listGames, PgnError } from '../../src/chess/pgn.js';
+import { START_FEN } from '../../src/chess/rules.js';
 import { playSans } from './play-sans.mjs';
 import { hostileTexts, MB } from './pgn-hostile.mjs';
 

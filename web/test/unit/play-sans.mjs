@@ -1,5 +1,5 @@
 // Plays moves given in SAN into a game tree, for the tests.
-import { parseMoveText } from '../../src/move-text.js';
+import { parseMoveText } from '../../src/chess/move-text.js';
 
 // Plays SAN moves from node id, on the main line or as a side line; returns the last node.
 export function playSans(tree, id, sans, main = true) {

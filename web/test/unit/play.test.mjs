@@ -3,11 +3,12 @@
 // state in the main paths, with a scripted engine and no page.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { levelSearch, LEVELS } from '../../src/level-picker.js';
-import { newGame, playGameMove, readTimeControl, resign } from '../../src/game.js';
-import { createPlay, playState } from '../../src/play.js';
-import { START_FEN, uciMove } from '../../src/rules.js';
-import { createScheduler, PRIORITY } from '../../src/scheduler.js';
+import { levelSearch, LEVELS } from '../../src/play/level-picker.js';
+import { newGame, playGameMove, readTimeControl, resign } from '../../src/chess/game.js';
+import { createPlay } from '../../src/play/play.js';
+import { playState } from '../../src/play/play-state.js';
+import { START_FEN, uciMove } from '../../src/chess/rules.js';
+import { createScheduler, PRIORITY } from '../../src/engine/scheduler.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
 import { fakePage } from './fake-page.mjs';
 

@@ -3,11 +3,11 @@
 // review.test.mjs's.)
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { GameTree } from '../../src/game-tree.js';
-import { newGame, playGameMove, readTimeControl, resign } from '../../src/game.js';
-import { createReview, progressOf, reviewState } from '../../src/review-view.js';
-import { START_FEN, uciMove } from '../../src/rules.js';
-import { createScheduler } from '../../src/scheduler.js';
+import { GameTree } from '../../src/chess/game-tree.js';
+import { newGame, playGameMove, readTimeControl, resign } from '../../src/chess/game.js';
+import { createReview, progressOf, reviewState } from '../../src/review/review-view.js';
+import { START_FEN, uciMove } from '../../src/chess/rules.js';
+import { createScheduler } from '../../src/engine/scheduler.js';
 import { fakeEngine } from './fake-engine.mjs';
 import { fakePage } from './fake-page.mjs';
 

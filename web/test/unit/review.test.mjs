@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { createSearcher } from '../../src/uci-search.js';
+import { createSearcher } from '../../src/engine/uci-search.js';
 import {
   annotatedPgn,
   buildReview,

@@ -15,7 +15,7 @@ import {
   START_FEN,
   uciLineToSan,
   uciMove,
-} from '../../src/rules.js';
+} from '../../src/chess/rules.js';
 
 // A small seeded generator, so a failure can be replayed.
 function rng(seed) {

@@ -2,9 +2,9 @@
 // tagged with their job, and an engine that ends.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { engineClient } from '../../src/engine-client.js';
-import { createScheduler, PRIORITY } from '../../src/scheduler.js';
-import { createSearcher } from '../../src/uci-search.js';
+import { engineClient } from '../../src/engine/engine-client.js';
+import { createScheduler, PRIORITY } from '../../src/engine/scheduler.js';
+import { createSearcher } from '../../src/engine/uci-search.js';
 import { fakeEngine, tick, until } from './fake-engine.mjs';
 
 const analysis = (key, onInfo = () => {}) => ({

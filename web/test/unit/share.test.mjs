@@ -2,9 +2,9 @@
 // with the characters a URL gives another meaning.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { readFragment, sharedOf, shareFragment } from '../../src/share.js';
-import { GameTree } from '../../src/game-tree.js';
-import { START_FEN } from '../../src/rules.js';
+import { readFragment, sharedOf, shareFragment } from '../../src/page/share.js';
+import { GameTree } from '../../src/chess/game-tree.js';
+import { START_FEN } from '../../src/chess/rules.js';
 
 test('a position and a game come back from their fragment', () => {
   const table = [

@@ -1,7 +1,7 @@
 // Moves in words for a screen reader, and the announcement of a move.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { announceMove, sanToWords } from '../../src/spoken.js';
+import { announceMove, sanToWords } from '../../src/view/spoken.js';
 
 test('moves in words', () => {
   const table = [

@@ -3,7 +3,7 @@
 // last line's when several are asked for.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { startTransport } from '../../src/transport.js';
+import { startTransport } from '../../src/engine/transport.js';
 
 // A worker that starts at once and answers "go" with the given info lines;
 // it never ends its search by itself.

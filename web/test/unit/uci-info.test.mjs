@@ -2,8 +2,8 @@
 // the figure and share of the evaluation bar.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { barScore, pawns } from '../../src/eval-bar.js';
-import { formatScore, parseInfo, whiteScore, whiteShare } from '../../src/uci-info.js';
+import { barScore, pawns } from '../../src/view/eval-bar.js';
+import { formatScore, parseInfo, whiteScore, whiteShare } from '../../src/engine/uci-info.js';
 
 const info = parseInfo('info depth 7 seldepth 12 time 40 nodes 12345 nps 300000 score cp -93 pv d7d5 d2d4');
 const mate = parseInfo('info depth 9 score mate 3 pv h5f7');
