@@ -268,14 +268,20 @@ function chooseMove(chess) {
 // Plays the user's move by clicking and waits for the engine's reply;
 // returns the reply (UCI) or null.
 async function clickAndReply(page, chess, move, timeout = 10000) {
-  await clickSquare(page, move.from);
-  await clickSquare(page, move.to);
-  if (move.promotion) {
-    await page.waitForSelector('#promotion button[data-piece="q"]', { visible: true, timeout: 5000 });
-    await page.click('#promotion button[data-piece="q"]');
+  const n = chess.history().length + 1;
+  // A page just loaded may still be settling where the squares are: a move
+  // the board did not take is clicked again (it takes one at once when it
+  // does, and the list shows it).
+  for (let tries = 0; tries < 3; tries++) {
+    await clickSquare(page, move.from);
+    await clickSquare(page, move.to);
+    if (move.promotion) {
+      await page.waitForSelector('#promotion button[data-piece="q"]', { visible: true, timeout: 5000 });
+      await page.click('#promotion button[data-piece="q"]');
+    }
+    if (await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k, n, 3000)) break;
   }
   chess.move(move);
-  const n = chess.history().length;
   if (chess.isGameOver())
     return waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k, n);
   if (!(await waitFor(page, (k) => document.querySelectorAll('#moves .move[data-node]').length >= k + 1, n, timeout)))
