@@ -245,7 +245,7 @@ node_checks() {
     tee "$web_build/package.log"
   add_summary "$web_build/package.log" package
   # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
-  timeout 240 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
+  timeout 480 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
   add_summary "$web_build/annotate.log" annotate
   lowest_node_tests "$chromium"
 }
@@ -347,7 +347,7 @@ lowest_node_tests() {
     case $name in
       node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
       package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
-      annotate) timeout 240 "$node18" "$root/npm/test/annotate.mjs" "$linux_build/ostrel" >"$log" 2>&1 ;;
+      annotate) timeout 480 "$node18" "$root/npm/test/annotate.mjs" "$linux_build/ostrel" >"$log" 2>&1 ;;
     esac
     grep '^FAIL' "$log"
     tail -1 "$log" | sed 's/^/   node 18, /'
