@@ -10,25 +10,10 @@
 // Analyse panel's state as analysisState() below makes it, which view.js
 // draws (analysis/analysis-panel.js), with playLine(moves) and pickGame(i)
 // for the panel's clicks; it draws nothing itself.
-import { helpBarred } from '../chess/game.js';
-import { GameTree } from '../chess/game-tree.js';
-import { importPgn, listGames, PgnError } from '../chess/pgn.js';
-import {
-  COLOR_NAME,
-  fenError,
-  fullFen,
-  halfMoves,
-  inCheck,
-  legalMoves,
-  lineMoves,
-  needsChess960,
-  positionKey,
-  sideToMove,
-  START_FEN,
-} from '../chess/rules.js';
-import { createAnalyser, MAX_LINES } from './analysis-core.js';
+import { COLOR_NAME, inCheck, legalMoves, lineMoves, sideToMove, START_FEN } from '../chess/rules.js';
+import { createLoader } from './analysis-load.js';
+import { createAnalysisSearch } from './analysis-search.js';
 import { PRIORITY } from '../engine/scheduler.js';
-import { styleOptionLines } from '../engine/play-style.js';
 import { now } from '../chess/time.js';
 import { formatScore } from '../engine/uci-info.js';
 
@@ -106,62 +91,9 @@ export function analysisState(s, node, report, { busy, barred = false, lineCount
   };
 }
 
-export function createAnalysis({ $, scheduler, model, view, setMode, engineReady }) {
-  let fenMessage = { text: '', ok: false }; // about the last set-up
-  let pgnMessage = { text: '', ok: false }; // about the last import
-  let games = { list: [], chosen: 0 }; // the games of the last text imported, the one chosen
-  let gamesText = '';
-  const analyser = createAnalyser(scheduler, { onReport: () => view.renderEngine() });
-  // The search time runs on between the engine's reports: the figures are
-  // drawn again twice a second while there is a report to show.
-  setInterval(() => current() && view.renderEngine(), 500).unref?.();
-
-  const lineCount = () => Math.max(1, Math.min(MAX_LINES, Number(model.state.settings.lines) || 1));
-  const threatOn = () => Boolean(model.state.settings.threat);
-  // The key names what is searched: the position, and how (lines, threat).
-  const keyOf = (record) =>
-    `${record === model.state.game ? 'game' : 'board'}:${record.tree.rules.chess960 ? '960:' : ''}${record.tree.root.fen}:` +
-    `${record.tree.uciMoves(record.view).join(' ')}:${threatOn() ? 'threat' : lineCount()}`;
-  const hasMoves = (fen) => legalMoves(fen).length > 0;
-  // The game against the engine is shown while it goes on: no help on it.
-  const barred = () => model.shown() === model.state.game && helpBarred(model.state.game);
-
-  // The position the analysis is for, or null when none is wanted.
-  function target() {
-    const s = model.state;
-    if (s.mode !== 'analyse' || !s.analysing || !engineReady()) return null;
-    const record = model.shown();
-    if (barred()) return null;
-    const node = record.tree.get(record.view);
-    if (!hasMoves(node.fen) || (threatOn() && inCheck(node.fen))) return null;
-    return {
-      key: keyOf(record),
-      rootFen: record.tree.root.fen,
-      moves: record.tree.uciMoves(record.view),
-      fen: node.fen,
-      before: styleOptionLines(s.settings.options),
-      lines: threatOn() ? 1 : lineCount(),
-      threat: threatOn(),
-      chess960: record.tree.rules.chess960,
-    };
-  }
-
-  // Brings the engine in line with the position shown: the scheduler runs
-  // the analysis whenever nothing more urgent needs the engine.
-  function refresh() {
-    analyser.want(target());
-  }
-
-  function pause() {
-    analyser.want(null);
-  }
-
-  // The engine's report for the position shown, and only for it.
-  function current() {
-    const t = target();
-    return t ? analyser.reportFor(t.key) : null;
-  }
-
+// The moves made in Analyse: the player's, a line of the engine's clicked,
+// and Undo, which takes back moves of the analysis but not of the game.
+function analysisMoves(model, view, setMode) {
   function userMove(record, node, move) {
     const added = record.tree.add(node.id, { san: move.san, uci: move.lan, fen: move.after });
     record.view = added.id;
@@ -204,106 +136,11 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
     view.changed();
   }
 
-  // A set-up: the engine judges the FEN, and the page takes the position the
-  // engine holds (a castling right without its rook is dropped, for one).
-  async function setup(text) {
-    const typed = text.trim().replace(/\s+/g, ' ');
-    const tell = (said, ok = false) => {
-      fenMessage = { text: said, ok };
-      view.render();
-    };
-    if (!engineReady()) {
-      tell('The engine is not running, so it cannot check the position.');
-      return;
-    }
-    tell('checking…');
-    // Castling rights only Chess960 has make it a Chess960 position.
-    const chess960 = needsChess960(fullFen(typed));
-    let held;
-    try {
-      held = await scheduler.position(typed, [], { chess960 });
-    } catch (e) {
-      tell(`The engine is not running (${e.message}), so it cannot check the position.`);
-      return;
-    }
-    const refusal = held.notes.find((n) => n.startsWith('fen refused'));
-    if (refusal || !held.fen) {
-      tell(`The engine refused this FEN: ${refusal ?? 'it gave no position back'}`);
-      return;
-    }
-    const fen = fullFen(held.fen, typed);
-    const error = fenError(fen);
-    if (error) {
-      tell(`The board cannot show this position: ${error}.`);
-      return;
-    }
-    model.state.board = { tree: new GameTree(fen, { chess960 }), view: 0, headers: { Event: 'Analysis', Result: '*' } };
-    model.state.source = 'board';
-    fenMessage = {
-      text: held.notes.length > 0 ? `Set up. The engine says: ${held.notes.join('; ')}.` : 'Set up.',
-      ok: true,
-    };
-    view.say(null);
-    view.changed();
-    return true;
-  }
+  return { userMove, playLine, undo, toggle };
+}
 
-  async function importText(text, index = 0) {
-    const tell = (said, ok = false) => {
-      pgnMessage = { text: said, ok };
-      view.render();
-    };
-    let read;
-    try {
-      read = importPgn(text, index);
-    } catch (e) {
-      const why = e.message.replace(/\.?$/, '.');
-      tell(e instanceof PgnError ? `This PGN cannot be read: ${why}` : `Import failed: ${why}`);
-      return;
-    } finally {
-      games = { list: read?.games ?? listGames(text), chosen: index };
-      gamesText = text;
-    }
-    const root = read.tree.root.fen;
-    if (root !== START_FEN && engineReady()) {
-      const held = await scheduler
-        .position(root, [], read.tree.rules)
-        .catch((e) => ({ fen: null, notes: [e.message] }));
-      if (!held.fen || positionKey(held.fen) !== positionKey(root)) {
-        tell(`The engine holds another position for the FEN tag (${held.fen ?? held.notes.join('; ')}).`);
-        return;
-      }
-    }
-    model.state.board = { tree: read.tree, view: read.last.id, headers: read.headers };
-    model.state.source = 'board';
-    const plies = read.tree.line().length - 1;
-    pgnMessage = {
-      text:
-        `Imported ${read.headers.White ?? '?'} – ${read.headers.Black ?? '?'}: ${halfMoves(plies)}` +
-        `${read.games.length > 1 ? `, game ${index + 1} of ${read.games.length}` : ''}.` +
-        (read.dropped.length > 0 ? ` Dropped from the FEN tag: ${read.dropped.join('; ')}.` : ''),
-      ok: true,
-    };
-    view.say(null);
-    view.changed();
-    return true;
-  }
-
-  // A link's position or game (share.js), opened in Analyse: the FEN is
-  // checked by the engine as a typed one is, the PGN read as an imported one.
-  async function openShared(shared) {
-    setMode('analyse');
-    if (model.state.mode !== 'analyse') return false;
-    const opened = shared.fen ? await setup(shared.fen) : await importText(shared.pgn);
-    if (opened !== true) return false;
-    if (shared.pgn && shared.ply !== null) {
-      const line = model.state.board.tree.line();
-      model.state.board.view = line[Math.min(shared.ply, line.length - 1)].id;
-      view.changed();
-    }
-    return true;
-  }
-
+// The Analyse panel's buttons and fields.
+function wireAnalysis($, model, view, { toggle, undo, threatOn, loader }) {
   $('analyse').addEventListener('click', toggle);
   $('an-lines-count').addEventListener('change', (e) => {
     model.state.settings.lines = Number(e.target.value);
@@ -316,66 +153,50 @@ export function createAnalysis({ $, scheduler, model, view, setMode, engineReady
   $('undo').addEventListener('click', undo);
   $('fen-form').addEventListener('submit', (e) => {
     e.preventDefault();
-    setup($('fen-input').value);
+    loader.setup($('fen-input').value);
   });
-  $('fen-start').addEventListener('click', () => setup(START_FEN));
-  $('fen-game').addEventListener('click', () => {
-    const game = model.state.game;
-    model.state.source = 'game';
-    game.view = game.tip;
-    fenMessage = { ...fenMessage, text: '' };
-    view.changed();
-  });
-  $('import-pgn').addEventListener('click', () => importText($('pgn-in').value));
+  $('fen-start').addEventListener('click', () => loader.setup(START_FEN));
+  $('fen-game').addEventListener('click', loader.backToGame);
+  $('import-pgn').addEventListener('click', () => loader.importText($('pgn-in').value));
   $('pgn-file').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     if (!file) return;
     const text = await file.text();
     $('pgn-in').value = text;
-    importText(text);
+    loader.importText(text);
     e.target.value = '';
   });
+}
+
+export function createAnalysis({ $, scheduler, model, view, setMode, engineReady }) {
+  const search = createAnalysisSearch({ scheduler, model, view, engineReady });
+  const loader = createLoader({ scheduler, model, view, setMode, engineReady });
+  const moves = analysisMoves(model, view, setMode);
+  wireAnalysis($, model, view, { toggle: moves.toggle, undo: moves.undo, threatOn: search.threatOn, loader });
 
   function state() {
-    const s = model.state;
     const busy = { [PRIORITY.review]: 'review', [PRIORITY.move]: 'move' }[scheduler.running?.priority] ?? null;
-    return analysisState(s, model.node(), current(), {
+    return analysisState(model.state, model.node(), search.current(), {
       busy,
-      barred: barred(),
-      lineCount: lineCount(),
-      threat: threatOn(),
+      barred: search.barred(),
+      lineCount: search.lineCount(),
+      threat: search.threatOn(),
       clock: now(),
-      fenMessage,
-      pgnMessage,
-      games,
+      ...loader.messages(),
     });
   }
 
   return {
-    refresh,
-    pause,
-    userMove,
-    undo,
-    toggle,
+    refresh: search.refresh,
+    pause: search.pause,
+    userMove: moves.userMove,
+    undo: moves.undo,
+    toggle: moves.toggle,
     state,
-    playLine,
-    pickGame: (i) => importText(gamesText, i),
-    openShared,
-    score: () => {
-      const report = current();
-      return report && !report.threat ? report.score : null;
-    },
-    // The first move of each line, shaded by its rank; a threat in red.
-    arrows: () => {
-      const report = current();
-      if (!report) return [];
-      return report.lines
-        .filter((l) => l.pv[0])
-        .map((l) => ({
-          from: l.pv[0].slice(0, 2),
-          to: l.pv[0].slice(2, 4),
-          brush: report.threat ? 'threat' : `line${l.rank}`,
-        }));
-    },
+    playLine: moves.playLine,
+    pickGame: loader.pickGame,
+    openShared: loader.openShared,
+    score: search.score,
+    arrows: search.arrows,
   };
 }

@@ -38,167 +38,161 @@ export function positionCommand(fen, moves = []) {
   return `position ${start}${moves.length > 0 ? ` moves ${moves.join(' ')}` : ''}`;
 }
 
-export function createScheduler(conn, { onFail = () => {} } = {}) {
-  const queue = []; // jobs waiting, in the order they came
-  const readyWaiters = [];
-  const lineListeners = new Set();
-  let running = null;
-  let standing = null; // the analysis wanted when nothing else is: { key, position, before, onInfo }
-  let failed = null; // the Error the engine ended with
-  let nextId = 1;
-  let claims = 0;
-  let chess960 = false; // the engine's UCI_Chess960, as last set
+// What the scheduler keeps: the jobs waiting (in the order they came), the
+// one running, the standing analysis, and the engine's state as last set.
+function schedulerState() {
+  return {
+    queue: [],
+    readyWaiters: [],
+    lineListeners: new Set(),
+    running: null,
+    standing: null, // the analysis wanted when nothing else is: { key, position, before, onInfo }
+    failed: null, // the Error the engine ended with
+    nextId: 1,
+    claims: 0,
+    chess960: false, // the engine's UCI_Chess960, as last set
+  };
+}
 
-  conn.onLine(receive);
+function makeJob(
+  id,
+  { priority, key = null, lines, isLast = null, onInfo = null, endless = false, after = [], chess960 },
+) {
+  const job = {
+    id,
+    priority,
+    key,
+    lines,
+    isLast,
+    onInfo,
+    endless,
+    after: after ?? [],
+    output: [],
+    cancelled: false,
+    chess960,
+  };
+  job.promise = new Promise((resolve, reject) => Object.assign(job, { resolve, reject }));
+  return job;
+}
 
+function analysisJob(id, request) {
+  const job = makeJob(id, {
+    priority: PRIORITY.analysis,
+    key: request.key,
+    lines: [...(request.before ?? []), request.position, 'go infinite'],
+    isLast: isBest,
+    onInfo: request.onInfo,
+    endless: true,
+    after: request.after,
+    chess960: Boolean(request.chess960),
+  });
+  job.request = request;
+  job.promise.catch(() => {}); // nobody waits for an analysis to end
+  return job;
+}
+
+// The most urgent job waiting, first come first served within a priority,
+// or null.
+function mostUrgent(queue) {
+  let next = null;
+  for (const job of queue) if (!next || job.priority > next.priority) next = job;
+  return next;
+}
+
+// The engine's side: what it says goes to the job running, and the next
+// job starts when it ends.
+//   engineLoop(conn, st) -> { receive(line), pump(), makeWay(), submit(job), cancel(job) }
+function engineLoop(conn, st) {
   function receive(line) {
-    for (const listener of lineListeners) listener(line);
-    if (line === 'readyok' && readyWaiters.length > 0) readyWaiters.shift().resolve();
-    const job = running;
+    for (const listener of st.lineListeners) listener(line);
+    if (line === 'readyok' && st.readyWaiters.length > 0) st.readyWaiters.shift().resolve();
+    const job = st.running;
     if (!job) return;
     job.output.push(line);
     if (job.onInfo && !job.cancelled && line.startsWith('info ')) job.onInfo(line, { id: job.id, key: job.key });
     if (job.isLast(line)) {
-      running = null;
+      st.running = null;
       for (const l of job.after) conn.send(l);
       job.resolve(job.output);
       pump();
     }
   }
 
-  // The next job: the most urgent waiting, first come first served within a
-  // priority; with none, the standing analysis.
+  // The next job: the most urgent waiting; with none, the standing analysis.
   function pump() {
-    while (!running && !failed) {
-      let next = null;
-      for (const job of queue) if (!next || job.priority > next.priority) next = job;
-      if (next) queue.splice(queue.indexOf(next), 1);
-      else if (standing && claims === 0) next = analysisJob(standing);
+    while (!st.running && !st.failed) {
+      let next = mostUrgent(st.queue);
+      if (next) st.queue.splice(st.queue.indexOf(next), 1);
+      else if (st.standing && st.claims === 0) next = analysisJob(st.nextId++, st.standing);
       else return;
       if (next.cancelled) {
         next.resolve(null);
         continue;
       }
-      if (next.chess960 !== undefined && next.chess960 !== chess960) {
-        chess960 = next.chess960;
-        conn.send(`setoption name UCI_Chess960 value ${chess960}`);
+      if (next.chess960 !== undefined && next.chess960 !== st.chess960) {
+        st.chess960 = next.chess960;
+        conn.send(`setoption name UCI_Chess960 value ${st.chess960}`);
       }
       for (const line of next.lines) conn.send(line);
-      if (next.isLast) running = next;
+      if (next.isLast) st.running = next;
       else next.resolve([]); // a plain command has no answer to wait for
     }
   }
 
-  function analysisJob(request) {
-    const job = makeJob({
-      priority: PRIORITY.analysis,
-      key: request.key,
-      lines: [...(request.before ?? []), request.position, 'go infinite'],
-      isLast: isBest,
-      onInfo: request.onInfo,
-      endless: true,
-      after: request.after,
-      chess960: Boolean(request.chess960),
-    });
-    job.request = request;
-    job.promise.catch(() => {}); // nobody waits for an analysis to end
-    return job;
-  }
-
-  function makeJob({
-    priority,
-    key = null,
-    lines,
-    isLast = null,
-    onInfo = null,
-    endless = false,
-    after = [],
-    chess960,
-  }) {
-    const job = {
-      id: nextId++,
-      priority,
-      key,
-      lines,
-      isLast,
-      onInfo,
-      endless,
-      after: after ?? [],
-      output: [],
-      cancelled: false,
-      chess960,
-    };
-    job.promise = new Promise((resolve, reject) => Object.assign(job, { resolve, reject }));
-    return job;
-  }
-
   // An endless search ends only when told: it makes way for anything else.
   function makeWay() {
-    if (running?.endless && !running.stopping) {
-      running.stopping = true;
+    if (st.running?.endless && !st.running.stopping) {
+      st.running.stopping = true;
       conn.send('stop');
     }
   }
 
   function submit(job) {
-    if (failed) {
-      job.reject(failed);
+    if (st.failed) {
+      job.reject(st.failed);
       return job;
     }
-    queue.push(job);
+    st.queue.push(job);
     makeWay();
     pump();
     return job;
   }
 
-  function claim() {
-    claims++;
-    makeWay();
-    let released = false;
-    return () => {
-      if (released) return;
-      released = true;
-      claims--;
-      pump();
-    };
-  }
-
   function cancel(job) {
     if (job.cancelled) return;
     job.cancelled = true;
-    if (running === job) conn.send('stop');
-    else if (queue.includes(job)) {
-      queue.splice(queue.indexOf(job), 1);
+    if (st.running === job) conn.send('stop');
+    else if (st.queue.includes(job)) {
+      st.queue.splice(st.queue.indexOf(job), 1);
       job.resolve(null);
     }
   }
 
+  return { receive, pump, makeWay, submit, cancel };
+}
+
+// What callers ask of the engine: searches, the standing analysis,
+// questions, commands and claims (see the top of this file).
+function requests(st, loop) {
+  const job = (fields) => makeJob(st.nextId++, fields);
+
   function search({ priority, key = null, position, go, before = [], after = [], onInfo = null, chess960 = false }) {
-    const job = submit(
-      makeJob({
-        priority,
-        key,
-        lines: [...before, position, `go ${go}`],
-        isLast: isBest,
-        onInfo,
-        endless: /\binfinite\b/.test(go),
-        after,
-        chess960,
-      }),
-    );
-    const done = job.promise.then((out) => (job.cancelled || !out ? null : bestOf(out)));
-    return { id: job.id, key, done, cancel: () => cancel(job) };
+    const lines = [...before, position, `go ${go}`];
+    const endless = /\binfinite\b/.test(go);
+    const searching = loop.submit(job({ priority, key, lines, isLast: isBest, onInfo, endless, after, chess960 }));
+    const done = searching.promise.then((out) => (searching.cancelled || !out ? null : bestOf(out)));
+    return { id: searching.id, key, done, cancel: () => loop.cancel(searching) };
   }
 
   function analyse(request) {
-    if (failed || (request && standing && request.key === standing.key)) return;
-    standing = request;
-    if (running?.request && running.request !== request) cancel(running);
-    pump();
+    if (st.failed || (request && st.standing && request.key === st.standing.key)) return;
+    st.standing = request;
+    if (st.running?.request && st.running.request !== request) loop.cancel(st.running);
+    loop.pump();
   }
 
   function query(lines, isLast, priority = PRIORITY.query, chess960 = undefined) {
-    return submit(makeJob({ priority, lines, isLast, chess960 })).promise;
+    return loop.submit(job({ priority, lines, isLast, chess960 })).promise;
   }
 
   async function position(fen, moves = [], { chess960 = false } = {}) {
@@ -214,46 +208,62 @@ export function createScheduler(conn, { onFail = () => {} } = {}) {
   }
 
   function post(line, priority = PRIORITY.query) {
-    submit(makeJob({ priority, lines: [line] })).promise.catch(() => {});
+    loop.submit(job({ priority, lines: [line] })).promise.catch(() => {});
   }
 
+  function claim() {
+    st.claims++;
+    loop.makeWay();
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      st.claims--;
+      loop.pump();
+    };
+  }
+
+  return { search, analyse, query, position, post, claim };
+}
+
+export function createScheduler(conn, { onFail = () => {} } = {}) {
+  const st = schedulerState();
+  const loop = engineLoop(conn, st);
+  conn.onLine(loop.receive);
+
   function ready() {
-    if (failed) return Promise.reject(failed);
+    if (st.failed) return Promise.reject(st.failed);
     return new Promise((resolve, reject) => {
-      readyWaiters.push({ resolve, reject });
+      st.readyWaiters.push({ resolve, reject });
       conn.send('isready');
     });
   }
 
   function fail(error) {
-    if (failed) return;
-    failed = error instanceof Error ? error : new Error(String(error));
-    standing = null;
-    const waiting = [...(running ? [running] : []), ...queue.splice(0), ...readyWaiters.splice(0)];
-    running = null;
-    for (const w of waiting) w.reject(failed);
-    onFail(failed);
+    if (st.failed) return;
+    st.failed = error instanceof Error ? error : new Error(String(error));
+    st.standing = null;
+    const waiting = [...(st.running ? [st.running] : []), ...st.queue.splice(0), ...st.readyWaiters.splice(0)];
+    st.running = null;
+    for (const w of waiting) w.reject(st.failed);
+    onFail(st.failed);
   }
 
   return {
-    search,
-    analyse,
-    query,
-    position,
-    post,
+    ...requests(st, loop),
     ready,
     fail,
-    claim,
     send: (line) => conn.send(line), // the raw conversation, for "uci" at the start
     onLine(listener) {
-      lineListeners.add(listener);
-      return () => lineListeners.delete(listener);
+      st.lineListeners.add(listener);
+      return () => st.lineListeners.delete(listener);
     },
     get failed() {
-      return failed;
+      return st.failed;
     },
     // The job the engine is on: { id, key, priority } or null.
     get running() {
+      const running = st.running;
       return running && { id: running.id, key: running.key, priority: running.priority };
     },
   };

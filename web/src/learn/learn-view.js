@@ -55,6 +55,107 @@ export function learnRunState(c, { summary, side, verdict }) {
   };
 }
 
+// What is said of the last try at c, the session's current position.
+// error: why the try could not be checked, or null; gameMove: the move
+// played in the game there (UCI).
+export function verdictText(c, { error, gameMove }) {
+  const tried = c.last;
+  if (error) return error;
+  if (c.state === 'checking') return `Checking ${tried.san}…`;
+  if (c.state === 'solved')
+    return `${tried.san} is good${tried.uci === c.best ? ': the engine’s own choice' : ''}. On to the next one.`;
+  if (c.state === 'shown')
+    return c.bestSan ? `${c.bestSan} was best (the green arrow).` : 'The engine found no better move to show.';
+  if (c.state === 'wrong' && tried.uci === gameMove) return `${tried.san} is the move played in the game: try another.`;
+  if (c.state === 'wrong') return `${tried.san} is not good enough: try again, or show the best move.`;
+  return 'Play it on the board or type it.';
+}
+
+// What the board shows instead of the game at c, the run's current
+// position: the position before the mistake (with the move that led
+// there), or after the move that solved it. said: for the line under the
+// board, which a small screen shows beside it.
+function puzzleOf(run, c) {
+  const solved = c.state === 'solved' && c.last;
+  const fen = solved ? c.last.after : c.fen;
+  const before = run.reviewed.record.tree.get(run.reviewed.ids[c.ply]);
+  const last = solved ? c.last.uci : before.uci;
+  return {
+    fen,
+    orientation: c.mover,
+    lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
+    dests: c.state === 'asking' || c.state === 'wrong' ? destinations(fen) : null,
+    said:
+      c.state === 'asking' && !run.error
+        ? `${moveNumber(c.fen, true)} ${c.san}${c.mark} was played: find a better move for ${COLOR_NAME[c.mover]}.`
+        : verdictOf(run, c),
+  };
+}
+
+// The panel's account of a run (learnRunState()), or null with none.
+function runState(run) {
+  if (!run) return null;
+  const c = run.session.current();
+  return learnRunState(c, { summary: run.session.summary(), side: run.side, verdict: c ? verdictOf(run, c) : '' });
+}
+
+const verdictOf = (run, c) => verdictText(c, { error: run.error, gameMove: run.reviewed.game.moves[c.ply] });
+
+// A run: the session over a review's positions, the claim that keeps the
+// analysis off while the player thinks, the side learning and why the last
+// try could not be checked.
+function startRun({ r, side, scheduler, before }) {
+  const fens = r.ids.map((id) => r.record.tree.get(id).fen);
+  const judge = createJudge(scheduler, r.game, { budget: r.budget, before });
+  return {
+    session: createLearning({ review: r.review, fens, side, judge }),
+    reviewed: r,
+    release: scheduler.claim(),
+    side,
+    error: null,
+  };
+}
+
+// A try on the board, checked by the session; why it could not be checked
+// is kept on the run, while the run is still the one going on. current()
+// -> the run or null; view: render().
+function checkTry(current, move, view) {
+  const run = current();
+  if (!run) return;
+  const session = run.session;
+  const asked = session.attempt({ uci: move.lan, san: move.san, after: move.after });
+  view.render();
+  const mine = () => current()?.session === session;
+  asked
+    .then(
+      () => mine() && (current().error = null),
+      (e) => mine() && (current().error = `The move could not be checked: ${e.message}.`),
+    )
+    .then(() => mine() && view.render());
+}
+
+// The better move, once shown: a green arrow.
+function betterArrow(c) {
+  return c?.state === 'shown' && c.best ? [{ from: c.best.slice(0, 2), to: c.best.slice(2, 4), brush: 'green' }] : [];
+}
+
+// The panel's buttons; current() -> the run going on, or null.
+function wireLearn($, { start, stop, showPosition, current, view }) {
+  $('learn-start').addEventListener('click', start);
+  $('learn-stop').addEventListener('click', stop);
+  $('learn-show').addEventListener('click', () => {
+    current()?.session.reveal();
+    view.render();
+  });
+  $('learn-next').addEventListener('click', () => {
+    const run = current();
+    if (!run) return;
+    run.session.next();
+    run.error = null;
+    showPosition();
+  });
+}
+
 export function createLearnView({ $, scheduler, view, reviewed, defaultSide, before }) {
   let run = null; // { session, reviewed, release, side, error }
   let sideChosenFor = null; // the review whose side the player picked
@@ -69,16 +170,8 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
       view.render();
       return;
     }
-    const fens = r.ids.map((id) => r.record.tree.get(id).fen);
-    const judge = createJudge(scheduler, r.game, { budget: r.budget, before });
     // The analysis stays off while the player thinks: its lines would tell.
-    run = {
-      session: createLearning({ review: r.review, fens, side, judge }),
-      reviewed: r,
-      release: scheduler.claim(),
-      side,
-      error: null,
-    };
+    run = startRun({ r, side, scheduler, before });
     message = '';
     showPosition();
   }
@@ -100,58 +193,7 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
   // What the board shows instead of the game, or null.
   function puzzle() {
     const c = run?.session.current();
-    if (!c) return null;
-    const solved = c.state === 'solved' && c.last;
-    const fen = solved ? c.last.after : c.fen;
-    const before = run.reviewed.record.tree.get(run.reviewed.ids[c.ply]);
-    const last = solved ? c.last.uci : before.uci;
-    // said: for the line under the board, which a small screen shows beside it.
-    return {
-      fen,
-      orientation: c.mover,
-      lastMove: last ? [last.slice(0, 2), last.slice(2, 4)] : null,
-      dests: c.state === 'asking' || c.state === 'wrong' ? destinations(fen) : null,
-      said:
-        c.state === 'asking' && !run.error
-          ? `${moveNumber(c.fen, true)} ${c.san}${c.mark} was played: find a better move for ${COLOR_NAME[c.mover]}.`
-          : verdict(c),
-    };
-  }
-
-  function tryMove(move) {
-    if (!run) return;
-    const session = run.session;
-    const asked = session.attempt({ uci: move.lan, san: move.san, after: move.after });
-    view.render();
-    asked
-      .then(
-        () => {
-          if (run?.session === session) run.error = null;
-        },
-        (e) => {
-          if (run?.session === session) run.error = `The move could not be checked: ${e.message}.`;
-        },
-      )
-      .then(() => run?.session === session && view.render());
-  }
-
-  function arrows() {
-    const c = run?.session.current();
-    return c?.state === 'shown' && c.best ? [{ from: c.best.slice(0, 2), to: c.best.slice(2, 4), brush: 'green' }] : [];
-  }
-
-  function verdict(c) {
-    const tried = c.last;
-    if (run.error) return run.error;
-    if (c.state === 'checking') return `Checking ${tried.san}…`;
-    if (c.state === 'solved')
-      return `${tried.san} is good${tried.uci === c.best ? ': the engine’s own choice' : ''}. On to the next one.`;
-    if (c.state === 'shown')
-      return c.bestSan ? `${c.bestSan} was best (the green arrow).` : 'The engine found no better move to show.';
-    if (c.state === 'wrong' && tried.uci === run.reviewed.game.moves[c.ply])
-      return `${tried.san} is the move played in the game: try another.`;
-    if (c.state === 'wrong') return `${tried.san} is not good enough: try again, or show the best move.`;
-    return 'Play it on the board or type it.';
+    return c ? puzzleOf(run, c) : null;
   }
 
   // The panel's state. It follows the review shown first: a run ends with
@@ -165,27 +207,21 @@ export function createLearnView({ $, scheduler, view, reviewed, defaultSide, bef
       $('learn-side').value = defaultSide();
       message = '';
     }
-    const c = run?.session.current();
     return {
       startDisabled: Boolean(run) || !r,
       message,
       learning: Boolean(puzzle()),
-      run: run && learnRunState(c, { summary: run.session.summary(), side: run.side, verdict: c ? verdict(c) : '' }),
+      run: runState(run),
     };
   }
 
-  $('learn-start').addEventListener('click', start);
-  $('learn-stop').addEventListener('click', stop);
-  $('learn-show').addEventListener('click', () => {
-    run?.session.reveal();
-    view.render();
-  });
-  $('learn-next').addEventListener('click', () => {
-    if (!run) return;
-    run.session.next();
-    run.error = null;
-    showPosition();
-  });
+  wireLearn($, { start, stop, showPosition, current: () => run, view });
 
-  return { puzzle, tryMove, arrows, state, active: () => run !== null };
+  return {
+    puzzle,
+    tryMove: (move) => checkTry(() => run, move, view),
+    arrows: () => betterArrow(run?.session.current()),
+    state,
+    active: () => run !== null,
+  };
 }

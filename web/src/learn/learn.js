@@ -34,6 +34,17 @@ export function mistakesOf(review, side) {
   return review.moves.filter((m) => m.mover === side && WORTH_LEARNING.has(m.judgement)).map((m) => m.ply);
 }
 
+// How much of the mover's winning chances a move at ply gives away. The
+// game's own move is known to be poor and the engine's best known to be
+// good: neither needs a search.
+async function dropOf(review, judge, ply, move) {
+  const m = review.moves[ply];
+  if (move.uci === m.uci) return m.drop;
+  if (move.uci === m.best) return 0;
+  const after = await judge(ply, move.uci, move.after);
+  return moverDrop(review.evals[ply], after, m.mover);
+}
+
 export function createLearning({ review, fens, side, judge }) {
   const plies = mistakesOf(review, side);
   const outcomes = []; // per position: 'first' | 'later' | 'missed'
@@ -63,16 +74,6 @@ export function createLearning({ review, fens, side, judge }) {
     };
   }
 
-  // The game's own move is known to be poor and the engine's best known to
-  // be good: neither needs a search.
-  async function dropOf(ply, move) {
-    const m = review.moves[ply];
-    if (move.uci === m.uci) return m.drop;
-    if (move.uci === m.best) return 0;
-    const after = await judge(ply, move.uci, move.after);
-    return moverDrop(review.evals[ply], after, m.mover);
-  }
-
   async function attempt(move) {
     if (index >= plies.length || (state !== 'asking' && state !== 'wrong')) return { verdict: 'ignored' };
     const at = index;
@@ -81,7 +82,7 @@ export function createLearning({ review, fens, side, judge }) {
     last = { ...move, drop: null };
     let drop;
     try {
-      drop = await dropOf(plies[at], move);
+      drop = await dropOf(review, judge, plies[at], move);
     } catch (e) {
       if (at === index) state = 'asking';
       throw e;

@@ -17,8 +17,10 @@ const LINE_BRUSHES = {
   threat: { key: 'th', color: '#882020', opacity: 0.75, lineWidth: 12 },
 };
 
-export function createBoard(element, dialog, onMove) {
-  const ground = Chessground(element, {
+// The board component's settings from the start: onMove(from, to, { premove })
+// for a move made, onPremove() for a premove set.
+function groundSettings(onMove, onPremove) {
+  return {
     coordinates: true,
     autoCastle: true,
     animation: { enabled: true, duration: 150 },
@@ -28,10 +30,34 @@ export function createBoard(element, dialog, onMove) {
       showDests: true,
       events: { after: (from, to, meta) => onMove(from, to, { premove: Boolean(meta?.premove) }) },
     },
-    premovable: { enabled: false, showDests: true, castle: true, events: { set: () => (premoveAt = shownFen) } },
+    premovable: { enabled: false, showDests: true, castle: true, events: { set: onPremove } },
     draggable: { enabled: true, showGhost: true },
     drawable: { enabled: true, visible: true, brushes: LINE_BRUSHES },
-  });
+  };
+}
+
+// Arrows are drawn by where the squares are on screen. While the board is
+// hidden (the editor in its place) it holds none, since any redraw then
+// would place them on a board of no size; once shown it is measured again
+// and they come back.
+//   arrowDrawer(element, ground) -> draw(shapes)
+function arrowDrawer(element, ground) {
+  let wanted = [];
+  const draw = (shapes = wanted) => {
+    wanted = shapes;
+    const visible = element.getClientRects().length > 0;
+    if (visible && !ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
+    ground.setAutoShapes(visible ? wanted : []);
+  };
+  new ResizeObserver(() => draw()).observe(element);
+  return draw;
+}
+
+export function createBoard(element, dialog, onMove) {
+  const ground = Chessground(
+    element,
+    groundSettings(onMove, () => (premoveAt = shownFen)),
+  );
   // The board keeps its place on screen from its first use; a notice shown
   // above it later (the engine's mode, a warning) moves it down, and clicks
   // would land a square off. The page's height changes then: measure again.
@@ -41,17 +67,7 @@ export function createBoard(element, dialog, onMove) {
   let shown = null;
   let shownFen = null; // the position on the board
   let pendingPromotion = null; // closes the open promotion dialog, as cancelled
-  let arrowsWanted = [];
-  // Arrows are drawn by where the squares are on screen. While the board is
-  // hidden (the editor in its place) it holds none, since any redraw then
-  // would place them on a board of no size; once shown it is measured again
-  // and they come back.
-  const drawArrows = () => {
-    const visible = element.getClientRects().length > 0;
-    if (visible && !ground.state.dom.bounds().width) ground.state.dom.bounds.clear();
-    ground.setAutoShapes(visible ? arrowsWanted : []);
-  };
-  new ResizeObserver(drawArrows).observe(element);
+  const drawArrows = arrowDrawer(element, ground);
   const cancelPromotion = () => pendingPromotion?.(null);
   let premoveAt = null; // the position the player's premove was made in
   return {
@@ -79,8 +95,7 @@ export function createBoard(element, dialog, onMove) {
     // Arrows the page draws itself: [{ from, to, brush }] (the engine's best
     // move, the review's better move).
     arrows(list) {
-      arrowsWanted = list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush }));
-      drawArrows();
+      drawArrows(list.map(({ from, to, brush = 'paleBlue' }) => ({ orig: from, dest: to, brush })));
     },
     // Resolves with the piece letter chosen, or null when the player
     // cancels: Escape, a click off the four pieces, or the board shown in
