@@ -36,7 +36,8 @@ let cpu = cpus().length - 1;
 const builds = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--runs') runs = Number(args[++i]);
-  else if (args[i] === '--cpu') cpu = args[++i];  // a processor, or a list such as 6,7
+  else if (args[i] === '--cpu')
+    cpu = args[++i]; // a processor, or a list such as 6,7
   else if (args[i] === '--native') native = resolve(args[++i]);
   else if (args[i] === '--chromium') chromium = args[++i];
   else if (args[i] === '--no-node') withNode = false;
@@ -49,8 +50,10 @@ for (let i = 0; i < args.length; i++) {
 }
 // The script runs itself again under taskset, which pins its children too.
 if (process.env.OSTREL_SPEED_CPU === undefined) {
-  const r = spawnSync('taskset', ['-c', String(cpu), process.execPath, fileURLToPath(import.meta.url), ...args],
-    { stdio: 'inherit', env: { ...process.env, OSTREL_SPEED_CPU: String(cpu) } });
+  const r = spawnSync('taskset', ['-c', String(cpu), process.execPath, fileURLToPath(import.meta.url), ...args], {
+    stdio: 'inherit',
+    env: { ...process.env, OSTREL_SPEED_CPU: String(cpu) },
+  });
   if (r.error) throw new Error(`taskset: ${r.error.message} (package util-linux)`);
   process.exit(r.status ?? 1);
 }
@@ -65,7 +68,10 @@ function which(cmd) {
 
 // "position N: X nodes bestmove M" lines, and the speed of the last line.
 function parseBench(text) {
-  const lines = text.split('\n').map((l) => l.trim()).filter((l) => /^position \d+:/.test(l));
+  const lines = text
+    .split('\n')
+    .map((l) => l.trim())
+    .filter((l) => /^position \d+:/.test(l));
   const m = /^(\d+) nodes (\d+) nps$/m.exec(text);
   return { lines, nodes: m ? Number(m[1]) : 0, nps: m ? Number(m[2]) : 0 };
 }
@@ -103,7 +109,9 @@ window.warmBench = (base) => WebAssembly.compileStreaming(fetch(base + 'ostrel.w
 </script>`;
 // The page, the worker and each build's engine files, cross-origin isolated.
 const server = await startStaticServer({
-  root, cache: 'no-store', pages: { '/': page },
+  root,
+  cache: 'no-store',
+  pages: { '/': page },
   locate: (path) => {
     if (path === '/worker/ostrel-worker.js') return join(root, 'web', 'ostrel-worker.js');
     const m = /^\/(\d+)\/([\w.-]+)$/.exec(path);
@@ -114,16 +122,26 @@ const origin = server.origin;
 
 const puppeteer = await importFromWeb('puppeteer-core');
 const profile = mkdtempSync(join(tmpdir(), 'ostrel-speed-'));
-const launchArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', `--user-data-dir=${profile}`];
+const launchArgs = [
+  '--headless',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  `--user-data-dir=${profile}`,
+];
 if (process.getuid?.() === 0) launchArgs.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: launchArgs,
-  protocolTimeout: 600000 });
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  args: launchArgs,
+  protocolTimeout: 600000,
+});
 const tab = await browser.newPage();
 await tab.goto(`${origin}/`);
 
-const results = new Map();  // name -> [nps]
-const ratios = new Map();  // name -> [nps / the round's native nps]
+const results = new Map(); // name -> [nps]
+const ratios = new Map(); // name -> [nps / the round's native nps]
 const push = (map, name, value) => (map.get(name) ?? map.set(name, []).get(name)).push(value);
 const record = (name, nps) => push(results, name, nps);
 let reference = null;
@@ -137,15 +155,16 @@ function compare(name, bench) {
 }
 
 try {
-  const runNative = () => parseBench(execFileSync(native, ['bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+  const runNative = () =>
+    parseBench(execFileSync(native, ['bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
   for (let round = 1; round <= runs; round++) {
     const nativeFirst = round % 2 === 1;
     let nat = nativeFirst ? runNative() : null;
     reference ??= nat;
-    const webRuns = [];  // [name, bench] of this round
+    const webRuns = []; // [name, bench] of this round
     const line = [];
     const run = (name, bench) => {
-      compare(name, bench);  // round 1 runs native first, so the reference is there
+      compare(name, bench); // round 1 runs native first, so the reference is there
       webRuns.push([name, bench]);
       line.push(`${name} ${bench.nps}`);
     };
@@ -154,10 +173,13 @@ try {
     if (!nativeFirst) order.reverse();
     for (const [i, b] of order) {
       run(`${b.name} chromium`, parseBench(await tab.evaluate((base) => window.bench(base), `/${i}/`)));
-      if (warm) run(`${b.name} chromium warm`, parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`)));
+      if (warm)
+        run(`${b.name} chromium warm`, parseBench(await tab.evaluate((base) => window.warmBench(base), `/${i}/`)));
       if (withNode) {
-        const out = execFileSync(process.execPath, ['--no-experimental-fetch', join(b.dir, 'ostrel.js'), 'bench'],
-          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+        const out = execFileSync(process.execPath, ['--no-experimental-fetch', join(b.dir, 'ostrel.js'), 'bench'], {
+          encoding: 'utf8',
+          stdio: ['ignore', 'pipe', 'pipe'],
+        });
         run(`${b.name} node`, parseBench(out));
       }
     }
@@ -182,12 +204,14 @@ const median = (a) => {
 const base = median(results.get('native'));
 console.log(`\n${runs} rounds, median nps; bench ${reference.nodes} nodes`);
 console.log(`pinned to processor(s) ${cpu}; the last column is the median of the rounds' own ratios`);
-console.log('| build | nps | vs native | round by round |');
-console.log('| --- | ---: | ---: | ---: |');
+console.log('| build | nps | vs native | round by round | range of the rounds |');
+console.log('| --- | ---: | ---: | ---: | ---: |');
 const percent = (x) => `${(100 * x).toFixed(1)} %`;
 for (const [name, list] of results) {
-  const own = ratios.has(name) ? percent(median(ratios.get(name))) : '';
-  console.log(`| ${name} | ${Math.round(median(list))} | ${percent(median(list) / base)} | ${own} |`);
+  const own = ratios.get(name);
+  const mid = own ? percent(median(own)) : '';
+  const range = own ? `${percent(Math.min(...own))} – ${percent(Math.max(...own))}` : '';
+  console.log(`| ${name} | ${Math.round(median(list))} | ${percent(median(list) / base)} | ${mid} | ${range} |`);
 }
 if (bad > 0) console.log(`${bad} benches differ from the native one`);
 process.exit(bad > 0 ? 1 : 0);
