@@ -120,7 +120,7 @@ async function checkStep(searcher, positions, i, best, go, cancelled) {
 // step gives, and then the milder of the last two steps' verdicts (no
 // mark, ?!, ? or ??): it may shrink from ?? to ? or grow from ?! to ??, as
 // the deeper looks agree. The check ends sooner once two steps running find
-// no mark. onStep(step) before each step. Returns { drop, judgement, best,
+// no mark, or the step before the deepest finds none. onStep(step) before each step. Returns { drop, judgement, best,
 // line, steps }, or null if cancelled or best is no move there.
 export async function checkMark(searcher, positions, i, best, steps, { onStep, cancelled = () => false } = {}) {
   if (!afterMove(positions, i, best, positions[i].chess960)) return null;
@@ -132,6 +132,9 @@ export async function checkMark(searcher, positions, i, best, steps, { onStep, c
     const { settled, ...now } = { ...step, steps: k + 1 };
     if (settled) return now; // nothing deeper to see
     if (last && !last.judgement && !now.judgement) return now;
+    // The verdict is the milder of the last two steps: with no mark at the
+    // step before the deepest, the deepest cannot give one.
+    if (k === steps.length - 2 && !now.judgement) return now;
     if (k === steps.length - 1) return last && last.drop < now.drop ? { ...last, steps: k + 1 } : now;
     last = now;
   }

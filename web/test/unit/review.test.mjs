@@ -325,6 +325,7 @@ for (const [what, scores, roots, judgement, steps, best] of [
   ['a blunder that is a mistake at the deepest step', { d2d4: [400, 400, 400, 150] }, undefined, 'mistake', 4, D4],
   ['a mistake that is a blunder at the last two steps', { d2d4: [150, 150, 400, 400] }, undefined, 'blunder', 4, D4],
   ['no mark at two steps running', { d2d4: [0, 0, 400, 400] }, undefined, null, 2, D4],
+  ['no mark at the step before the deepest', { d2d4: [400, 400, 0, 400] }, undefined, null, 3, D4],
   // A deeper look prefers 1.c4, which shows what 1.e4 gave away.
   ['the better move re-picked at each step', { c2c4: [0, 400, 400, 400] }, [D4, C4, C4, C4], 'blunder', 4, C4],
   [
