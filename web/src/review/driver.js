@@ -13,9 +13,9 @@
 // review is buildReview's result (null when cancelled).
 // Every mark the pass over the game gives is then checked (checkMark below)
 // and the check's verdict and better move stand for the move's (buildReview's
-// confirmed); onProgress's fourth argument is
-// then { done, total, san, bestSan, step, steps }: the marks checked so far,
-// the move being checked, and how deep the check has gone.
+// confirmed); onProgress's fourth argument is then { done, total, san,
+// bestSan, step, steps }: the marks checked so far, the move being checked
+// (bestSan: the pass's choice), and how deep the check has gone.
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
 import { createSearcher } from '../engine/uci-search.js';
@@ -30,8 +30,8 @@ import { classify, whiteChances } from './judge.js';
 export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
 const HASH_MB = 16; // the engine's default: the page never changes it
 // A mark is checked at the pass's budget times each of these in turn, a
-// step never past CHECK_NODES: the deepest look a player waits for (about
-// 10 s a mark in the browser, both positions).
+// step never past CHECK_NODES: the deepest look a player waits for (some
+// 10-20 s a mark that reaches it: three or four positions a step).
 export const CHECK_STEPS = [1, 3, 9, 27];
 export const CHECK_NODES = 10800000;
 // A depth budget (the reference engine's) is checked this many plies deeper a step.
