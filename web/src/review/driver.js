@@ -12,10 +12,10 @@
 // or one not reached: the positions are searched from the last one back);
 // review is buildReview's result (null when cancelled).
 // Every mark the pass over the game gives is then checked (checkMark below)
-// and a mark is kept only as far as the check confirms it (buildReview's
-// confirmed: the milder of the two drops); onProgress's fourth argument is
-// then { done, total, san, bestSan, step, steps }: the marks checked so far,
-// the move being checked, and how deep the check has gone.
+// and the check's verdict and better move stand for the move's (buildReview's
+// confirmed); onProgress's fourth argument is then { done, total, san,
+// bestSan, step, steps }: the marks checked so far, the move being checked
+// (bestSan: the pass's choice), and how deep the check has gone.
 // The review plays with the engine's own view of the position: the
 // personality options are set back to neutral first.
 import { createSearcher } from '../engine/uci-search.js';
@@ -30,8 +30,8 @@ import { classify, whiteChances } from './judge.js';
 export const BUDGETS = { quick: 100000, normal: 400000, deep: 1200000 };
 const HASH_MB = 16; // the engine's default: the page never changes it
 // A mark is checked at the pass's budget times each of these in turn, a
-// step never past CHECK_NODES: the deepest look a player waits for (about
-// 10 s a mark in the browser, both positions).
+// step never past CHECK_NODES: the deepest look a player waits for (some
+// 10-20 s a mark that reaches it: three or four positions a step).
 export const CHECK_STEPS = [1, 3, 9, 27];
 export const CHECK_NODES = 10800000;
 // A depth budget (the reference engine's) is checked this many plies deeper a step.
@@ -71,33 +71,71 @@ function coldSearch(searcher, command, go) {
   return searcher.search(command, go);
 }
 
-// Checks the mark of the move played from positions[i] against the
-// engine's choice there (best): both positions after them searched with the
-// same budget, one step deeper at a time. A shallow look at a sharp reply
-// can miss what refutes it, so a mark is kept only if it stands at the
-// deepest step, and then the milder of the last two steps' verdicts (no
-// mark, ?!, ? or ??); the check ends sooner once two steps running find
-// no mark. onStep(step) before each step. Returns { drop, judgement, steps },
-// or null if cancelled.
-export async function checkMark(searcher, positions, i, best, steps, { onStep, cancelled = () => false } = {}) {
+// The position after move from positions[i]: its UCI command and how the
+// game ends there; null if the move is not legal there.
+function afterMove(positions, i, move, chess960) {
   const pos = positions[i];
-  const after = uciMove(pos.fen, best, { chess960: pos.chess960 })?.after;
+  const after = uciMove(pos.fen, move, { chess960 })?.after;
   if (!after) return null;
-  const bestEnd = endKind([...positions.slice(0, i + 1).map((p) => p.fen), after]);
-  const bestCommand = `${pos.command}${pos.command.includes(' moves ') ? ' ' : ' moves '}${best}`;
+  const command = `${pos.command}${pos.command.includes(' moves ') ? ' ' : ' moves '}${move}`;
+  return { command, end: endKind([...positions.slice(0, i + 1).map((p) => p.fen), after]) };
+}
+
+// One step of a mark's check at one budget, every search from a cleared
+// table: the position before the move is searched again, for the move the
+// engine prefers at this budget (a deeper look may prefer another than the
+// pass did); the move played and each better candidate (the pass's choice,
+// this step's) are then judged from the positions after them, so like is
+// compared with like. The drop is the played move's shortfall against the
+// best of those. Returns { drop, judgement, best, line, settled } (settled:
+// every position after is a finished game, nothing deeper to see) or null
+// if cancelled.
+async function checkStep(searcher, positions, i, best, go, cancelled) {
+  const pos = positions[i];
   const played = positions[i + 1];
+  const root = await coldSearch(searcher, pos.command, go);
+  if (cancelled()) return null;
+  const mine = played.end ? {} : await coldSearch(searcher, played.command, go);
+  if (cancelled()) return null;
+  const own = chancesAfter(played.end, mine, pos.turn);
+  const out = { drop: 0, best: null, line: null, settled: Boolean(played.end) };
+  let kept = -Infinity;
+  for (const move of new Set([best, root.best])) {
+    const after = move && move !== pos.uci ? afterMove(positions, i, move, pos.chess960) : null;
+    if (!after) continue;
+    const theirs = after.end ? {} : await coldSearch(searcher, after.command, go);
+    if (cancelled()) return null;
+    const chances = chancesAfter(after.end, theirs, pos.turn);
+    out.settled &&= Boolean(after.end);
+    if (chances <= kept) continue;
+    kept = chances;
+    Object.assign(out, { drop: Math.max(0, chances - own), best: move, line: [move, ...(theirs.pv ?? [])] });
+  }
+  return { ...out, judgement: classify(out.drop) };
+}
+
+// Checks the mark of the move played from positions[i] (best: the pass's
+// choice there) one step deeper at a time (checkStep). A shallow look at a
+// sharp reply can miss what refutes it, so the mark is the one the deepest
+// step gives, and then the milder of the last two steps' verdicts (no
+// mark, ?!, ? or ??): it may shrink from ?? to ? or grow from ?! to ??, as
+// the deeper looks agree. The check ends sooner once two steps running find
+// no mark, or the step before the deepest finds none. onStep(step) before each step. Returns { drop, judgement, best,
+// line, steps }, or null if cancelled or best is no move there.
+export async function checkMark(searcher, positions, i, best, steps, { onStep, cancelled = () => false } = {}) {
+  if (!afterMove(positions, i, best, positions[i].chess960)) return null;
   let last = null;
   for (let k = 0; k < steps.length; k++) {
     if (onStep) onStep(k);
-    const mine = played.end ? {} : await coldSearch(searcher, played.command, steps[k]);
-    if (cancelled()) return null;
-    const theirs = bestEnd ? {} : await coldSearch(searcher, bestCommand, steps[k]);
-    if (cancelled()) return null;
-    const drop = Math.max(0, chancesAfter(bestEnd, theirs, pos.turn) - chancesAfter(played.end, mine, pos.turn));
-    const now = { drop, judgement: classify(drop), steps: k + 1 };
-    if (played.end && bestEnd) return now; // nothing deeper to see
+    const step = await checkStep(searcher, positions, i, best, steps[k], cancelled);
+    if (!step) return null;
+    const { settled, ...now } = { ...step, steps: k + 1 };
+    if (settled) return now; // nothing deeper to see
     if (last && !last.judgement && !now.judgement) return now;
-    if (k === steps.length - 1) return last && last.drop < drop ? { ...last, steps: k + 1 } : now;
+    // The verdict is the milder of the last two steps: with no mark at the
+    // step before the deepest, the deepest cannot give one.
+    if (k === steps.length - 2 && !now.judgement) return now;
+    if (k === steps.length - 1) return last && last.drop < now.drop ? { ...last, steps: k + 1 } : now;
     last = now;
   }
   return last;

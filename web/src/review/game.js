@@ -9,10 +9,10 @@
 //   buildReview(game, analyses, { lineLength, confirmed }) -> { moves, summary, evals }
 //       analyses[i] = { score, best, pv } as the engine gave them for position i
 //       (score from the side to move), or null for a finished position.
-//       confirmed: a Map from ply to { drop } where a mark was checked from
-//       the positions after the move and after the better one (driver.js):
-//       the milder of that drop and the one between the game's positions
-//       stands for the move's.
+//       confirmed: a Map from ply to { drop, best?, line? } where a mark was
+//       checked from the positions after the move and after the better ones
+//       (driver.js): that drop stands for the move's, and its better move
+//       and line (UCI) for the pass's.
 //       moves[i] = { ply, san, uci, mover, drop, accuracy, judgement, mark,
 //                    eval (after the move, White's view), best?, bestSan?, line? }
 //       best/bestSan/line (the better move and a short line in SAN) only for
@@ -67,13 +67,19 @@ function positionEval(pos, analysis) {
   return whiteScore(analysis.score, pos.turn);
 }
 
-// A move's judgement with the drop its check confirmed, if it had one: a
-// mark is only as bad as every look at it agrees, so the check can clear
-// or soften the pass's mark but never make it worse.
+// A move's judgement with its check's, if it had one: the check judged the
+// move from the positions after it and after the better moves, deeper than
+// the pass, so its drop stands for the move's, milder or worse.
 function withCheck(j, checked) {
   if (!checked) return j;
-  const drop = Math.min(j.drop, checked.drop);
-  return { ...j, drop, accuracy: moveAccuracy(drop), judgement: classify(drop) };
+  return { ...j, drop: checked.drop, accuracy: moveAccuracy(checked.drop), judgement: classify(checked.drop) };
+}
+
+// The better move and its line: the check's where it found one, else the pass's.
+function betterLine(pos, analysis, checked) {
+  if (checked?.best) return { best: checked.best, pv: checked.line ?? [checked.best] };
+  if (!analysis?.best) return null;
+  return { best: analysis.best, pv: analysis.pv && analysis.pv[0] === analysis.best ? analysis.pv : [analysis.best] };
 }
 
 export function buildReview(game, analyses, { lineLength = 6, confirmed } = {}) {
@@ -88,7 +94,6 @@ export function buildReview(game, analyses, { lineLength = 6, confirmed } = {}) 
   const judged = judgeGame(evals, turns).map((j, i) => withCheck(j, confirmed?.get(i)));
   const moves = judged.map((j, i) => {
     const pos = positions[i];
-    const a = analyses[i];
     const move = {
       ply: i,
       san: pos.san,
@@ -100,12 +105,11 @@ export function buildReview(game, analyses, { lineLength = 6, confirmed } = {}) 
       mark: j.judgement ? MARKS[j.judgement] : '',
       eval: evals[i + 1],
     };
-    if (j.judgement && a && a.best && a.best !== pos.uci) {
-      const line = lineToSan(pos.fen, a.pv && a.pv[0] === a.best ? a.pv : [a.best], lineLength, {
-        chess960: game.chess960,
-      });
+    const better = j.judgement ? betterLine(pos, analyses[i], confirmed?.get(i)) : null;
+    if (better && better.best !== pos.uci) {
+      const line = lineToSan(pos.fen, better.pv, lineLength, { chess960: game.chess960 });
       if (line.length > 0) {
-        move.best = a.best;
+        move.best = better.best;
         move.bestSan = line[0];
         move.line = line;
       }

@@ -111,8 +111,76 @@ export function reviewState(s, record, { running, reviewed, here, message, ready
   };
 }
 
+// The poor moves of a finished review r by node id, for the move list.
+function marksOf(r) {
+  const out = new Map();
+  if (r)
+    r.review.moves.forEach((m, i) => m.judgement && out.set(r.ids[i + 1], { mark: m.mark, judgement: m.judgement }));
+  return out;
+}
+
+// The poor move just played at the node shown (view), or else the poor move
+// the game went on to play from it: the better move can be shown for both.
+function judgedAt(r, view) {
+  const i = r ? r.ids.indexOf(view) : -1;
+  if (i < 0) return null;
+  const played = i > 0 ? r.review.moves[i - 1] : null;
+  if (played?.judgement) return { move: played, next: false };
+  const next = r.review.moves[i];
+  return next?.judgement ? { move: next, next: true } : null;
+}
+
+// The finished review done, if it is of record and its moves are still the game's.
+function reviewOf(done, record) {
+  if (!done || done.record !== record) return null;
+  const { ids } = gameOf(record);
+  return ids.length >= done.ids.length && done.ids.every((id, i) => ids[i] === id) ? done : null;
+}
+
+// Why a review cannot start on record (s: the page's state), or null.
+function refusal(s, record, game) {
+  if (record === s.game && helpBarred(record))
+    return 'The review opens when this game has ended: finish it or resign first.';
+  return game.moves.length === 0 ? 'There are no moves to review yet.' : null;
+}
+
+// The green arrow of the better move at a poor move (judgedAt's), if any.
+function betterArrow(here) {
+  const m = here?.move;
+  return m?.best ? [{ from: m.best.slice(0, 2), to: m.best.slice(2, 4), brush: 'green' }] : [];
+}
+
+function downloadPgn(r) {
+  const text = annotatedPgn(r.game, r.review, r.record.headers ?? {});
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
+  link.download = 'ostrel-review.pgn';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// One review of game on the page's engine at budget: the engine's client,
+// the run, and the promise of its outcome. onProgress(done, total, checking).
+function launch(scheduler, game, budget, onProgress) {
+  const client = engineClient(scheduler, { priority: PRIORITY.review, before: NEUTRAL_STYLE, chess960: game.chess960 });
+  const release = scheduler.claim(); // one search after another, the analysis waits
+  const run = startReview(client, game, {
+    budget,
+    onProgress: (n, total, _analyses, checking) => onProgress(n, total, checking ?? null),
+  });
+  const outcome = run.promise.finally(release);
+  return { run, client, outcome };
+}
+
+// What a review's end says: the engine failed, it was cancelled, or its time.
+function endMessage(scheduler, result, game, seconds) {
+  if (scheduler.failed) return 'The engine stopped, so the review could not finish.';
+  if (result.cancelled) return 'Review cancelled.';
+  return `Reviewed ${halfMoves(game.moves.length)} in ${seconds} s.`;
+}
+
 export function createReview({ $, scheduler, model, view, engineReady }) {
-  let running = null; // { run, client, record, done, total }
+  let running = null; // { run, client, record, done, total, checking }
   let done = null; // { record, game, ids, review, budget }
   let message = ''; // what the last review asked for came to
   const tell = (text) => {
@@ -120,55 +188,29 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     view.render();
   };
 
-  // The finished review of the record shown, while its moves are still the game's.
-  function current() {
-    const record = model.shown();
-    if (!done || done.record !== record) return null;
-    const { ids } = gameOf(record);
-    return ids.length >= done.ids.length && done.ids.every((id, i) => ids[i] === id) ? done : null;
-  }
+  const current = () => reviewOf(done, model.shown());
 
   async function start() {
     if (running || !engineReady()) return;
     const record = model.shown();
-    if (record === model.state.game && helpBarred(record)) {
-      tell('The review opens when this game has ended: finish it or resign first.');
-      return;
-    }
     const { game, ids } = gameOf(record);
-    if (game.moves.length === 0) {
-      tell('There are no moves to review yet.');
-      return;
-    }
+    const refused = refusal(model.state, record, game);
+    if (refused) return tell(refused);
     const budget = $('review-budget').value;
-    const client = engineClient(scheduler, {
-      priority: PRIORITY.review,
-      before: NEUTRAL_STYLE,
-      chess960: game.chess960,
+    const going = launch(scheduler, game, budget, (n, total, checking) => {
+      if (running?.run !== going.run) return;
+      Object.assign(running, { done: n, total, checking });
+      view.render();
     });
-    const release = scheduler.claim(); // one search after another, the analysis waits
-    const run = startReview(client, game, {
-      budget,
-      onProgress: (n, total, _analyses, checking) => {
-        if (running?.run !== run) return;
-        running.done = n;
-        running.total = total;
-        running.checking = checking ?? null;
-        view.render();
-      },
-    });
-    running = { run, client, record, done: 0, total: game.moves.length + 1 };
+    running = { run: going.run, client: going.client, record, done: 0, total: game.moves.length + 1 };
     tell('');
     const started = performance.now();
-    const result = await run.promise;
-    release();
+    const result = await going.outcome;
     running = null;
-    if (scheduler.failed) message = 'The engine stopped, so the review could not finish.';
-    else if (result.cancelled) message = 'Review cancelled.';
-    else {
+    const seconds = ((performance.now() - started) / 1000).toFixed(1);
+    message = endMessage(scheduler, result, game, seconds);
+    if (!scheduler.failed && !result.cancelled) {
       done = { record, game, ids, review: result.review, budget };
-      const seconds = ((performance.now() - started) / 1000).toFixed(1);
-      message = `Reviewed ${halfMoves(game.moves.length)} in ${seconds} s.`;
       console.info(`review: ${game.moves.length} half-moves at ${budget} in ${seconds} s`);
     }
     view.changed();
@@ -180,33 +222,9 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     running.client.cancel();
   }
 
-  // The poor moves by node id, for the move list.
-  function marks() {
-    const r = current();
-    const out = new Map();
-    if (r)
-      r.review.moves.forEach((m, i) => m.judgement && out.set(r.ids[i + 1], { mark: m.mark, judgement: m.judgement }));
-    return out;
-  }
+  const judgedHere = () => judgedAt(current(), model.shown().view);
 
-  // The poor move just played at the position shown, or else the poor move
-  // the game went on to play from it: the better move can be shown for both.
-  function judgedHere() {
-    const r = current();
-    if (!r) return null;
-    const i = r.ids.indexOf(model.shown().view);
-    if (i < 0) return null;
-    const played = i > 0 ? r.review.moves[i - 1] : null;
-    if (played?.judgement) return { move: played, next: false };
-    const next = r.review.moves[i];
-    return next?.judgement ? { move: next, next: true } : null;
-  }
-
-  function arrows() {
-    if (learn.active()) return learn.arrows();
-    const m = judgedHere()?.move;
-    return m?.best ? [{ from: m.best.slice(0, 2), to: m.best.slice(2, 4), brush: 'green' }] : [];
-  }
+  const arrows = () => (learn.active() ? learn.arrows() : betterArrow(judgedHere()));
 
   function state() {
     return reviewState(model.state, model.shown(), {
@@ -219,17 +237,6 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
     });
   }
 
-  function download() {
-    const r = current();
-    if (!r) return;
-    const text = annotatedPgn(r.game, r.review, r.record.headers ?? {});
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
-    link.download = 'ostrel-review.pgn';
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  }
-
   // The player's side of the game played here, else White.
   const defaultSide = () => {
     const game = model.state.game;
@@ -239,8 +246,9 @@ export function createReview({ $, scheduler, model, view, engineReady }) {
 
   $('review-start').addEventListener('click', start);
   $('review-cancel').addEventListener('click', cancel);
-  $('review-pgn').addEventListener('click', download);
+  $('review-pgn').addEventListener('click', () => current() && downloadPgn(current()));
   $('result-review').addEventListener('click', start);
 
+  const marks = () => marksOf(current());
   return { start, state, learnState: learn.state, marks, arrows, puzzle: learn.puzzle, tryMove: learn.tryMove };
 }

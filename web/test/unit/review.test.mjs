@@ -281,11 +281,12 @@ test('cancel during the third search', async (t) => {
   await t.test('the third search gives no analysis', () => assert.equal(out.analyses[3], null));
 });
 
-// A mark's check, from the positions after 1.e4 (played) and 1.d4 (the
-// engine's choice), with a scripted engine whose scores for White depend on
-// the position and on how deep the step is (its node count).
+// A mark's check, from the positions after 1.e4 (played), 1.d4 (the pass's
+// choice) and 1.c4, with a scripted engine whose scores for White depend on
+// the position and on how deep the step is (its node count); from the
+// starting position it prefers roots[step].
 const STEPS = ['nodes 100', 'nodes 300', 'nodes 900', 'nodes 2700'];
-function checkEngine(afterBest, afterPlayed) {
+function checkEngine(scores, roots = ['d2d4', 'd2d4', 'd2d4', 'd2d4']) {
   const listeners = new Set();
   const sent = [];
   let position = '';
@@ -297,12 +298,12 @@ function checkEngine(afterBest, afterPlayed) {
       if (!line.startsWith('go')) return;
       const step = STEPS.indexOf(line.slice(3));
       const last = position.split(' ').at(-1);
-      const white = { e2e4: afterPlayed, d2d4: afterBest }[last]?.[step] ?? 0;
-      // Black is to move after either: its score is the other way round.
+      const white = scores[last]?.[step] ?? 0;
+      // Black is to move after any of them: its score is the other way round.
       const cp = last === 'startpos' ? white : -white;
-      const best = last === 'startpos' ? 'd2d4' : 'e7e5';
+      const best = last === 'startpos' ? roots[step] : 'e7e5';
       setTimeout(() => {
-        listeners.forEach((l) => l(`info depth ${step + 1} nodes 100 score cp ${cp} pv ${best}`));
+        listeners.forEach((l) => l(`info depth ${step + 1} nodes 100 score cp ${cp} pv ${best} g1f3`));
         listeners.forEach((l) => l(`bestmove ${best}`));
       }, 0);
     },
@@ -313,22 +314,50 @@ function checkEngine(afterBest, afterPlayed) {
   };
 }
 
-for (const [what, afterBest, judgement, steps] of [
+const D4 = 'd2d4';
+const C4 = 'c2c4';
+const E4 = 'e2e4';
+for (const [what, scores, roots, judgement, steps, best] of [
   // As 11...Nbd7 of the Opera game: the better move only looks better to a shallow look.
-  ['a blunder a deeper look undoes', [300, 150, 150, 0], null, 4],
-  ['a blunder at every step', [400, 400, 400, 400], 'blunder', 4],
-  ['a blunder that is a mistake at the deepest step', [400, 400, 400, 150], 'mistake', 4],
-  ['no mark at two steps running', [0, 0, 400, 400], null, 2],
+  ['a blunder a deeper look undoes', { d2d4: [300, 150, 150, 0] }, undefined, null, 4, D4],
+  ['a blunder at every step', { d2d4: [400, 400, 400, 400] }, undefined, 'blunder', 4, D4],
+  // Downgraded, not dropped: the milder of the last two steps.
+  ['a blunder that is a mistake at the deepest step', { d2d4: [400, 400, 400, 150] }, undefined, 'mistake', 4, D4],
+  ['a mistake that is a blunder at the last two steps', { d2d4: [150, 150, 400, 400] }, undefined, 'blunder', 4, D4],
+  ['no mark at two steps running', { d2d4: [0, 0, 400, 400] }, undefined, null, 2, D4],
+  ['no mark at the step before the deepest', { d2d4: [400, 400, 0, 400] }, undefined, null, 3, D4],
+  // A deeper look prefers 1.c4, which shows what 1.e4 gave away.
+  ['the better move re-picked at each step', { c2c4: [0, 400, 400, 400] }, [D4, C4, C4, C4], 'blunder', 4, C4],
+  [
+    'the better of the two candidates',
+    { d2d4: [150, 150, 150, 150], c2c4: [400, 400, 400, 400] },
+    [C4, C4, C4, C4],
+    'blunder',
+    4,
+    C4,
+  ],
+  // A step that prefers the move played still weighs the pass's choice.
+  [
+    "the pass's choice against a step that prefers the move played",
+    { d2d4: [400, 400, 400, 400] },
+    [E4, E4, E4, E4],
+    'blunder',
+    4,
+    D4,
+  ],
 ])
   test(`a mark's check: ${what}`, async (t) => {
-    const engine = checkEngine(afterBest, [0, 0, 0, 0]);
-    const r = await checkMark(createSearcher(engine), gamePositions({ moves: ['e2e4'] }), 0, 'd2d4', STEPS);
+    const engine = checkEngine({ e2e4: [0, 0, 0, 0], ...scores }, roots);
+    const r = await checkMark(createSearcher(engine), gamePositions({ moves: [E4] }), 0, D4, STEPS);
     await t.test(`judged ${judgement ?? 'no mark'}`, () => assert.equal(r.judgement, judgement));
     await t.test(`after ${steps} steps`, () => assert.equal(r.steps, steps));
+    if (judgement) await t.test(`the better move ${best}`, () => assert.equal(r.best, best));
+    if (judgement)
+      await t.test('its line goes on from the search after it', () => assert.deepEqual(r.line, [best, 'e7e5', 'g1f3']));
     const gos = engine.sent.filter((l) => l.startsWith('go'));
-    await t.test('both positions searched at each step with the same budget', () => {
+    await t.test('the three positions searched at each step with the same budget', () => {
       for (const go of STEPS.slice(0, steps))
-        assert.ok(gos.filter((g) => g === `go ${go}`).length >= 2, gos.join(', '));
+        assert.ok(gos.filter((g) => g === `go ${go}`).length >= 3, gos.join(', '));
     });
     await t.test('each search from a cleared table', () =>
       assert.equal(engine.sent.filter((l) => l === 'setoption name Clear Hash').length, gos.length),
@@ -350,8 +379,12 @@ test('a checked drop stands for the move: its mark, accuracy and count', async (
   await t.test('checked, no mark', () => assert.equal(marksOf(checked), 'e4 e5 Qh5'));
   await t.test('nor counted', () => assert.equal(checked.summary.w.blunder, 0));
   await t.test('its accuracy from the checked drop', () => near(checked.moves[2].accuracy, moveAccuracy(2)));
+  const repicked = buildReview(g, analyses, {
+    confirmed: new Map([[2, { drop: 30, best: 'b1c3', line: ['b1c3', 'g8f6'] }]]),
+  });
+  await t.test("the check's better move stands for the pass's", () => assert.equal(repicked.moves[2].bestSan, 'Nc3'));
+  await t.test('with its line', () => assert.equal(repicked.moves[2].line.join(' '), 'Nc3 Nf6'));
+  // The check looks deeper than the pass: what it finds stands, worse too.
   const worse = buildReview(g, analyses, { confirmed: new Map([[1, { drop: 40 }]]) });
-  await t.test('a check never makes a move worse than the pass found it', () =>
-    assert.equal(marksOf(worse), 'e4 e5 Qh5??'),
-  );
+  await t.test('a check can find a move worse than the pass did', () => assert.equal(marksOf(worse), 'e4 e5?? Qh5??'));
 });
