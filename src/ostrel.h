@@ -580,8 +580,17 @@ extern U64 bbRCanAttack[64][64];
 extern U64 bbBCanAttack[64][64];
 extern U64 bbQCanAttack[64][64];
 
-// Lowest set square of a non-empty board.
+// Lowest set square of a non-empty board. A 32-bit x86 compiler makes the
+// 64-bit scan a library call: the halves are scanned instead, the low one
+// first.
+#if defined(__i386__)
+static inline int BitScan(U64 bb) {
+  uint32_t low = (uint32_t)bb;
+  return low ? __builtin_ctz(low) : 32 + __builtin_ctz((uint32_t)(bb >> 32));
+}
+#else
 static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
+#endif
 
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
@@ -647,21 +656,41 @@ static inline int PopCntSparse(U64 bb) {
 #endif
 
 // Squares reached along one line from sq, the first blocker included.
-static inline U64 LineReach(int d, U64 occ, int sq) {
-  int index;
+#if defined(__i386__)
+// On 32-bit x86 a 64-bit multiply is three and a 64-bit shift a branch or
+// two: the same six-bit index is made from the board's halves. A line has at
+// most one square on a file (diagonals) or on a rank (files), so the halves
+// fold into one word without two squares meeting; the file's ranks 4-7 sit
+// between ranks 0-3, and one multiply lifts ranks 1-6 to the top bits with
+// no carries.
+static inline int LineIndex(int d, U64 occ, int sq) {
+  uint32_t low = (uint32_t)occ, high = (uint32_t)(occ >> 32);
   switch (d) {
     case HOR:
-      index = (int)((occ >> (8 * Rank(sq) + 1)) & 63);
-      break;
-    case VER:
-      index = (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58);
-      break;
-    default:
-      index = (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58);
-      break;
+      return (int)(((Rank(sq) < 4 ? low : high) >> (8 * (Rank(sq) & 3) + 1)) & 63);
+    case VER: {
+      uint32_t ranks = ((low >> File(sq)) & 0x01010101u) | (((high >> File(sq)) & 0x01010101u) << 4);
+      return (int)((ranks * 0x02040810u) >> 26);
+    }
+    default: {
+      U64 line = occ & bbLineMask[d][sq];
+      return (int)((((uint32_t)line | (uint32_t)(line >> 32)) * 0x02020202u) >> 26);
+    }
   }
-  return attacks[d][sq][index];
 }
+#else
+static inline int LineIndex(int d, U64 occ, int sq) {
+  switch (d) {
+    case HOR:
+      return (int)((occ >> (8 * Rank(sq) + 1)) & 63);
+    case VER:
+      return (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58);
+    default:
+      return (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58);
+  }
+}
+#endif
+static inline U64 LineReach(int d, U64 occ, int sq) { return attacks[d][sq][LineIndex(d, occ, sq)]; }
 static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | LineReach(VER, occ, sq); }
 static inline U64 BishReach(U64 occ, int sq) {
   return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq);
