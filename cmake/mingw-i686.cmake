@@ -10,4 +10,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 # arithmetic in SSE2 registers instead of in pairs of 32-bit ones, and the
 # floating point in SSE2 as the 64-bit builds do. OSTREL_ARCH still
 # overrides the processor.
-set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mtune=generic -mfpmath=sse")
