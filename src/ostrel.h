@@ -678,19 +678,24 @@ static inline int LineIndex(int d, U64 occ, int sq) {
     }
   }
 }
+static inline U64 LineReach(int d, U64 occ, int sq) { return attacks[d][sq][LineIndex(d, occ, sq)]; }
 #else
-static inline int LineIndex(int d, U64 occ, int sq) {
+static inline U64 LineReach(int d, U64 occ, int sq) {
+  int index;
   switch (d) {
     case HOR:
-      return (int)((occ >> (8 * Rank(sq) + 1)) & 63);
+      index = (int)((occ >> (8 * Rank(sq) + 1)) & 63);
+      break;
     case VER:
-      return (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58);
+      index = (int)((((occ >> File(sq)) & 0x0101010101010101ULL) * 0x0204081020408000ULL) >> 58);
+      break;
     default:
-      return (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58);
+      index = (int)(((occ & bbLineMask[d][sq]) * 0x0202020202020202ULL) >> 58);
+      break;
   }
+  return attacks[d][sq][index];
 }
 #endif
-static inline U64 LineReach(int d, U64 occ, int sq) { return attacks[d][sq][LineIndex(d, occ, sq)]; }
 static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | LineReach(VER, occ, sq); }
 static inline U64 BishReach(U64 occ, int sq) {
   return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq);
