@@ -50,7 +50,13 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LLVM_PROFILE_FILE=${COUNTS}/ostrel-%p.profraw
   bash ${SOURCE_DIR}/tools/pgo-train ${engine}
   OUTPUT_FILE ${WORK_DIR}/training.log ERROR_FILE ${WORK_DIR}/training.log RESULT_VARIABLE failed)
-if(failed)
+if(failed AND EMULATOR)
+  # A wine that cannot start (no prefix it may make, say) must not stop the
+  # build: without counts the engine is compiled as an untrained one.
+  file(REMOVE_RECURSE ${COUNTS})
+  message(WARNING "the training run under ${EMULATOR} failed (see ${WORK_DIR}/training.log): "
+    "building without a profile")
+elseif(failed)
   message(FATAL_ERROR "the training run failed: see ${WORK_DIR}/training.log")
 endif()
 if(KIND STREQUAL "clang")
