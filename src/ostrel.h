@@ -602,6 +602,50 @@ static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }
+#elif defined(__i386__)
+// 32-bit x86 (the 32-bit Windows build): the instruction when this processor
+// has it, found once at start-up (false until then, which only costs time),
+// one count a half; otherwise counts made of 32-bit words, never a 64-bit
+// multiply.
+extern const bool cpuHasPopCnt;
+static inline int PopCntHw(U64 bb) {
+  uint32_t low, high;
+  __asm__("popcnt %1, %0" : "=r"(low) : "rm"((uint32_t)bb));
+  __asm__("popcnt %1, %0" : "=r"(high) : "rm"((uint32_t)(bb >> 32)));
+  return (int)(low + high);
+}
+// Each half's nibble counts (at most 4 each) are added before the bytes are,
+// so no field overflows.
+static inline int PopCnt(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u) + (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  v = (v & 0x0f0f0f0fu) + ((v >> 4) & 0x0f0f0f0fu);
+  return (int)((v * 0x01010101u) >> 24);
+}
+// Adds the two halves' nibble counts together, so the total must not pass 15.
+static inline int PopCnt15(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  return (int)((v * 0x11111111u) >> 28);
+}
+static inline int PopCntSparse(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  int count = 0;
+  while (bb) {
+    count++;
+    bb &= bb - 1;
+  }
+  return count;
+}
 #else
 static inline int PopCnt(U64 bb) {
   bb = bb - ((bb >> 1) & 0x5555555555555555ULL);
