@@ -82,7 +82,21 @@ const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 #define Opp(c) ((c) ^ 1)
 #define File(x) ((x)&7)
 #define Rank(x) ((x) >> 3)
+#if defined(__i386__)
+// On 32-bit x86 a variable 64-bit shift is half a dozen instructions; one
+// load from a table of the 64 squares' boards is cheaper (a constant square
+// still folds).
+struct sSquareBits {
+  U64 bb[64];
+  constexpr sSquareBits() : bb() {
+    for (int sq = 0; sq < 64; sq++) bb[sq] = (U64)1 << sq;
+  }
+};
+inline constexpr sSquareBits squareBits{};
+#define SqBb(x) (squareBits.bb[(x)])
+#else
 #define SqBb(x) ((U64)1 << (x))
+#endif
 
 // ---------------------------------------------------------------------------
 // Records
