@@ -24,3 +24,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Wine runs what this build makes: the Release build then trains its profile
+# under it as the Linux build does (cmake/pgo.cmake), which the 32-bit
+# program gains most from. Without wine the build goes on untrained.
+find_program(OSTREL_WINE NAMES wine)
+if(OSTREL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${OSTREL_WINE})
+endif()

@@ -5,7 +5,9 @@
 # takes. g++ (12 or later) and clang (with its profile runtime and
 # llvm-profdata) can; elsewhere, and in builds that cannot run what they make
 # (cross builds, the web) or should not be trained (sanitizers, fuzzing), the
-# build goes on without a profile and says why.
+# build goes on without a profile and says why. The Windows builds made with
+# MinGW-w64 train under wine where it is installed (cmake/mingw-common.cmake
+# names it as the build's emulator).
 set(OSTREL_PGO AUTO CACHE STRING "Profile-guided Release build: ON, OFF, or AUTO (where the compiler can train one)")
 set_property(CACHE OSTREL_PGO PROPERTY STRINGS AUTO ON OFF)
 
@@ -13,11 +15,16 @@ function(ostrel_pgo_why_not out)
   set(why "")
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine OUTPUT_VARIABLE machine
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # A Windows program made here runs under wine: it can play its games.
+  set(under_wine OFF)
+  if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(under_wine ON)
+  endif()
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
     set(why "not a Release build")
-  elseif(CMAKE_CROSSCOMPILING OR EMSCRIPTEN OR WIN32)
+  elseif((CMAKE_CROSSCOMPILING OR EMSCRIPTEN OR WIN32) AND NOT under_wine)
     set(why "a cross build cannot run its training games")
-  elseif(NOT machine MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
+  elseif(NOT under_wine AND NOT machine MATCHES "^${CMAKE_HOST_SYSTEM_PROCESSOR}-")
     # A cross compiler named without a toolchain file (make CXX=...).
     set(why "the compiler makes programs for ${machine}, not for this ${CMAKE_HOST_SYSTEM_PROCESSOR}")
   elseif(OSTREL_SANITIZE OR OSTREL_FUZZ)
@@ -93,6 +100,8 @@ list(TRANSFORM core_sources PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${stamp}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${pgo_dir}
     -DTRAIN_DIR=${train_dir} -DCOUNTS=${counts} -DKIND=${kind} -DCXX=${CMAKE_CXX_COMPILER}
+    -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE} -DPROGRAM=${OSTREL_PROGRAM}${CMAKE_EXECUTABLE_SUFFIX}
+    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
     "-DFLAGS=${flags} ${train_flags}" -DARCH=${OSTREL_ARCH} -DPIE=${OSTREL_PIE} -DLTO=${OSTREL_LTO}
     -DPROFDATA=${OSTREL_PGO_PROFDATA} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/pgo-train.cmake
   DEPENDS ${core_sources} ${CMAKE_SOURCE_DIR}/src/ostrel.h ${CMAKE_SOURCE_DIR}/tools/pgo-train

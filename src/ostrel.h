@@ -82,7 +82,21 @@ const char START_POS[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 #define Opp(c) ((c) ^ 1)
 #define File(x) ((x)&7)
 #define Rank(x) ((x) >> 3)
+#if defined(__i386__)
+// On 32-bit x86 a variable 64-bit shift is half a dozen instructions; one
+// load from a table of the 64 squares' boards is cheaper (a constant square
+// still folds).
+struct sSquareBits {
+  U64 bb[64];
+  constexpr sSquareBits() : bb() {
+    for (int sq = 0; sq < 64; sq++) bb[sq] = (U64)1 << sq;
+  }
+};
+inline constexpr sSquareBits squareBits{};
+#define SqBb(x) (squareBits.bb[(x)])
+#else
 #define SqBb(x) ((U64)1 << (x))
+#endif
 
 // ---------------------------------------------------------------------------
 // Records
@@ -580,8 +594,17 @@ extern U64 bbRCanAttack[64][64];
 extern U64 bbBCanAttack[64][64];
 extern U64 bbQCanAttack[64][64];
 
-// Lowest set square of a non-empty board.
+// Lowest set square of a non-empty board. A 32-bit x86 compiler makes the
+// 64-bit scan a library call: the halves are scanned instead, the low one
+// first.
+#if defined(__i386__)
+static inline int BitScan(U64 bb) {
+  uint32_t low = (uint32_t)bb;
+  return low ? __builtin_ctz(low) : 32 + __builtin_ctz((uint32_t)(bb >> 32));
+}
+#else
 static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
+#endif
 
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
@@ -593,6 +616,50 @@ static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 static inline int PopCnt(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCnt15(U64 bb) { return __builtin_popcountll(bb); }
 static inline int PopCntSparse(U64 bb) { return __builtin_popcountll(bb); }
+#elif defined(__i386__)
+// 32-bit x86 (the 32-bit Windows build): the instruction when this processor
+// has it, found once at start-up (false until then, which only costs time),
+// one count a half; otherwise counts made of 32-bit words, never a 64-bit
+// multiply.
+extern const bool cpuHasPopCnt;
+static inline int PopCntHw(U64 bb) {
+  uint32_t low, high;
+  __asm__("popcnt %1, %0" : "=r"(low) : "rm"((uint32_t)bb));
+  __asm__("popcnt %1, %0" : "=r"(high) : "rm"((uint32_t)(bb >> 32)));
+  return (int)(low + high);
+}
+// Each half's nibble counts (at most 4 each) are added before the bytes are,
+// so no field overflows.
+static inline int PopCnt(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u) + (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  v = (v & 0x0f0f0f0fu) + ((v >> 4) & 0x0f0f0f0fu);
+  return (int)((v * 0x01010101u) >> 24);
+}
+// Adds the two halves' nibble counts together, so the total must not pass 15.
+static inline int PopCnt15(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  return (int)((v * 0x11111111u) >> 28);
+}
+static inline int PopCntSparse(U64 bb) {
+  if (cpuHasPopCnt) return PopCntHw(bb);
+  int count = 0;
+  while (bb) {
+    count++;
+    bb &= bb - 1;
+  }
+  return count;
+}
 #else
 static inline int PopCnt(U64 bb) {
   bb = bb - ((bb >> 1) & 0x5555555555555555ULL);
@@ -647,6 +714,30 @@ static inline int PopCntSparse(U64 bb) {
 #endif
 
 // Squares reached along one line from sq, the first blocker included.
+#if defined(__i386__)
+// On 32-bit x86 a 64-bit multiply is three and a 64-bit shift a branch or
+// two: the same six-bit index is made from the board's halves. A line has at
+// most one square on a file (diagonals) or on a rank (files), so the halves
+// fold into one word without two squares meeting; the file's ranks 4-7 sit
+// between ranks 0-3, and one multiply lifts ranks 1-6 to the top bits with
+// no carries.
+static inline int LineIndex(int d, U64 occ, int sq) {
+  uint32_t low = (uint32_t)occ, high = (uint32_t)(occ >> 32);
+  switch (d) {
+    case HOR:
+      return (int)(((Rank(sq) < 4 ? low : high) >> (8 * (Rank(sq) & 3) + 1)) & 63);
+    case VER: {
+      uint32_t ranks = ((low >> File(sq)) & 0x01010101u) | (((high >> File(sq)) & 0x01010101u) << 4);
+      return (int)((ranks * 0x02040810u) >> 26);
+    }
+    default: {
+      U64 line = occ & bbLineMask[d][sq];
+      return (int)((((uint32_t)line | (uint32_t)(line >> 32)) * 0x02020202u) >> 26);
+    }
+  }
+}
+static inline U64 LineReach(int d, U64 occ, int sq) { return attacks[d][sq][LineIndex(d, occ, sq)]; }
+#else
 static inline U64 LineReach(int d, U64 occ, int sq) {
   int index;
   switch (d) {
@@ -662,6 +753,7 @@ static inline U64 LineReach(int d, U64 occ, int sq) {
   }
   return attacks[d][sq][index];
 }
+#endif
 static inline U64 RookReach(U64 occ, int sq) { return LineReach(HOR, occ, sq) | LineReach(VER, occ, sq); }
 static inline U64 BishReach(U64 occ, int sq) {
   return LineReach(DIAG_AH, occ, sq) | LineReach(DIAG_HA, occ, sq);

@@ -2,6 +2,7 @@
 # Builds the Windows console engines, 32-bit (ostrel-win.exe) and 64-bit
 # (ostrel-win64.exe), each with its test driver, with MinGW-w64, and runs each
 # under wine:
+#   0. the Release build trains its profile under wine;
 #   1. the driver, a Windows program that plays a front end over real Windows
 #      pipes (uci, isready, position, go depth/clock/infinite/ponder, stop,
 #      ponderhit, a Hash the 32-bit process cannot have, quit, end of input);
@@ -101,6 +102,19 @@ build_windows() {
     return 1
   fi
   echo "   built in $(since "$t")"
+  check_trained "$program" "$dir"
+}
+# check_trained PROGRAM DIR: the Release build played its training games
+# under wine and compiled the engine with their counts.
+check_trained() {
+  local program=$1 dir=$2 counts
+  counts=$(find "$dir/pgo/counts" -name '*.gcda' 2>/dev/null | wc -l)
+  if [ -f "$dir/pgo/trained.stamp" ] && [ "$counts" -gt 0 ] &&
+    grep -q -- '-fprofile-use=' "$dir/CMakeFiles/ostrel_core.dir/flags.make" 2>/dev/null; then
+    pass "$program: trained under wine ($counts count files)"
+  else
+    fail "$program: the Release build was not trained under wine (see $dir/build.log, $dir/pgo/training.log)"
+  fi
 }
 
 # --- The driver -------------------------------------------------------------------

@@ -1,5 +1,13 @@
-// A debug printer for boards.
+// A debug printer for boards, and what the processor offers the bit counts.
 #include "ostrel.h"
+
+#if defined(__i386__) && !defined(__POPCNT__)
+static bool ProcessorHasPopCnt() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+extern const bool cpuHasPopCnt = ProcessorHasPopCnt();
+#endif
 
 // Rank 8 on top, "+" for a set square.
 void PrintBb(U64 bbTest) {
