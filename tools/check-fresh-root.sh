@@ -19,8 +19,10 @@
 #               the run put there is removed at the end, nothing else;
 #   --keep      leave the root there afterwards (default: removed);
 #   --no-tests  stop after the first command.
-# Environment: OSTREL_FRESH_MIRROR overrides the mirror; OSTREL_JOBS is
-# passed on to the test command.
+# Environment: OSTREL_FRESH_MIRROR overrides the mirror; OSTREL_FRESH_CACHE
+# the folder where debootstrap keeps the packages it fetched, for the next
+# run (default /var/cache/ostrel-fresh); OSTREL_JOBS is passed on to the
+# test command.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,6 +83,10 @@ debian_sources() {
 }
 mirror=${OSTREL_FRESH_MIRROR:-$(debian_sources | awk '$2 == "bookworm" { print $1; exit }')}
 security=$(debian_sources | awk '$2 == "bookworm-security" { print $1; exit }')
+# debootstrap keeps the .debs it fetched here and takes them again when the
+# mirror's checksums still match, so a second run downloads nothing.
+cache=${OSTREL_FRESH_CACHE:-/var/cache/ostrel-fresh}
+case $cache in /*) ;; *) cache=$(pwd)/$cache ;; esac
 [ -n "$mirror" ] || {
   echo "no bookworm source in /etc/apt/sources.list*; name one in OSTREL_FRESH_MIRROR"
   exit 1
@@ -114,8 +120,9 @@ cleanup() {
 trap cleanup EXIT
 
 t=$(now)
-echo "== debootstrap bookworm from $mirror into $fresh"
-if ! debootstrap bookworm "$fresh" "$mirror" >"$fresh.debootstrap.log" 2>&1; then
+echo "== debootstrap bookworm from $mirror into $fresh (packages kept in $cache)"
+mkdir -p "$cache" || exit 1
+if ! debootstrap --cache-dir="$cache" bookworm "$fresh" "$mirror" >"$fresh.debootstrap.log" 2>&1; then
   tail -20 "$fresh.debootstrap.log"
   note "debootstrap failed after $(took "$t") (log $fresh.debootstrap.log)"
   exit 1
