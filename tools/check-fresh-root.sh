@@ -13,12 +13,24 @@
 #      that cannot run fails; it installs its own packages.
 # Each step's time and result are printed, and a summary at the end.
 #
-# Usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests] [folder]
+# With --front-ends, step 4 is instead the README's lines for a first game
+# in a front end, each as written: the xboard and polyglot install line
+# and /usr/games on PATH; its xboard command, which plays two short games
+# (the second with -ponder) on a virtual display; cutechess not packaged;
+# ChessX, PyChess and Scid installed and started; the page built and served
+# as the README says, answering on 127.0.0.1 and not on the machine's own
+# address, then reached through the README's ssh tunnel. The check brings
+# its own tools (xvfb, openssh), about 1,000 packages in all and some
+# 10 minutes. This is a check by hand, never part of the test command or
+# CI, which must stay short.
+#
+# Usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests|--front-ends] [folder]
 #   folder      where the new root goes: a new or an empty folder, which is
 #               refused otherwise (default: a new one in /var/tmp); what
 #               the run put there is removed at the end, nothing else;
 #   --keep      leave the root there afterwards (default: removed);
-#   --no-tests  stop after the first command.
+#   --no-tests  stop after the first command;
+#   --front-ends  the front-end lines instead of the test command.
 # Environment: OSTREL_FRESH_MIRROR overrides the mirror; OSTREL_FRESH_CACHE
 # the folder where debootstrap keeps the packages it fetched, for the next
 # run (default /var/cache/ostrel-fresh); OSTREL_JOBS is passed on to the
@@ -28,13 +40,15 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 keep=0
 tests=1
+front_ends=0
 target=
 for arg in "$@"; do
   case $arg in
     --keep) keep=1 ;;
     --no-tests) tests=0 ;;
+    --front-ends) tests=0 front_ends=1 ;;
     -*)
-      echo "usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests] [folder]"
+      echo "usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests|--front-ends] [folder]"
       exit 2
       ;;
     *) target=$arg ;;
@@ -169,6 +183,187 @@ echo "   package line: $package_line"
 echo "   first command: $first_command"
 echo "   test command: $test_command"
 
+# --- the front-end lines (--front-ends) ---------------------------------------
+
+# in_root_bg COMMAND: in_root in the background, in a process group of its
+# own (its id in $!), so that the server or tunnel it starts can be ended.
+in_root_bg() {
+  setsid chroot "$fresh" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
+    /bin/bash -c "cd /root/ostrel && $1" &
+}
+# stop_group PID: ends the process group in_root_bg started.
+stop_group() {
+  kill -- "-$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+
+# section_code HEADING: the README's code lines under "## HEADING".
+section_code() {
+  awk -v h="## $1" '/^## / { s = ($0 == h) } s && /^    [^ ]/ { sub(/^    /, ""); print }' \
+    "$fresh/root/ostrel/README.md"
+}
+# quoted PATTERN: the README's first `command` that matches PATTERN.
+quoted() {
+  grep -o "\`$1[^\`]*\`" "$fresh/root/ostrel/README.md" | head -1 | tr -d '`'
+}
+# free_port FROM: the first port from FROM up that nothing listens on.
+free_port() {
+  local p=$1
+  while [ -n "$(ss -Hltn "sport = :$p")" ]; do p=$((p + 1)); done
+  echo "$p"
+}
+# fe_step NAME COMMAND: runs COMMAND in the root (apt-get unattended), its
+# output in $fresh/root/fe-NAME.log; notes the result and its time.
+fe_step() {
+  local t log=$fresh/root/fe-$1.log
+  t=$(now)
+  if in_root "export DEBIAN_FRONTEND=noninteractive; $2" >"$log" 2>&1; then
+    note "$1: ok, $(took "$t")${3:+; $(eval "$3")}"
+  else
+    tail -15 "$log"
+    note "$1: FAILED after $(took "$t") (log $log)"
+    fe_failed=1
+  fi
+}
+unattended() { echo "${1/apt-get install/apt-get install -y -q}"; }
+
+# The install line, /usr/games on PATH, and the README's xboard command,
+# which plays one short game against itself and then one with -ponder.
+xboard_lines() {
+  local lines install path_line xboard one_game
+  mapfile -t lines < <(section_code "Using it in a front end")
+  install=$(unattended "${lines[0]#sudo }")
+  path_line=${lines[1]}
+  echo "   front-end lines: ${lines[0]} / $path_line"
+  fe_step "xboard not found before the PATH line" "! command -v xboard"
+  fe_step "install line ($install)" "$install && apt-get install -y -q xvfb xauth && $path_line && command -v xboard polyglot"
+  xboard=$(quoted "xboard -fcp")
+  xboard=${xboard//\/path\/to\/build/\/root\/ostrel\/build}
+  echo "   xboard command: $xboard"
+  # -mg 1: the one game, then xboard exits; the second player is the engine
+  # again, each move in a second.
+  one_game="-scp /root/ostrel/build/ostrel -sd /root/ostrel/build -sUCI -mg 1 -tc 0:20 -inc 0.1
+    -saveSettingsOnExit false -popupExitMessage false -popupMoveErrors false"
+  local -a games=("xboard game" "xboard game with -ponder")
+  local -a extra=("" "-ponder")
+  local i
+  for i in 0 1; do
+    fe_step "${games[$i]}" "$path_line && mkdir -p /root/xb$i && cd /root/xb$i &&
+      timeout -k 5 300 xvfb-run -a $xboard ${extra[$i]} $one_game -sgf game.pgn &&
+      grep -E '^\[Result \"(1-0|0-1|1/2-1/2)\"\]' game.pgn && grep -q '^1\. ' game.pgn" \
+      "game_summary /root/xb$i/game.pgn"
+  done
+}
+# game_summary PGN: the result and the number of moves of a game in the root.
+game_summary() {
+  local pgn=$fresh$1
+  echo "$(grep -o '^\[Result "[^"]*"' "$pgn" | cut -d'"' -f2), $(grep -v '^\[' "$pgn" | grep -oE '[0-9]+\.' | tail -1 | tr -d .) moves"
+}
+
+# cutechess has no package; ChessX, PyChess and Scid install and start (each
+# still running after 20 s on a virtual display).
+other_front_ends() {
+  local packages gui
+  fe_step "cutechess not packaged" "! apt-cache show cutechess cutechess-cli >/dev/null 2>&1"
+  # shellcheck disable=SC2016 # the backquotes are the README's, to match
+  packages=$(grep -o '^- ChessX, PyChess, Scid ([^)]*)' "$fresh/root/ostrel/README.md" |
+    grep -o '`[^`]*`' | tr -d '`' | sed 's/^apt-get install //' | tr '\n' ' ')
+  fe_step "install ChessX, PyChess, Scid (apt-get install $packages)" "apt-get install -y -q $packages"
+  for gui in $packages; do
+    fe_step "$gui starts" "command -v $gui && HOME=/root/$gui-home; mkdir -p \$HOME &&
+      { timeout 20 xvfb-run -a $gui; [ \$? = 124 ]; }"
+  done
+}
+
+# The page: the package line and the README's two lines as written (the
+# port moved only when another program holds 8080 on this machine), then
+# the server asked on 127.0.0.1, on the machine's own address, and through
+# the README's ssh tunnel to another port.
+page_lines() {
+  local lines install serve port t pid code address
+  mapfile -t lines < <(section_code "The page" | head -2)
+  install=$(unattended "$(quoted "apt-get install emscripten")")
+  fe_step "page packages ($install)" "$install"
+  fe_step "web build (${lines[0]})" "${lines[0]}"
+  port=$(free_port 8080)
+  serve=${lines[1]//8080/$port}
+  echo "   serve line: $serve"
+  t=$(now)
+  in_root_bg "$serve" >"$fresh/root/fe-serve.log" 2>&1
+  pid=$!
+  code=000
+  while kill -0 "$pid" 2>/dev/null && [ "$(($(now) - t))" -lt 900 ]; do
+    code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
+    [ "$code" = 200 ] && break
+    sleep 2
+  done
+  if [ "$code" = 200 ]; then
+    note "npm ci, page build and serve.mjs: ok, $(took "$t"); http://127.0.0.1:$port/ answers 200"
+  else
+    tail -15 "$fresh/root/fe-serve.log"
+    note "serve line: FAILED after $(took "$t"), status $code (log $fresh/root/fe-serve.log)"
+    fe_failed=1
+  fi
+  address=$(hostname -I | awk '{ print $1 }')
+  if [ -n "$address" ] && curl -s -m 5 -o /dev/null "http://$address:$port/"; then
+    note "serve.mjs answers on $address too: FAILED (the README says 127.0.0.1 only)"
+    fe_failed=1
+  else
+    note "serve.mjs does not answer on ${address:-its own address}: ok"
+  fi
+  [ "$code" = 200 ] && ssh_tunnel "$port"
+  stop_group "$pid"
+}
+
+# ssh_tunnel PORT: the README's "ssh -L" line, run in the root against an
+# sshd there on a free port; the page must come through the tunnel.
+ssh_tunnel() {
+  local port=$1 line sshport fwd sshd tunnel code=000 t
+  line=$(quoted "ssh -L")
+  fe_step "openssh for the tunnel" "apt-get install -y -q openssh-server openssh-client &&
+    mkdir -p /run/sshd /root/.ssh && ssh-keygen -q -N '' -t ed25519 -f /root/.ssh/id_ed25519 &&
+    cat /root/.ssh/id_ed25519.pub >>/root/.ssh/authorized_keys"
+  sshport=$(free_port 2222)
+  fwd=$(free_port 18080)
+  in_root_bg "/usr/sbin/sshd -D -p $sshport -o ListenAddress=127.0.0.1" >"$fresh/root/fe-sshd.log" 2>&1
+  sshd=$!
+  sleep 2
+  # This machine is the other one here: the forward goes to a free port,
+  # and "user@this-machine" is root on 127.0.0.1, through that sshd.
+  line=${line/-L 8080:/-L $fwd:}
+  line=${line//8080/$port}
+  line=${line/user@this-machine/-p $sshport -N -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o ExitOnForwardFailure=yes root@127.0.0.1}
+  echo "   tunnel: $line"
+  t=$(now)
+  in_root_bg "$line" >"$fresh/root/fe-tunnel.log" 2>&1
+  tunnel=$!
+  while kill -0 "$tunnel" 2>/dev/null && [ "$(($(now) - t))" -lt 30 ]; do
+    code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$fwd/")
+    [ "$code" = 200 ] && break
+    sleep 1
+  done
+  if [ "$code" = 200 ]; then
+    note "ssh -L tunnel: ok; the page answers 200 on 127.0.0.1:$fwd, $(curl -sI "http://127.0.0.1:$fwd/" |
+      grep -ciE '^cross-origin-(opener|embedder)-policy') isolation headers"
+  else
+    cat "$fresh/root/fe-tunnel.log" "$fresh/root/fe-sshd.log" | tail -15
+    note "ssh -L tunnel: FAILED, status $code"
+    fe_failed=1
+  fi
+  stop_group "$tunnel"
+  stop_group "$sshd"
+}
+
+try_front_ends() {
+  fe_failed=0
+  echo "== the front-end lines (logs $fresh/root/fe-*.log)"
+  xboard_lines
+  other_front_ends
+  page_lines
+  [ "$fe_failed" = 0 ]
+}
+
 t=$(now)
 echo "== apt-get update and the package line"
 if in_root "export DEBIAN_FRONTEND=noninteractive; apt-get update -qq && ${package_line/apt-get install/apt-get install -y -q}" \
@@ -206,6 +401,11 @@ if [ "$tests" = 1 ]; then
     log=$fresh.test.log
   fi
   echo "   its log: $log"
+fi
+
+if [ "$front_ends" = 1 ]; then
+  try_front_ends
+  rc=$?
 fi
 
 echo
