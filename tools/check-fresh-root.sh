@@ -216,7 +216,8 @@ free_port() {
 # fe_step NAME COMMAND: runs COMMAND in the root (apt-get unattended), its
 # output in $fresh/root/fe-NAME.log; notes the result and its time.
 fe_step() {
-  local t log=$fresh/root/fe-$1.log
+  local t log
+  log=$fresh/root/fe-$(printf '%s' "$1" | tr -cs 'A-Za-z0-9' - | cut -c1-40 | sed 's/-$//').log
   t=$(now)
   if in_root "export DEBIAN_FRONTEND=noninteractive; $2" >"$log" 2>&1; then
     note "$1: ok, $(took "$t")${3:+; $(eval "$3")}"
@@ -231,20 +232,20 @@ unattended() { echo "${1/apt-get install/apt-get install -y -q}"; }
 # The install line, /usr/games on PATH, and the README's xboard command,
 # which plays one short game against itself and then one with -ponder.
 xboard_lines() {
-  local lines install path_line xboard one_game
+  local lines install xboard one_game
   mapfile -t lines < <(section_code "Using it in a front end")
   install=$(unattended "${lines[0]#sudo }")
-  path_line=${lines[1]}
+  path_line=${lines[1]} # for the other front ends too
   echo "   front-end lines: ${lines[0]} / $path_line"
-  fe_step "xboard not found before the PATH line" "! command -v xboard"
-  fe_step "install line ($install)" "$install && apt-get install -y -q xvfb xauth && $path_line && command -v xboard polyglot"
-  xboard=$(quoted "xboard -fcp")
-  xboard=${xboard//\/path\/to\/build/\/root\/ostrel\/build}
+  # Installed, xboard is "not found" on root's PATH until the PATH line.
+  fe_step "install line ($install), then the PATH line" "$install && apt-get install -y -q xvfb xauth &&
+    ! command -v xboard && $path_line && command -v xboard polyglot"
+  xboard=$(quoted "xboard -fcp") # run in the sources, as the README says
   echo "   xboard command: $xboard"
   # -mg 1: the one game, then xboard exits; the second player is the engine
-  # again, each move in a second.
-  one_game="-scp /root/ostrel/build/ostrel -sd /root/ostrel/build -sUCI -mg 1 -tc 0:20 -inc 0.1
-    -saveSettingsOnExit false -popupExitMessage false -popupMoveErrors false"
+  # again; 20 s a game and 0.1 s a move each; no sound (there is no card).
+  one_game="-scp /root/ostrel/build/ostrel -sd /root/ostrel/build -sUCI -mg 1 -tc 0:20 -inc 0.1"
+  one_game+=" -saveSettingsOnExit false -popupExitMessage false -popupMoveErrors false -soundProgram ''"
   local -a games=("xboard game" "xboard game with -ponder")
   local -a extra=("" "-ponder")
   local i
@@ -255,10 +256,11 @@ xboard_lines() {
       "game_summary /root/xb$i/game.pgn"
   done
 }
-# game_summary PGN: the result and the number of moves of a game in the root.
+# game_summary PGN: how a game in the root ended, and its length.
 game_summary() {
   local pgn=$fresh$1
-  echo "$(grep -o '^\[Result "[^"]*"' "$pgn" | cut -d'"' -f2), $(grep -v '^\[' "$pgn" | grep -oE '[0-9]+\.' | tail -1 | tr -d .) moves"
+  echo "$(grep -o '^\[Result "[^"]*"' "$pgn" | cut -d'"' -f2) ($(grep -oE '\{[^}]*\} (1-0|0-1|1/2-1/2)$' "$pgn" |
+    sed 's/^{\([^}]*\)}.*/\1/')), $(grep -v '^\[' "$pgn" | grep -oE '(^| )[0-9]+\.( |$)' | tail -1 | tr -d ' .') moves"
 }
 
 # cutechess has no package; ChessX, PyChess and Scid install and start (each
@@ -267,12 +269,12 @@ other_front_ends() {
   local packages gui
   fe_step "cutechess not packaged" "! apt-cache show cutechess cutechess-cli >/dev/null 2>&1"
   # shellcheck disable=SC2016 # the backquotes are the README's, to match
-  packages=$(grep -o '^- ChessX, PyChess, Scid ([^)]*)' "$fresh/root/ostrel/README.md" |
-    grep -o '`[^`]*`' | tr -d '`' | sed 's/^apt-get install //' | tr '\n' ' ')
+  packages=$(grep '^- ChessX, PyChess, Scid (' "$fresh/root/ostrel/README.md" |
+    grep -o '`[^`]*`' | head -3 | tr -d '`' | sed 's/^apt-get install //' | paste -sd ' ')
   fe_step "install ChessX, PyChess, Scid (apt-get install $packages)" "apt-get install -y -q $packages"
   for gui in $packages; do
-    fe_step "$gui starts" "command -v $gui && HOME=/root/$gui-home; mkdir -p \$HOME &&
-      { timeout 20 xvfb-run -a $gui; [ \$? = 124 ]; }"
+    fe_step "$gui starts" "$path_line && command -v $gui && export HOME=/root/$gui-home &&
+      mkdir -p \$HOME && { timeout 20 xvfb-run -a $gui; [ \$? = 124 ]; }"
   done
 }
 
