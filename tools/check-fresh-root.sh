@@ -348,6 +348,7 @@ ssh_tunnel() {
   if [ "$code" = 200 ]; then
     note "ssh -L tunnel: ok; the page answers 200 on 127.0.0.1:$fwd, $(curl -sI "http://127.0.0.1:$fwd/" |
       grep -ciE '^cross-origin-(opener|embedder)-policy') isolation headers"
+    browser_look "$fwd"
   else
     cat "$fresh/root/fe-tunnel.log" "$fresh/root/fe-sshd.log" | tail -15
     note "ssh -L tunnel: FAILED, status $code"
@@ -355,6 +356,27 @@ ssh_tunnel() {
   fi
   stop_group "$tunnel"
   stop_group "$sshd"
+}
+
+# browser_look PORT: with the host's chromium, the page through the tunnel
+# runs its engine in shared memory, as over HTTPS (plain http elsewhere
+# than 127.0.0.1 would give the slower message mode).
+browser_look() {
+  local profile dom
+  command -v chromium >/dev/null 2>&1 || {
+    echo "   (no chromium on this machine: the page is not opened in a browser)"
+    return
+  }
+  profile=$(mktemp -d /tmp/ostrel-fresh-chromium.XXXXXX)
+  dom=$(timeout 90 chromium --headless=new --no-sandbox --disable-gpu --user-data-dir="$profile" \
+    --virtual-time-budget=8000 --dump-dom "http://127.0.0.1:$1/" 2>/dev/null)
+  rm -rf "$profile"
+  if grep -q 'id="engine-mode"[^>]*>shared memory<' <<<"$dom"; then
+    note "the page through the tunnel, in chromium: ok, the engine in shared memory"
+  else
+    note "the page through the tunnel, in chromium: FAILED, engine mode $(grep -o 'id="engine-mode"[^>]*>[^<]*<' <<<"$dom" | sed 's/.*>\(.*\)</\1/')"
+    fe_failed=1
+  fi
 }
 
 try_front_ends() {
