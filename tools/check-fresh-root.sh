@@ -250,9 +250,9 @@ xboard_lines() {
   local -a extra=("" "-ponder")
   local i
   for i in 0 1; do
-    fe_step "${games[$i]}" "$path_line && mkdir -p /root/xb$i && cd /root/xb$i &&
-      timeout -k 5 300 xvfb-run -a $xboard ${extra[$i]} $one_game -sgf game.pgn &&
-      grep -E '^\[Result \"(1-0|0-1|1/2-1/2)\"\]' game.pgn && grep -q '^1\. ' game.pgn" \
+    fe_step "${games[$i]}" "$path_line && mkdir -p /root/xb$i && rm -f /root/xb$i/game.pgn &&
+      timeout -k 5 300 xvfb-run -a $xboard ${extra[$i]} $one_game -sgf /root/xb$i/game.pgn &&
+      grep -E '^\[Result \"(1-0|0-1|1/2-1/2)\"\]' /root/xb$i/game.pgn && grep -q '^1\. ' /root/xb$i/game.pgn" \
       "game_summary /root/xb$i/game.pgn"
   done
 }
