@@ -19,10 +19,11 @@
 # (the second with -ponder) on a virtual display; cutechess not packaged;
 # ChessX, PyChess and Scid installed and started; the page built and served
 # as the README says, answering on 127.0.0.1 and not on the machine's own
-# address, then reached through the README's ssh tunnel. The check brings
-# its own tools (xvfb, openssh), about 1,000 packages in all and some
-# 10 minutes. This is a check by hand, never part of the test command or
-# CI, which must stay short.
+# address, then reached through the README's ssh tunnel and opened in the
+# host's chromium. The check brings its own tools (xvfb, openssh); the
+# whole run took 9 minutes on a busy 15-core machine. Like the rest of this
+# script it is run by hand, never by the test command or CI, which must
+# stay short.
 #
 # Usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests|--front-ends] [folder]
 #   folder      where the new root goes: a new or an empty folder, which is
