@@ -190,7 +190,7 @@ echo "   test command: $test_command"
 # own (its id in $!), so that the server or tunnel it starts can be ended.
 in_root_bg() {
   setsid chroot "$fresh" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c "cd /root/ostrel && $1" &
 }
 # stop_group PID: ends the process group in_root_bg started.
@@ -214,8 +214,9 @@ free_port() {
   while [ -n "$(ss -Hltn "sport = :$p")" ]; do p=$((p + 1)); done
   echo "$p"
 }
-# fe_step NAME COMMAND: runs COMMAND in the root (apt-get unattended), its
-# output in $fresh/root/fe-NAME.log; notes the result and its time.
+# fe_step NAME COMMAND [SUMMARY]: runs COMMAND in the root (apt-get
+# unattended), its output in $fresh/root/fe-NAME.log (kept with --keep);
+# notes the result, its time and, when it passed, what SUMMARY prints.
 fe_step() {
   local t log
   log=$fresh/root/fe-$(printf '%s' "$1" | tr -cs 'A-Za-z0-9' - | cut -c1-40 | sed 's/-$//').log
@@ -381,7 +382,15 @@ browser_look() {
 }
 
 try_front_ends() {
+  local tool
   fe_failed=0
+  # The host asks the root's server and ends what it started there.
+  for tool in curl ss setsid; do
+    command -v "$tool" >/dev/null 2>&1 || {
+      note "front ends: needs $tool on this machine"
+      return 1
+    }
+  done
   echo "== the front-end lines (logs $fresh/root/fe-*.log)"
   xboard_lines
   other_front_ends
