@@ -21,9 +21,9 @@
 # as the README says, answering on 127.0.0.1 and not on the machine's own
 # address, then reached through the README's ssh tunnel and opened in the
 # host's chromium. The check brings its own tools (xvfb, openssh); the
-# whole run took 6 to 9 minutes on a busy 15-core machine. Like the rest of this
-# script it is run by hand, never by the test command or CI, which must
-# stay short.
+# whole run took 6 to 9 minutes on a busy 15-core machine. Like the rest
+# of this script it is run by hand, never by the test command or CI, which
+# must stay short.
 #
 # Usage: sudo bash tools/check-fresh-root.sh [--keep] [--no-tests|--front-ends] [folder]
 #   folder      where the new root goes: a new or an empty folder, which is
