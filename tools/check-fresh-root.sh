@@ -37,6 +37,10 @@
 # run (default /var/cache/ostrel-fresh); OSTREL_JOBS is passed on to the
 # test command.
 set -uo pipefail
+# The whole script is one block, read before it runs: bash reads a script
+# as it goes, and this one runs for an hour, long enough for a checkout or
+# an edit of this file to change what it would read next.
+{
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 keep=0
@@ -446,3 +450,5 @@ echo
 echo "Fresh Debian bookworm root ($fresh):"
 printf '  %s\n' "${summary[@]}"
 [ "${rc:-0}" = 0 ]
+exit
+}
