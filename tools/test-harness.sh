@@ -276,14 +276,15 @@ check "apt_progress: archives, unpacked and set up, of the total" \
 # A stand-in debootstrap that writes into the root and fails, as a broken
 # mirror does half way; and Debian's own against a mirror no one answers.
 fresh_root() {
-  OSTREL_FRESH_MIRROR=$1 PATH=$2 timeout 120 bash "$root/tools/check-fresh-root.sh" --no-tests "$3" \
+  OSTREL_FRESH_CACHE=$work/cache OSTREL_FRESH_MIRROR=$1 PATH=$2 timeout 120 bash "$root/tools/check-fresh-root.sh" --no-tests "$3" \
     >"$work/fresh.out" 2>&1
 }
 if [ "$(id -u)" != 0 ]; then
   skip_part "tools/check-fresh-root.sh's folder checks" "they run as root only, as the script does"
 else
   mkdir -p "$work/stub" "$work/fresh"
-  printf '#!/bin/sh\nmkdir -p "$2/etc" && echo partial >"$2/etc/os-release"\nexit 1\n' >"$work/stub/debootstrap"
+  # Its target is the last but one argument, after the options and the suite.
+  printf '#!/bin/sh\nshift $(($# - 2))\nmkdir -p "$1/etc" && echo partial >"$1/etc/os-release"\nexit 1\n' >"$work/stub/debootstrap"
   chmod +x "$work/stub/debootstrap"
   stub_path=$work/stub:$PATH
   echo "an old file" >"$work/fresh/keep.txt"
