@@ -397,8 +397,13 @@ struct sSelector {
 
   void InitMoves(sPosition* p, int transMove, int ply);
   int NextMove(int refutationSq, int* flag);
+  // The move NextMove looks at next among the sorted captures or quiet
+  // moves (it may still skip it), or 0 in the other stages.
+  int PeekMove() const;
   void InitCaptures(sPosition* p);
   int NextCapture();
+  // The capture NextCapture looks at next (it may still skip it), or 0.
+  int PeekCapture() const { return m.next < m.last ? *m.next : 0; }
   int MvvLva(sPosition* p, int move);
   void ScoreCaptures();
   void ScoreQuiet(int refutationSq);

@@ -57,7 +57,11 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
     int victimValue = Data.matValue[Tp(p->pc[tsq])];
     if (Data.useDeltaPruning && best + victimValue + Data.deltaMargin < alpha) continue;
 
-    // 8.2
+    // 8.2 The next capture's bucket is fetched while this one is searched:
+    // most replies stand pat at once, too soon for a fetch started after
+    // the move is made.
+    int ahead = Selector.PeekCapture();
+    if (ahead) TransTable.Prefetch(KeyAfterMove(p, ahead));
     DoMove(p, move, undoData);
     TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {

@@ -319,7 +319,11 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
     // "searchmoves" restricts the root.
     if (ply == 0 && !IsRootMove(this, move)) continue;
 
-    // 17.1 Make the move; drop it if it leaves the king attacked
+    // 17.1 Make the move; drop it if it leaves the king attacked. The next
+    // move's bucket is fetched meanwhile: near the leaves a reply is over
+    // before a fetch started after the move would arrive.
+    int ahead = Selector.PeekMove();
+    if (ahead) TransTable.Prefetch(KeyAfterMove(p, ahead));
     DoMove(p, move, undoData);
     TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {

@@ -122,6 +122,11 @@ int sSelector::NextMove(int refutationSq, int* flag) {
   return 0;
 }
 
+int sSelector::PeekMove() const {
+  if (m.phase != STAGE_CAPTURES && m.phase != STAGE_QUIET) return 0;
+  return m.next < m.last ? *m.next : 0;
+}
+
 // The captures-only form, for the quiescence search.
 void sSelector::InitCaptures(sPosition* p) {
   m.p = p;
