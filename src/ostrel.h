@@ -402,8 +402,6 @@ struct sSelector {
   int PeekMove() const;
   void InitCaptures(sPosition* p);
   int NextCapture();
-  // The capture NextCapture looks at next (it may still skip it), or 0.
-  int PeekCapture() const { return m.next < m.last ? *m.next : 0; }
   int MvvLva(sPosition* p, int move);
   void ScoreCaptures();
   void ScoreQuiet(int refutationSq);
