@@ -871,6 +871,19 @@ static inline U64 KeyAfterMove(const sPosition* p, int move) {
   return ~(p->hashKey ^ MoveKeys(p, move).hashKey);
 }
 
+// Nearly the key after move, for fetching its table bucket early: the moved
+// piece, its victim and the en-passant chance that ends. A castling, a
+// promotion, a change of castling rights or a new en-passant chance makes
+// the fetch land in another bucket: a wasted fetch, never a wrong result.
+static inline U64 FetchKeyAfterMove(const sPosition* p, int move) {
+  int fsq = Fsq(move), tsq = Tsq(move);
+  int victim = p->pc[tsq];
+  U64 key = p->hashKey ^ zobPiece[p->pc[fsq]][fsq] ^ zobPiece[p->pc[fsq]][tsq];
+  if (victim != NO_PC) key ^= zobPiece[victim][tsq];
+  if (p->epSquare != NO_SQ) key ^= zobEp[File(p->epSquare)];
+  return ~key;
+}
+
 // --- board/init.cpp --------------------------------------------------------
 void Init();
 U64 Random64();

@@ -52,7 +52,8 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
   Selector.InitCaptures(p);
   // The replies' table buckets start coming from memory together, as most
   // of them stand pat too soon for a fetch started after their move.
-  for (const int* m = Selector.m.move; m < Selector.m.last; m++) TransTable.Prefetch(KeyAfterMove(p, *m));
+  for (const int* m = Selector.m.move; m < Selector.m.last; m++)
+    TransTable.Prefetch(FetchKeyAfterMove(p, *m));
   while ((move = Selector.NextCapture())) {
     // 8.1 Delta pruning: even winning the victim and a margin stays below
     // alpha. It uses the rising best, so once best reaches alpha it is off.

@@ -323,7 +323,7 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
     // move's bucket is fetched meanwhile: near the leaves a reply is over
     // before a fetch started after the move would arrive.
     int ahead = Selector.PeekMove();
-    if (ahead) TransTable.Prefetch(KeyAfterMove(p, ahead));
+    if (ahead) TransTable.Prefetch(FetchKeyAfterMove(p, ahead));
     DoMove(p, move, undoData);
     TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {
