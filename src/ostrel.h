@@ -397,8 +397,8 @@ struct sSelector {
 
   void InitMoves(sPosition* p, int transMove, int ply);
   int NextMove(int refutationSq, int* flag);
-  // The move NextMove looks at next among the sorted captures or quiet
-  // moves (it may still skip it), or 0 in the other stages.
+  // The move NextMove looks at next among the sorted quiet moves (it may
+  // still skip it), or 0 in the other stages.
   int PeekMove() const;
   void InitCaptures(sPosition* p);
   int NextCapture();

@@ -56,6 +56,11 @@ int sSelector::NextMove(int refutationSq, int* flag) {
 
     case STAGE_GEN_CAPTURES:
       m.last = GenerateCaptures(m.p, m.move);
+      // The replies' table buckets start coming from memory together: near
+      // the leaves most replies end (a stand pat, a table cut) too soon for
+      // a fetch started after their move.
+      for (const int* move = m.move; move < m.last; move++)
+        TransTable.Prefetch(FetchKeyAfterMove(m.p, *move));
       ScoreCaptures();
       m.next = m.move;
       m.badp = m.bad;
@@ -123,7 +128,7 @@ int sSelector::NextMove(int refutationSq, int* flag) {
 }
 
 int sSelector::PeekMove() const {
-  if (m.phase != STAGE_CAPTURES && m.phase != STAGE_QUIET) return 0;
+  if (m.phase != STAGE_QUIET) return 0;
   return m.next < m.last ? *m.next : 0;
 }
 
