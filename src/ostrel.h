@@ -411,6 +411,9 @@ struct sSelector {
 
   void InitMoves(sPosition* p, int transMove, int ply);
   int NextMove(int refutationSq, int* flag);
+  // The move NextMove looks at next among the sorted quiet moves (it may
+  // still skip it), or 0 in the other stages.
+  int PeekMove() const;
   void InitCaptures(sPosition* p);
   int NextCapture();
   int MvvLva(sPosition* p, int move);
@@ -958,6 +961,19 @@ static inline sKeyChange MoveKeys(const sPosition* p, int move) {
 // The key of the position after move, without making it.
 static inline U64 KeyAfterMove(const sPosition* p, int move) {
   return ~(p->hashKey ^ MoveKeys(p, move).hashKey);
+}
+
+// Nearly the key after move, for fetching its table bucket early: the moved
+// piece, its victim and the en-passant chance that ends. A castling, a
+// promotion, a change of castling rights or a new en-passant chance makes
+// the fetch land in another bucket: a wasted fetch, never a wrong result.
+static inline U64 FetchKeyAfterMove(const sPosition* p, int move) {
+  int fsq = Fsq(move), tsq = Tsq(move);
+  int victim = p->pc[tsq];
+  U64 key = p->hashKey ^ zobPiece[p->pc[fsq]][fsq] ^ zobPiece[p->pc[fsq]][tsq];
+  if (victim != NO_PC) key ^= zobPiece[victim][tsq];
+  if (p->epSquare != NO_SQ) key ^= zobEp[File(p->epSquare)];
+  return ~key;
 }
 
 // --- board/init.cpp --------------------------------------------------------

@@ -50,6 +50,10 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
 
   // 8. Captures and promotions that do not lose material
   Selector.InitCaptures(p);
+  // The replies' table buckets start coming from memory together, as most
+  // of them stand pat too soon for a fetch started after their move.
+  for (const int* m = Selector.m.move; m < Selector.m.last; m++)
+    TransTable.Prefetch(FetchKeyAfterMove(p, *m));
   while ((move = Selector.NextCapture())) {
     // 8.1 Delta pruning: even winning the victim and a margin stays below
     // alpha. It uses the rising best, so once best reaches alpha it is off.
@@ -59,7 +63,6 @@ int sSearcher::Quiesce(sPosition* p, int ply, int qDepth, int alpha, int beta, i
 
     // 8.2
     DoMove(p, move, undoData);
-    TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {
       UndoMove(p, move, undoData);
       continue;

@@ -319,7 +319,12 @@ int sSearcher::Search(sPosition* p, int ply, int alpha, int beta, int depth, int
     // "searchmoves" restricts the root.
     if (ply == 0 && !IsRootMove(this, move)) continue;
 
-    // 17.1 Make the move; drop it if it leaves the king attacked
+    // 17.1 Make the move; drop it if it leaves the king attacked. The next
+    // quiet move's bucket is fetched meanwhile (the captures' ones come at
+    // their generation): near the leaves a reply is over before a fetch
+    // started after the move would arrive.
+    int ahead = Selector.PeekMove();
+    if (ahead) TransTable.Prefetch(FetchKeyAfterMove(p, ahead));
     DoMove(p, move, undoData);
     TransTable.Prefetch(p->hashKey);
     if (IllegalPosition(p)) {

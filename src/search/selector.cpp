@@ -56,6 +56,11 @@ int sSelector::NextMove(int refutationSq, int* flag) {
 
     case STAGE_GEN_CAPTURES:
       m.last = GenerateCaptures(m.p, m.move);
+      // The replies' table buckets start coming from memory together: near
+      // the leaves most replies end (a stand pat, a table cut) too soon for
+      // a fetch started after their move.
+      for (const int* move = m.move; move < m.last; move++)
+        TransTable.Prefetch(FetchKeyAfterMove(m.p, *move));
       ScoreCaptures();
       m.next = m.move;
       m.badp = m.bad;
@@ -120,6 +125,11 @@ int sSelector::NextMove(int refutationSq, int* flag) {
       return 0;
   }
   return 0;
+}
+
+int sSelector::PeekMove() const {
+  if (m.phase != STAGE_QUIET) return 0;
+  return m.next < m.last ? *m.next : 0;
 }
 
 // The captures-only form, for the quiescence search.
