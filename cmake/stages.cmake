@@ -10,16 +10,20 @@
 # This build (a Release build) is the one the stages compare theirs with, so
 # it is built before ctest runs.
 
-# ostrel_stage(NAME LABELS <label>... TIMEOUT <s> [PROCESSORS <n>]
-#              [SERIAL] [CLOCKED] [FIXTURES_SETUP <f>] [FIXTURES_REQUIRED <f>]
-#              [ENVIRONMENT <var=value>...] COMMAND <command>...)
+# ostrel_stage(NAME LABELS <label>... TIMEOUT <s> [PROCESSORS <n>] [COST <s>]
+#              [SERIAL] [CLOCKED] [LOCKS <resource>...] [FIXTURES_SETUP <f>]
+#              [FIXTURES_REQUIRED <f>] [ENVIRONMENT <var=value>...]
+#              COMMAND <command>...)
 # One stage. A script's "skipped" (status 77, outside CI only) shows as
 # skipped; PROCESSORS is its share of ctest -j, so that a few builds run at a
-# time (each with OSTREL_JOBS jobs, by default one a core).
+# time (each with OSTREL_JOBS jobs, by default one a core). COST, about the
+# seconds it takes here, lets a fresh build folder (no timings of an earlier
+# run yet) start the longest first; LOCKS names what it shares with other
+# stages (a file), CLOCKED the clock.
 get_filename_component(ostrel_stage_wrapper ${CMAKE_CURRENT_LIST_DIR}/../tools/with-scratch.sh ABSOLUTE)
 function(ostrel_stage name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "SERIAL;CLOCKED"
-    "TIMEOUT;PROCESSORS;FIXTURES_SETUP;FIXTURES_REQUIRED" "LABELS;ENVIRONMENT;COMMAND")
+    "TIMEOUT;PROCESSORS;COST;FIXTURES_SETUP;FIXTURES_REQUIRED" "LABELS;LOCKS;ENVIRONMENT;COMMAND")
   if(NOT arg_PROCESSORS)
     set(arg_PROCESSORS 1)
   endif()
@@ -33,7 +37,13 @@ function(ostrel_stage name)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
   if(arg_CLOCKED)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK clock)
+    list(APPEND arg_LOCKS clock)
+  endif()
+  if(arg_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${arg_LOCKS}")
+  endif()
+  if(arg_COST)
+    set_tests_properties(${name} PROPERTIES COST ${arg_COST})
   endif()
   foreach(kind SETUP REQUIRED)
     if(arg_FIXTURES_${kind})
@@ -81,7 +91,39 @@ ostrel_stage(blanks LABELS build match TIMEOUT 1200 PROCESSORS 2 CLOCKED COMMAND
 ostrel_stage(arm LABELS arm TIMEOUT 3600 PROCESSORS 2 COMMAND bash ${tools}/test-arm.sh)
 ostrel_stage(windows LABELS windows TIMEOUT 3600 PROCESSORS 2 CLOCKED
   COMMAND bash ${tools}/test-windows.sh)
-ostrel_stage(web LABELS web TIMEOUT 3600 PROCESSORS 2 COMMAND bash ${tools}/test-web.sh)
+
+# The web stage: one setup that builds the engine, the site and the npm
+# package, then each check on its own. The page's checks in chromium each
+# serve the site on a free port to a browser of their own; the npm package
+# is built again by its check under each node, in the one folder that
+# web.unit loads it from; browser.mjs, the UCI conversations (a movetime
+# kept), the levels in real games and the node-uci match play on the clock.
+set(web bash ${tools}/test-web.sh)
+ostrel_stage(web.setup LABELS web TIMEOUT 2400 PROCESSORS 4 COST 200 FIXTURES_SETUP web COMMAND ${web} setup)
+# web_check(NAME TIMEOUT <s> COST <s> [PROCESSORS <n>] [CLOCKED] [LOCKS ...]): one check.
+function(web_check name)
+  ostrel_stage(web.${name} LABELS web FIXTURES_REQUIRED web ${ARGN} COMMAND ${web} ${name})
+endfunction()
+web_check(bench TIMEOUT 900 COST 20)
+web_check(node-uci TIMEOUT 600 COST 10 CLOCKED)
+web_check(unit TIMEOUT 600 COST 10 LOCKS web-npm)
+web_check(browser TIMEOUT 1200 COST 125 PROCESSORS 2 CLOCKED)
+web_check(browser-false TIMEOUT 300 COST 5)
+foreach(check hosting sw-update layout page4 learn chess960 levels)
+  web_check(${check} TIMEOUT 900 COST 15)
+endforeach()
+web_check(page3 TIMEOUT 900 COST 120)
+web_check(editor TIMEOUT 900 COST 60)
+web_check(package TIMEOUT 900 COST 50 LOCKS web-npm)
+web_check(annotate TIMEOUT 1200 COST 210 PROCESSORS 2)
+web_check(review-games TIMEOUT 1800 COST 310)
+web_check(levels-play TIMEOUT 900 COST 85 CLOCKED)
+web_check(uci-match TIMEOUT 900 COST 60 PROCESSORS 3 CLOCKED)
+web_check(node18-node-uci TIMEOUT 600 COST 35 CLOCKED)
+web_check(node18-package TIMEOUT 900 COST 50 LOCKS web-npm)
+web_check(node18-annotate TIMEOUT 1200 COST 210 PROCESSORS 2)
+web_check(node18-unit TIMEOUT 600 COST 35)
+web_check(node18-lint TIMEOUT 600 COST 30)
 ostrel_stage(fuzz LABELS fuzz TIMEOUT 1800 PROCESSORS 3 COMMAND bash ${tools}/test-fuzz.sh)
 ostrel_stage(install LABELS install TIMEOUT 1200 PROCESSORS 2 COMMAND bash ${tools}/test-install.sh)
 # Its tight control (10 moves in 3 s) leaves tens of milliseconds to spare:
