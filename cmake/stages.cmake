@@ -79,17 +79,17 @@ ostrel_stage(lint.javascript LABELS lint TIMEOUT 600 COMMAND bash ${tools}/lint.
 ostrel_stage(lint.shellcheck LABELS lint TIMEOUT 120 COMMAND bash ${tools}/lint.sh shellcheck)
 ostrel_stage(harness LABELS lint TIMEOUT 300 COMMAND bash ${tools}/test-harness.sh)
 
-ostrel_stage(sanitize.build LABELS sanitize TIMEOUT 2400 PROCESSORS 4 FIXTURES_SETUP asan
+ostrel_stage(sanitize.build LABELS sanitize TIMEOUT 2400 COST 150 PROCESSORS 4 FIXTURES_SETUP asan
   COMMAND ${sanitize} build)
-ostrel_stage(sanitize.tests LABELS sanitize TIMEOUT 2400 PROCESSORS 4 FIXTURES_REQUIRED asan
+ostrel_stage(sanitize.tests LABELS sanitize TIMEOUT 2400 COST 90 PROCESSORS 4 FIXTURES_REQUIRED asan
   COMMAND ${sanitize} tests)
-ostrel_stage(sanitize.protocol LABELS sanitize protocol TIMEOUT 2400 SERIAL FIXTURES_REQUIRED asan
+ostrel_stage(sanitize.protocol LABELS sanitize protocol TIMEOUT 2400 COST 95 SERIAL FIXTURES_REQUIRED asan
   COMMAND ${sanitize} protocol)
 
-ostrel_stage(build LABELS build TIMEOUT 1200 PROCESSORS 2 COMMAND bash ${tools}/test-build.sh)
-ostrel_stage(blanks LABELS build match TIMEOUT 1200 PROCESSORS 2 CLOCKED COMMAND bash ${tools}/test-blanks.sh)
-ostrel_stage(arm LABELS arm TIMEOUT 3600 PROCESSORS 2 COMMAND bash ${tools}/test-arm.sh)
-ostrel_stage(windows LABELS windows TIMEOUT 3600 PROCESSORS 2 CLOCKED
+ostrel_stage(build LABELS build TIMEOUT 1200 COST 40 PROCESSORS 2 COMMAND bash ${tools}/test-build.sh)
+ostrel_stage(blanks LABELS build match TIMEOUT 1200 COST 60 PROCESSORS 2 CLOCKED COMMAND bash ${tools}/test-blanks.sh)
+ostrel_stage(arm LABELS arm TIMEOUT 3600 COST 225 PROCESSORS 2 COMMAND bash ${tools}/test-arm.sh)
+ostrel_stage(windows LABELS windows TIMEOUT 3600 COST 140 PROCESSORS 2 CLOCKED
   COMMAND bash ${tools}/test-windows.sh)
 
 # The web stage: one setup that builds the engine, the site and the npm
@@ -124,11 +124,11 @@ web_check(node18-package TIMEOUT 900 COST 50 LOCKS web-npm)
 web_check(node18-annotate TIMEOUT 1200 COST 210 PROCESSORS 2)
 web_check(node18-unit TIMEOUT 600 COST 35)
 web_check(node18-lint TIMEOUT 600 COST 30)
-ostrel_stage(fuzz LABELS fuzz TIMEOUT 1800 PROCESSORS 3 COMMAND bash ${tools}/test-fuzz.sh)
-ostrel_stage(install LABELS install TIMEOUT 1200 PROCESSORS 2 COMMAND bash ${tools}/test-install.sh)
+ostrel_stage(fuzz LABELS fuzz TIMEOUT 1800 COST 110 PROCESSORS 3 COMMAND bash ${tools}/test-fuzz.sh)
+ostrel_stage(install LABELS install TIMEOUT 1200 COST 15 PROCESSORS 2 COMMAND bash ${tools}/test-install.sh)
 # Its tight control (10 moves in 3 s) leaves tens of milliseconds to spare:
 # it runs alone, after the rest.
-ostrel_stage(match.xboard LABELS match TIMEOUT 1200 SERIAL
+ostrel_stage(match.xboard LABELS match TIMEOUT 1200 COST 120 SERIAL
   COMMAND bash ${tools}/frontend-match.sh ${CMAKE_BINARY_DIR}/${OSTREL_PROGRAM})
-ostrel_stage(match.chess960 LABELS match TIMEOUT 1200 CLOCKED
+ostrel_stage(match.chess960 LABELS match TIMEOUT 1200 COST 90 CLOCKED
   COMMAND bash ${tools}/frontend-match960.sh ${CMAKE_BINARY_DIR}/${OSTREL_PROGRAM})
