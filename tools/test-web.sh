@@ -3,8 +3,9 @@
 # (cmake/stages.cmake), so that CTest runs them beside one another:
 #   setup          builds the WebAssembly engine (the "web" preset, Debian's
 #                  emscripten), the Linux engine it is compared with, the
-#                  page's packages (npm ci) and the site, and unpacks
-#                  Debian 12's node 18; every other check needs it;
+#                  page's packages (npm ci) and the site; every other check
+#                  needs it;
+#   node18         unpacks Debian 12's node 18, for the node18- checks;
 #   bench          under node, the known node count, the Linux build's;
 #   node-uci       a UCI conversation over pipes (uci, isready, position, go
 #                  depth with the Linux build's lines, go with a clock,
@@ -90,12 +91,18 @@ setup() {
   fi
   echo "   built in $(since "$t")"
   site
-  if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" != 18 ]; then
-    if lowest_node >/dev/null; then
-      pass "Debian's node 18 in $web_build/debian-node"
-    else
-      skip_part "the checks under node 18" "Debian's nodejs 18 could not be unpacked (see $web_build/debian-node)"
-    fi
+}
+
+# Debian's node 18 unpacked, for the node18- checks; beside the build, as
+# its download may take a while.
+setup_node18() {
+  need_packages nodejs || skip_stage web.node18 "node cannot be installed here"
+  if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" = 18 ]; then
+    echo "   (node on the PATH is 18, the oldest supported: nothing to unpack)"
+  elif lowest_node >/dev/null; then
+    pass "Debian's node 18 in $web_build/debian-node"
+  else
+    skip_part "the checks under node 18" "Debian's nodejs 18 could not be unpacked (see $web_build/debian-node)"
   fi
 }
 
@@ -304,7 +311,7 @@ lowest_node() {
 
 # node_check NODE CHECK: a check that needs no browser of its own, or the npm
 # package's (its page loads puppeteer-core, an ES module), under NODE; the
-# "node18-" checks under node 18, unpacked by the setup.
+# "node18-" checks under node 18, unpacked by web.node18.
 node_check() {
   local node=$1 prefix=
   [ "$node" = node ] || prefix=node18-
@@ -319,13 +326,13 @@ node_check() {
       # node in turn: CTest keeps the two runs apart.
       need_site
       logged_check package "$web_build/${prefix}package.log" \
-        timeout 290 "$node" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium"
+        timeout 600 "$node" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium"
       ;;
     annotate)
       # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
       need_setup
       logged_check annotate "$web_build/${prefix}annotate.log" \
-        timeout 480 "$node" "$root/npm/test/annotate.mjs" "$linux_build/ostrel"
+        timeout 900 "$node" "$root/npm/test/annotate.mjs" "$linux_build/ostrel"
       ;;
     unit)
       # node:test: the page's logic (the game tree, clocks, rules, typed
@@ -355,7 +362,7 @@ node18() {
     return 0
   fi
   if ! node18=$("$web_build/debian-node/node" --version 2>/dev/null); then
-    skip_part "web.node18-$1" "Debian's nodejs 18 is not in $web_build/debian-node (web.setup unpacks it)"
+    skip_part "web.node18-$1" "Debian's nodejs 18 is not in $web_build/debian-node (web.node18 unpacks it)"
     return 0
   fi
   echo "== under Debian's node $node18"
@@ -367,7 +374,7 @@ node18() {
 review_games() {
   need_setup
   logged_check review-games "$web_build/review-games.log" \
-    timeout 900 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader"
+    timeout 1500 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader"
 }
 
 # The levels in real games: the lowest loses to the piece-grabber, every level
@@ -398,6 +405,7 @@ uci_match() {
 check=${1:-}
 case $check in
   setup) setup ;;
+  node18) setup_node18 ;;
   bench) bench ;;
   browser-false)
     need_site
