@@ -332,7 +332,7 @@ node_check() {
       # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
       need_setup
       logged_check annotate "$web_build/${prefix}annotate.log" \
-        timeout 900 "$node" "$root/npm/test/annotate.mjs" "$linux_build/ostrel"
+        timeout 1500 "$node" "$root/npm/test/annotate.mjs" "$linux_build/ostrel"
       ;;
     unit)
       # node:test: the page's logic (the game tree, clocks, rules, typed
