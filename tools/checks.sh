@@ -11,6 +11,7 @@
 #   skip_stage, skip_part   a stage, or a part of one, that cannot run: under
 #                           CI=true that is a failure, so green means all ran;
 #   add_summary             adds a sub-test's summary line to the counters;
+#   logged_check            a sub-test's program run, its summary and status;
 #   run_stages              ctest over a build's tests and stages;
 #   fuzz_verdict            one fuzz target's result from its log;
 #   finish                  prints the summary line and ends the stage;
@@ -290,6 +291,18 @@ add_summary() {
   fi
   passed=$((passed + ${counts% *}))
   failed=$((failed + ${counts#* }))
+}
+
+# logged_check NAME LOG COMMAND...: COMMAND's output shown and kept in LOG,
+# its "NAME: N passed, M failed" line added to the counters, and a failing
+# status that its own counts do not show counted as a failure.
+logged_check() {
+  local name=$1 log=$2 rc before=$failed
+  shift 2
+  "$@" 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  add_summary "$log" "$name"
+  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "$name: ended with status $rc"
 }
 
 # run_stages BUILD [CTEST-ARGS...]: the tests and stages of a build, by

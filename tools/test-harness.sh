@@ -82,6 +82,26 @@ done
 got=$(add_summary "$(lines empty.log "")" "web")
 check "add_summary: a stage without its line is named" "FAIL  web ended without its summary line" "$got"
 
+# --- logged_check: a program's counts and its status --------------------------------
+# what|the program's shell text|counters after
+logged_cases=(
+  "a clean run|echo 'x: 3 passed, 0 failed'|3 0"
+  "its failures counted once, with a failing status|echo 'x: 2 passed, 1 failed'; exit 1|2 1"
+  "a failing status its counts do not show|echo 'x: 3 passed, 0 failed'; exit 3|3 1"
+  "a run cut by timeout after its summary|echo 'x: 3 passed, 0 failed'; exit 124|3 1"
+  "no summary, status 0|echo 'ok    y'|0 1"
+)
+for c in "${logged_cases[@]}"; do
+  IFS='|' read -r what program want <<<"$c"
+  got=$(
+    passed=0 failed=0
+    logged_check x "$work/logged.log" sh -c "$program" >/dev/null
+    echo "$passed $failed"
+  )
+  check "logged_check on $what: the counters" "$want" "$got"
+done
+check "logged_check: the program's output kept in its log" "ok    y" "$(cat "$work/logged.log")"
+
 # --- finish ------------------------------------------------------------------------------
 for c in "3 0|0" "3 2|1" "0 0|0"; do
   IFS='|' read -r counts want_rc <<<"$c"
@@ -153,7 +173,9 @@ check "check_bench: the known count is bench.expected's total" "$BENCH_NODES nod
 # A tiny CTest project of stand-in stages, defined as cmake/stages.cmake
 # defines the real ones: one that counts no failure but ends with status 3,
 # run beside a slower one that passes; one that passes; one that skips; one
-# that leaves a folder in its temporary folder, which must not stay behind.
+# that leaves a folder in its temporary folder, which must not stay behind;
+# a setup that fails by its status alone, whose stage must not count as run;
+# two that share a file and a clocked one of them, which must take turns.
 if command -v cmake >/dev/null 2>&1 && command -v ctest >/dev/null 2>&1; then
   stages=$work/stages
   mkdir -p "$stages"
@@ -168,6 +190,11 @@ ostrel_stage(slow LABELS a TIMEOUT 60 COMMAND sh -c "sleep 1; echo 'slow: 1 pass
 ostrel_stage(good LABELS a TIMEOUT 60 COMMAND sh -c "echo 'good: 1 passed, 0 failed'")
 ostrel_stage(skipped LABELS a TIMEOUT 60 COMMAND sh -c "echo 'skipped: 0 passed, 0 failed'; exit 77")
 ostrel_stage(litter LABELS a TIMEOUT 60 COMMAND sh -c "mkdir \$TMPDIR/litter && echo 'litter: 1 passed, 0 failed'")
+ostrel_stage(setup LABELS c TIMEOUT 60 FIXTURES_SETUP built COMMAND sh -c "echo 'setup: 1 passed, 0 failed'; exit 2")
+ostrel_stage(needs-setup LABELS c TIMEOUT 60 FIXTURES_REQUIRED built COMMAND sh -c "echo 'needs-setup: 1 passed, 0 failed'")
+ostrel_stage(shares LABELS l TIMEOUT 60 LOCKS file COMMAND sh -c "mkdir $work/held && sleep 1 && rmdir $work/held")
+ostrel_stage(shares-clocked LABELS l TIMEOUT 60 CLOCKED LOCKS file
+  COMMAND sh -c "mkdir $work/held && sleep 1 && rmdir $work/held")
 EOF
   cmake -S "$stages" -B "$stages/build" >"$work/stages.log" 2>&1 || cat "$work/stages.log"
   # what|ctest's arguments|the status, the summary, the stages that did not pass, what
@@ -184,8 +211,10 @@ EOF
     )
     check "run_stages, $what" "$want" "$got"
   done <<EOF
-all stages, one failing by its status alone beside another|-j 2|8|80% tests passed, 1 tests failed out of 5|bad-exit Failed skipped Skipped |
+all stages, one failing by its status alone beside another|-j 2|8|67% tests passed, 3 tests failed out of 9|bad-exit Failed needs-setup Not Run setup Failed skipped Skipped |
 the label of the passing stages|-L a|0|100% tests passed, 0 tests failed out of 4|skipped Skipped |
+a setup failing by its status alone: its stage not run, the run failed|-L c|8|0% tests passed, 2 tests failed out of 2|needs-setup Not Run setup Failed |
+two stages that share a file, one of them clocked, with room for both at once|-L l -j 2|0|100% tests passed, 0 tests failed out of 2||
 EOF
 else
   skip_part "run_stages" "cmake is not installed"

@@ -1,39 +1,55 @@
 #!/usr/bin/env bash
-# Builds the WebAssembly engine (the "web" preset, Debian's emscripten) and
-# the page, and tests them:
-#   1. under node: "bench" gives the known node count, the Linux build's,
-#      and a UCI
-#      conversation over pipes (uci, isready, position, go depth with the
-#      Linux build's lines, go with a clock, isready and stop during go
-#      infinite, quit, end of input) works (web/test/node-uci.mjs);
-#   2. the page's logic under node, with node's own test runner (node --test
-#      web/test/unit/: the game tree, clocks, rules, typed moves, PGN, the
-#      review, the scheduler and the controllers with a scripted engine);
-#   3. in a real browser: Debian's chromium, headless, driven by
-#      puppeteer-core against the local server (web/test/browser.mjs), and
-#      once with a browser that cannot start: it must fail at once and
-#      leave nothing running;
-#   4. the node-only tests and the npm package's again under Debian 12's own
-#      node 18, the oldest node supported, when the node on the PATH is a
-#      newer one (Debian's nodejs 18 is unpacked into the build folder),
-#      and the JavaScript's formatter and linter (tools/lint.sh runs
-#      them under the node on the PATH);
-#   5. a match through node-uci (npm), a third-party UCI client that keeps
-#      the clock and sends winc/binc (tools/uci-match.mjs).
-# As root it installs emscripten, node and npm, and chromium when they are
-# missing, and the three JavaScript libraries Debian's node 18 loads
-# (node-cjs-module-lexer, node-undici, node-busboy); what cannot be had is
-# skipped, which fails the run under CI=true.
+# The web stage, one check a call, each a CTest test of the label "web"
+# (cmake/stages.cmake), so that CTest runs them beside one another:
+#   setup          builds the WebAssembly engine (the "web" preset, Debian's
+#                  emscripten), the Linux engine it is compared with, the
+#                  page's packages (npm ci) and the site; every other check
+#                  needs it;
+#   node18         unpacks Debian 12's node 18, for the node18- checks;
+#   bench          under node, the known node count, the Linux build's;
+#   node-uci       a UCI conversation over pipes (uci, isready, position, go
+#                  depth with the Linux build's lines, go with a clock,
+#                  isready and stop during go infinite, quit, end of input;
+#                  web/test/node-uci.mjs);
+#   unit           the page's logic under node's own test runner (the game
+#                  tree, clocks, rules, typed moves, PGN, the review, the
+#                  scheduler and the controllers with a scripted engine);
+#   browser        the page in Debian's chromium, headless, driven by
+#                  puppeteer-core (web/test/browser.mjs);
+#   browser-false  browser.mjs with a browser that cannot start: it must fail
+#                  at once and leave nothing running;
+#   hosting, sw-update, layout, page3, page4, learn, chess960, levels, editor
+#                  the page's other checks in chromium, each with its own
+#                  server (on a free port) and browser profile;
+#   package        the npm package as a user gets it; annotate: ostrel-annotate;
+#   review-games   six master games reviewed under node;
+#   levels-play    the levels in real games, on the clock;
+#   uci-match      a match through node-uci (npm), a third-party UCI client
+#                  that keeps the clock and sends winc/binc;
+#   node18-node-uci, node18-package, node18-annotate, node18-unit, node18-lint
+#                  the node-only checks, the npm package's and the
+#                  JavaScript's formatter and linter again under Debian 12's
+#                  own node 18, the oldest node supported, when the node on
+#                  the PATH is a newer one.
+# Each ends with the line "web.CHECK: N passed, M failed" and fails by its
+# status; a check whose program ends with a failing status fails even when
+# the program counted no failure. As root the setup installs emscripten,
+# node and npm, and chromium when they are missing, and the three JavaScript
+# libraries Debian's node 18 loads (node-cjs-module-lexer, node-undici,
+# node-busboy); what cannot be had is skipped, which fails the run under
+# CI=true.
 #
-# Environment: OSTREL_WEB_BUILD (default build-web), OSTREL_LINUX_BUILD
-# (default build), CHROMIUM (the browser to drive; default chromium on PATH),
-# OSTREL_JOBS the parallelism.
+# Usage: bash tools/test-web.sh CHECK (ctest --test-dir build -L web runs
+# them all). Environment: OSTREL_WEB_BUILD (default build-web),
+# OSTREL_LINUX_BUILD (default build), CHROMIUM (the browser to drive;
+# default chromium on PATH), OSTREL_JOBS the parallelism of the build.
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/tools/checks.sh"
 web_build=${OSTREL_WEB_BUILD:-$root/build-web}
 linux_build=${OSTREL_LINUX_BUILD:-$root/build}
+loader="$web_build/ostrel.js"
 # Debian's emscripten finds its JavaScript tools (acorn) here with node 20.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # node 20's fetch refuses a file path; without it the loader reads the file.
@@ -42,69 +58,131 @@ node_run=(node --no-experimental-fetch)
 # depend on a setting of this image's (python3 -m http.server says nothing).
 unset PYTHONUNBUFFERED
 
-need_stage web || skip_stage web "emscripten, node, npm or chromium cannot be installed here"
-for tool in node npm emcmake; do
-  command -v $tool >/dev/null 2>&1 || skip_stage web "the packages are installed, but $tool is not on the PATH"
-done
-
+# --- Setup -----------------------------------------------------------------------
 # The profile-guided web build trains on a native build by the clang that
 # emscripten uses (clang and its profile runtime, in the stage's packages);
 # under CI a machine without them fails rather than builds the slower engine.
-pgo=()
-[ "${CI:-}" = true ] && pgo=(-DOSTREL_WEB_PGO=ON)
+setup() {
+  need_stage web || skip_stage web.setup "emscripten, node, npm or chromium cannot be installed here"
+  local tool
+  for tool in node npm emcmake; do
+    command -v $tool >/dev/null 2>&1 || skip_stage web.setup "the packages are installed, but $tool is not on the PATH"
+  done
+  local pgo=()
+  [ "${CI:-}" = true ] && pgo=(-DOSTREL_WEB_PGO=ON)
+  local t
+  t=$(now)
+  echo "== building the web engine in $web_build"
+  mkdir -p "$web_build"
+  if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON "${pgo[@]}" >"$web_build/build.log" 2>&1 ||
+    ! cmake --build "$web_build" -j "$jobs" >>"$web_build/build.log" 2>&1; then
+    tail -40 "$web_build/build.log"
+    fail "the web build"
+    return
+  fi
+  pass "the web build"
+  # The Linux engine is the reference the web one must match node for node.
+  [ -f "$linux_build/CMakeCache.txt" ] ||
+    cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$web_build/linux-build.log" 2>&1
+  if cmake --build "$linux_build" --target ostrel -j "$jobs" >>"$web_build/linux-build.log" 2>&1; then
+    pass "the Linux build in $linux_build"
+  else
+    fail "the Linux build in $linux_build (see $web_build/linux-build.log)"
+  fi
+  echo "   built in $(since "$t")"
+  site
+}
 
-# --- Build --------------------------------------------------------------------
-t=$(now)
-echo "== building the web engine in $web_build"
-mkdir -p "$web_build"
-if ! emcmake cmake -S "$root" -B "$web_build" --preset web -DOSTREL_WERROR=ON "${pgo[@]}" >"$web_build/build.log" 2>&1 ||
-  ! cmake --build "$web_build" -j "$jobs" >>"$web_build/build.log" 2>&1; then
-  tail -40 "$web_build/build.log"
-  fail "the web build"
-  finish web
-fi
-loader="$web_build/ostrel.js"
-# The Linux engine is the reference the web one must match node for node.
-[ -f "$linux_build/CMakeCache.txt" ] ||
-  cmake -S "$root" -B "$linux_build" -DOSTREL_TESTS=OFF >"$web_build/linux-build.log" 2>&1
-cmake --build "$linux_build" --target ostrel -j "$jobs" >>"$web_build/linux-build.log" 2>&1 ||
-  fail "the Linux build in $linux_build (see $web_build/linux-build.log)"
-echo "   built in $(since "$t")"
+# Debian's node 18 unpacked, for the node18- checks; beside the build, as
+# its download may take a while.
+setup_node18() {
+  need_packages nodejs || skip_stage web.node18 "node cannot be installed here"
+  if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" = 18 ]; then
+    echo "   (node on the PATH is 18, the oldest supported: nothing to unpack)"
+  elif lowest_node >/dev/null; then
+    pass "Debian's node 18 in $web_build/debian-node"
+  else
+    skip_part "the checks under node 18" "Debian's nodejs 18 could not be unpacked (see $web_build/debian-node)"
+  fi
+}
+
+# The page's packages at the versions in web/package-lock.json, the bundle
+# built from them, and the npm package.
+site() {
+  local t
+  t=$(now)
+  echo "== the page: npm ci and the bundle"
+  rm -rf "$web_build/site"
+  # Installed already by the lint stage as a rule: npm ci only when they are
+  # not as the lock says (it would take them away from under a check that
+  # reads them).
+  if ! web_packages; then
+    skip_part "the page's checks" "npm ci could not install the page's packages"
+    return
+  fi
+  if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
+    fail "the page's build (web/build.mjs)"
+    return
+  fi
+  pass "the page's build (web/build.mjs)"
+  # The npm package, for the checks of its promises (web.unit); web.package
+  # builds it again, from the start, under each node.
+  if node "$root/npm/build.mjs" "$web_build" >"$web_build/npm-build.log" 2>&1; then
+    pass "the npm package (npm/build.mjs)"
+  else
+    tail -20 "$web_build/npm-build.log"
+    fail "the npm package (npm/build.mjs)"
+  fi
+  du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
+    "$web_build/site/bundle.css" | awk -F '\t' '{ n = split($2, p, "/"); printf "   %-40s %8d bytes\n", p[n], $1 }'
+  local raw=0 zipped=0 f
+  # The compressed copies the server sends are left out: they are the same files.
+  while IFS= read -r -d '' f; do
+    raw=$((raw + $(stat -c %s "$f")))
+    zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
+  done < <(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br' -print0)
+  echo "   the whole site: $raw bytes, $zipped bytes gzipped"
+  echo "   built in $(since "$t")"
+}
+
+# What a check needs of the setup: the engine (and the site, for a page
+# check); without them it is skipped, which fails under CI=true.
+need_setup() {
+  [ -f "$loader" ] || skip_stage "web.$check" "no web engine in $web_build (the check web.setup builds it)"
+  [ -x "$linux_build/ostrel" ] || skip_stage "web.$check" "no Linux engine in $linux_build"
+}
+need_site() {
+  need_setup
+  [ -f "$web_build/site/index.html" ] || skip_stage "web.$check" "no site in $web_build/site (web.setup builds it)"
+  chromium=${CHROMIUM:-}
+  [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
+  [ -n "$chromium" ] || skip_stage "web.$check" "no chromium command"
+}
 
 # --- bench under node -----------------------------------------------------------
 # The node count is the search's fingerprint: the WebAssembly build must
 # search exactly the known nodes, and the nodes the Linux build does.
-bench_line() { awk 'NF { last = $0 } END { print last }'; }
-t=$(now)
-echo "== bench under node"
-linux_line=$(timeout 300 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_line)
-web_bench=$(timeout 300 "${node_run[@]}" "$loader" bench </dev/null 2>&1)
-web_line=$(echo "$web_bench" | bench_line)
-check_bench "web" "$web_bench"
-echo "   linux: $linux_line"
-echo "   web:   $web_line"
-linux_nodes=$(echo "$linux_line" | awk '$2 == "nodes" { print $1 }')
-web_nodes=$(echo "$web_line" | awk '$2 == "nodes" { print $1 }')
-if [ -z "$linux_nodes" ]; then
-  fail "bench: no node count from $linux_build/ostrel bench"
-elif [ "$web_nodes" = "$linux_nodes" ]; then
-  pass "bench: $web_nodes nodes, the same as the Linux build"
-else
-  fail "bench: the web build searched '${web_nodes}' nodes, the Linux build $linux_nodes"
-fi
-echo "   bench (both builds): $(since "$t")"
+bench() {
+  need_setup
+  bench_line() { awk 'NF { last = $0 } END { print last }'; }
+  local linux_line web_bench web_line linux_nodes web_nodes
+  linux_line=$(timeout 300 "$linux_build/ostrel" bench </dev/null 2>&1 | bench_line)
+  web_bench=$(timeout 300 "${node_run[@]}" "$loader" bench </dev/null 2>&1)
+  web_line=$(echo "$web_bench" | bench_line)
+  check_bench "web" "$web_bench"
+  echo "   linux: $linux_line"
+  echo "   web:   $web_line"
+  linux_nodes=$(echo "$linux_line" | awk '$2 == "nodes" { print $1 }')
+  web_nodes=$(echo "$web_line" | awk '$2 == "nodes" { print $1 }')
+  if [ -z "$linux_nodes" ]; then
+    fail "bench: no node count from $linux_build/ostrel bench"
+  elif [ "$web_nodes" = "$linux_nodes" ]; then
+    pass "bench: $web_nodes nodes, the same as the Linux build"
+  else
+    fail "bench: the web build searched '${web_nodes}' nodes, the Linux build $linux_nodes"
+  fi
+}
 
-# --- A UCI conversation under node ------------------------------------------------
-t=$(now)
-echo "== a UCI conversation under node"
-log="$web_build/node-uci.log"
-timeout 300 node "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" 2>&1 | tee "$log"
-add_summary "$log" node-uci
-echo "   conversation: $(since "$t")"
-
-# --- The page in a real browser ------------------------------------------------------
-# npm ci installs the page's packages at the versions in web/package-lock.json;
-# the bundle is built from them, then chromium plays and analyses on it.
 # browser.mjs with a browser that fails at once (/bin/false): a FAIL line and
 # the end within seconds, and nothing of it left running. Its output goes
 # through a pipe as in the stage: a server left behind holding it would keep
@@ -150,9 +228,10 @@ failing_browser() {
 # adds them to the totals as "NAME: N passed, M failed" (the leaves and the
 # tests that hold them, as node counts them).
 node_tests() {
-  local node=$1 name=$2 log=$3 counts
+  local node=$1 name=$2 log=$3 counts rc before=$failed
   shift 3
   timeout 180 "$node" --test "$@" >"$log" 2>&1
+  rc=$?
   # Each failure with its report, without the stack.
   awk '/^ *not ok/ { on = 1 } on && /^ *stack:/ { skip = 1 }
     on && !skip && !/duration_ms:/ { print } /^ *\.\.\.$/ { on = skip = 0 }' "$log" | head -80
@@ -160,135 +239,38 @@ node_tests() {
   echo "$name: $counts" >>"$log"
   tail -1 "$log" | sed 's/^/   /'
   add_summary "$log" "$name"
+  [ "$rc" = 0 ] || [ "$failed" != "$before" ] || fail "$name: ended with status $rc"
 }
 
-browser_tests() {
-  local chromium=${CHROMIUM:-}
-  [ -n "$chromium" ] || chromium=$(command -v chromium || command -v chromium-browser || true)
-  [ -n "$chromium" ] || {
-    skip_part "browser tests" "no chromium command"
-    return
-  }
-  local t
-  t=$(now)
-  echo "== the page: npm ci and the bundle"
-  if ! (cd "$root/web" && timeout 300 npm ci --no-audit --no-fund) >"$web_build/npm.log" 2>&1; then
-    tail -5 "$web_build/npm.log"
-    skip_part "browser tests" "npm ci could not install the page's packages"
-    return
-  fi
-  if ! node "$root/web/build.mjs" "$web_build" 2>&1; then
-    fail "the page's build (web/build.mjs)"
-    return
-  fi
-  du -b "$web_build/site/ostrel.js" "$web_build/site/ostrel.wasm" "$web_build/site/bundle.js" \
-    "$web_build/site/bundle.css" | awk -F '\t' '{ n = split($2, p, "/"); printf "   %-40s %8d bytes\n", p[n], $1 }'
-  local raw=0 zipped=0 f
-  # The compressed copies the server sends are left out: they are the same files.
-  while IFS= read -r -d '' f; do
-    raw=$((raw + $(stat -c %s "$f")))
-    zipped=$((zipped + $(gzip -9c "$f" | wc -c)))
-  done < <(find "$web_build/site" -type f ! -name '*.gz' ! -name '*.br' -print0)
-  echo "   the whole site: $raw bytes, $zipped bytes gzipped"
-  echo "   built in $(since "$t")"
-  beside "the page's other checks" page_checks "$chromium"
-  beside "the page's panels" panel_checks "$chromium"
-  beside "the package, ostrel-annotate and node 18" node_checks "$chromium"
-  beside "the review of six master games" review_check
-  t=$(now)
-  echo "== the page in chromium ($("$chromium" --version 2>/dev/null | head -1))"
-  local log="$web_build/browser.log"
-  timeout 600 node "$root/web/test/browser.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$log"
-  add_summary "$log" browser
-  echo "   browser test: $(since "$t")"
-  failing_browser
-  collect_beside
-  uci_match
-}
-
-# The checks other than the main one each start their own server (on a free
-# port) and their own browser (with a fresh profile), none plays on a clock
-# and each writes only in a folder of its own: with 4 jobs or more they run
-# beside the main one, in groups, each shown whole when all have ended.
-page_checks() {
-  local chromium=$1
-  # Hosting without the isolation headers, and offline.
-  timeout 280 node "$root/web/test/hosting.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 |
-    tee "$web_build/hosting.log"
-  add_summary "$web_build/hosting.log" hosting
-  # A new version of the site while a page is open: its worker waits.
-  timeout 120 node "$root/web/test/sw-update.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/sw-update.log"
-  add_summary "$web_build/sw-update.log" sw-update
-  # Screenshots at three sizes, with the layout's measurements (web/test/layout.mjs).
-  timeout 200 node "$root/web/test/layout.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/layout.log"
-  add_summary "$web_build/layout.log" layout
-  timeout 300 node "$root/web/test/browser-page3.mjs" "$web_build/site" "$chromium" 2>&1 | tee "$web_build/page3.log"; add_summary "$web_build/page3.log" page3
-  # Several lines and the threat, a link that holds the position or the game, the tuning under Advanced.
-  timeout 300 node "$root/web/test/browser-page4.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/page4.log"; add_summary "$web_build/page4.log" page4
-}
-
-# The page's checks of its panels: learning, Chess960, the levels, the editor.
-panel_checks() {
-  local chromium=$1
-  timeout 300 node "$root/web/test/browser-learn.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/learn.log"; add_summary "$web_build/learn.log" learn
-  # Chess960: a numbered start, castling by clicks both ways, the PGN read back, analysis and review.
-  timeout 300 node "$root/web/test/browser-960.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/chess960.log"; add_summary "$web_build/chess960.log" chess960
-  timeout 120 node "$root/web/test/browser-levels.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/browser-levels.log"; add_summary "$web_build/browser-levels.log" levels
-  timeout 300 node "$root/web/test/browser-editor.mjs" "$web_build/site" "$chromium" "$web_build" 2>&1 | tee "$web_build/editor.log"; add_summary "$web_build/editor.log" editor  # the board editor and premoves
-}
-
-# The npm package is built into the build folder by its check, under each
-# node in turn: its two runs stay in one group.
-node_checks() {
-  local chromium=$1
-  timeout 290 node "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" 2>&1 |
-    tee "$web_build/package.log"
-  add_summary "$web_build/package.log" package
-  # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
-  timeout 480 node "$root/npm/test/annotate.mjs" "$linux_build/ostrel" 2>&1 | tee "$web_build/annotate.log"
-  add_summary "$web_build/annotate.log" annotate
-  lowest_node_tests "$chromium"
-}
-
-# The review of six master games with the web engine under node, against
-# stockfish's reference: the longest check (every mark is looked at again,
-# deeper), so it runs in a group of its own.
-review_check() {
-  timeout 900 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader" 2>&1 | tee "$web_build/review-games.log"
-  add_summary "$web_build/review-games.log" review-games
-}
-
-# beside WHAT FUNCTION ARGS...: FUNCTION run beside what follows, its output
-# and its counts kept until collect_beside (inline with fewer than 4 jobs).
-beside_pids=()
-beside_names=()
-beside() {
-  local what=$1 name
-  shift
-  if [ "$jobs" -lt 4 ]; then
-    "$@"
-    return
-  fi
-  name=beside-${#beside_pids[@]}
-  (
-    passed=0 failed=0
-    "$@"
-    echo "$name: $passed passed, $failed failed"
-  ) >"$web_build/$name.log" 2>&1 &
-  beside_pids+=("$!")
-  beside_names+=("$name|$what")
-  echo "   ($what: started, shown when done)"
-}
-collect_beside() {
-  local i name what
-  [ "${#beside_pids[@]}" -gt 0 ] || return 0
-  wait_progress "waiting for the checks started beside" "${beside_pids[@]}"
-  for i in "${!beside_pids[@]}"; do
-    IFS='|' read -r name what <<<"${beside_names[$i]}"
-    echo "== $what"
-    grep -v "^$name: [0-9]* passed, [0-9]* failed\$" "$web_build/$name.log"
-    add_summary "$web_build/$name.log" "$name"
+# The page's checks in chromium: CHECK|script|the log's name|timeout in
+# seconds|the summary's name. Each starts its own server on a free port and
+# its own browser with a fresh profile, and writes only files of its own
+# (its screenshots, its copy of the site) in the build folder.
+page_checks=(
+  "browser|browser.mjs|browser|600|browser"
+  "hosting|hosting.mjs|hosting|280|hosting"
+  "sw-update|sw-update.mjs|sw-update|120|sw-update"
+  "layout|layout.mjs|layout|200|layout"
+  "page3|browser-page3.mjs|page3|300|page3"
+  "page4|browser-page4.mjs|page4|300|page4"
+  "learn|browser-learn.mjs|learn|300|learn"
+  "chess960|browser-960.mjs|chess960|300|chess960"
+  "levels|browser-levels.mjs|browser-levels|120|levels"
+  "editor|browser-editor.mjs|editor|300|editor"
+)
+# page_check CHECK: one of the table's.
+page_check() {
+  local row name script log limit summary
+  for row in "${page_checks[@]}"; do
+    IFS='|' read -r name script log limit summary <<<"$row"
+    [ "$name" = "$1" ] || continue
+    need_site
+    [ "$name" = browser ] && echo "   ($("$chromium" --version 2>/dev/null | head -1))"
+    logged_check "$summary" "$web_build/$log.log" \
+      timeout "$limit" node "$root/web/test/$script" "$web_build/site" "$chromium" "$web_build"
+    return 0
   done
+  return 1
 }
 
 # Debian 12's own node is 18, the oldest the page's tools run under. This
@@ -327,45 +309,87 @@ lowest_node() {
   echo "$dir/node"
 }
 
-# The tests that need no browser of their own, and the npm package's (its
-# page loads puppeteer-core, an ES module), under node 18 too.
-lowest_node_tests() {
-  local chromium=$1 node18 t
+# node_check NODE CHECK: a check that needs no browser of its own, or the npm
+# package's (its page loads puppeteer-core, an ES module), under NODE; the
+# "node18-" checks under node 18, unpacked by web.node18.
+node_check() {
+  local node=$1 prefix=
+  [ "$node" = node ] || prefix=node18-
+  case $2 in
+    node-uci)
+      need_setup
+      logged_check node-uci "$web_build/${prefix}node-uci.log" \
+        timeout 300 "$node" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel"
+      ;;
+    package)
+      # The package is built into the build folder (npm/ostrel) under each
+      # node in turn: CTest keeps the two runs apart.
+      need_site
+      logged_check package "$web_build/${prefix}package.log" \
+        timeout 600 "$node" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium"
+      ;;
+    annotate)
+      # ostrel-annotate over a small collection: jobs, shards, kill and resume, memory.
+      need_setup
+      logged_check annotate "$web_build/${prefix}annotate.log" \
+        timeout 1500 "$node" "$root/npm/test/annotate.mjs" "$linux_build/ostrel"
+      ;;
+    unit)
+      # node:test: the page's logic (the game tree, clocks, rules, typed
+      # moves, PGN, the review; the scheduler, the play, analysis and review
+      # logic with a scripted engine; the game model, the server) and, under
+      # the node on the PATH, the npm package's promises.
+      local extra=()
+      [ -n "$prefix" ] || extra=("$root/web/test/engine-end.test.mjs")
+      need_setup
+      OSTREL_WEB_BUILD="$web_build" node_tests "$node" "${prefix}unit" "$web_build/${prefix}unit.log" \
+        "$root"/web/test/unit/*.test.mjs "${extra[@]}"
+      ;;
+    lint)
+      # The formatter and the linter run under the oldest node too (tools/lint.sh
+      # runs them under the node on the PATH).
+      js_style_check "$node"
+      ;;
+    *) return 1 ;;
+  esac
+}
+
+# node18 CHECK: node_check under Debian's node 18.
+node18() {
+  local node18
   if [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" = 18 ]; then
-    echo "   (node on the PATH is 18, the oldest supported: the tests above ran under it)"
-    return
+    echo "   (node on the PATH is 18, the oldest supported: web.$1 ran under it)"
+    return 0
   fi
-  node18=$(lowest_node) || {
-    skip_part "the tests under node 18" "Debian's nodejs 18 could not be unpacked (see $web_build/debian-node)"
-    return
-  }
-  t=$(now)
-  echo "== the node-only tests under Debian's node $("$node18" --version)"
-  local name
-  for name in node-uci package annotate; do
-    local log="$web_build/node18-$name.log"
-    case $name in
-      node-uci) timeout 300 "$node18" "$root/web/test/node-uci.mjs" "$loader" "$linux_build/ostrel" >"$log" 2>&1 ;;
-      package) timeout 290 "$node18" "$root/npm/test/package.mjs" "$web_build" "$linux_build/ostrel" "$chromium" >"$log" 2>&1 ;;
-      annotate) timeout 480 "$node18" "$root/npm/test/annotate.mjs" "$linux_build/ostrel" >"$log" 2>&1 ;;
-    esac
-    grep '^FAIL' "$log"
-    tail -1 "$log" | sed 's/^/   node 18, /'
-    add_summary "$log" "$name"
-  done
-  # The page's unit tests (node:test) under node 18's own runner.
-  node_tests "$node18" node18-test "$web_build/node18-test.log" "$root"/web/test/unit/*.test.mjs
-  # The formatter and the linter run under the oldest node too.
-  js_style_check "$node18"
-  echo "   under node 18: $(since "$t")"
+  if ! node18=$("$web_build/debian-node/node" --version 2>/dev/null); then
+    skip_part "web.node18-$1" "Debian's nodejs 18 is not in $web_build/debian-node (web.node18 unpacks it)"
+    return 0
+  fi
+  echo "== under Debian's node $node18"
+  node_check "$web_build/debian-node/node" "$1"
+}
+
+# The review of six master games with the web engine under node, against
+# stockfish's reference: every mark is looked at again, deeper.
+review_games() {
+  need_setup
+  logged_check review-games "$web_build/review-games.log" \
+    timeout 1500 "${node_run[@]}" "$root/web/test/review-games.mjs" "$loader"
+}
+
+# The levels in real games: the lowest loses to the piece-grabber, every level
+# keeps to its clock (web/test/levels-play.mjs).
+levels_play() {
+  need_setup
+  logged_check levels-play "$web_build/levels-play.log" \
+    timeout 300 "${node_run[@]}" "$root/web/test/levels-play.mjs" "$loader"
 }
 
 # Six games at 5 s + 0.1 s, engine against engine through node-uci with the
 # driver's clock: what each engine received, legal moves, no loss on time.
 uci_match() {
-  local dir="$web_build/uci-match" t
-  t=$(now)
-  echo "== a match through node-uci with a clock and increments (5 s + 0.1 s)"
+  local dir="$web_build/uci-match"
+  need_setup
   mkdir -p "$dir"
   cp "$root/tools/uci-match/package.json" "$root/tools/uci-match/package-lock.json" "$dir/"
   if ! (cd "$dir" && timeout 300 npm ci --ignore-scripts --no-audit --no-fund) >"$dir/npm.log" 2>&1; then
@@ -373,22 +397,29 @@ uci_match() {
     skip_part "the node-uci match" "npm ci could not install node-uci"
     return
   fi
-  timeout 300 node "$root/tools/uci-match.mjs" --modules "$dir" --engine "$linux_build/ostrel" --games 6 \
-    --base 5000 --inc 100 --jobs 3 --logs "$dir/logs" 2>&1 | tee "$dir/match.log"
-  add_summary "$dir/match.log" uci-match
-  echo "   match: $(since "$t")"
+  logged_check uci-match "$dir/match.log" \
+    timeout 300 node "$root/tools/uci-match.mjs" --modules "$dir" --engine "$linux_build/ostrel" --games 6 \
+    --base 5000 --inc 100 --jobs 3 --logs "$dir/logs"
 }
-browser_tests
 
-# The levels in real games: the lowest loses to the piece-grabber, every level
-# keeps to its clock (web/test/levels-play.mjs).
-timeout 300 node --no-experimental-fetch "$root/web/test/levels-play.mjs" "$loader" 2>&1 | tee "$web_build/levels-play.log"
-add_summary "$web_build/levels-play.log" levels-play
-
-# node:test: the page's logic (the game tree, clocks, rules, typed moves, PGN,
-# the review; the scheduler, the play, analysis and review logic with a
-# scripted engine; the game model, the server) and the npm package's promises.
-OSTREL_WEB_BUILD="$web_build" node_tests node node-test "$web_build/node-test.log" \
-  "$root"/web/test/unit/*.test.mjs "$root/web/test/engine-end.test.mjs"
-
-finish web
+check=${1:-}
+case $check in
+  setup) setup ;;
+  node18) setup_node18 ;;
+  bench) bench ;;
+  browser-false)
+    need_site
+    failing_browser
+    ;;
+  review-games) review_games ;;
+  levels-play) levels_play ;;
+  uci-match) uci_match ;;
+  node18-*) node18 "${check#node18-}" ;;
+  *)
+    page_check "$check" || node_check node "$check" || {
+      echo "usage: bash tools/test-web.sh CHECK (one of the checks named at the top; ctest -L web runs them all)" >&2
+      exit 2
+    }
+    ;;
+esac
+finish "web.$check"

@@ -40,12 +40,15 @@ const masters = readFileSync(join(here, '..', '..', 'web', 'test', 'data', 'revi
 writeFileSync(file('games.pgn'), `${fixture}\n${masters}`);
 const GAMES = 11;
 
+// A guard against a run that hangs, not a measure of speed: a single run of
+// the collection took more than two minutes on a busy machine.
+const HANG_MS = 600000;
 const annotate = (args, input) =>
   spawnSync(process.execPath, [command, '--engine', native, '--depth', 'quick', ...args], {
     encoding: 'utf8',
     input,
     maxBuffer: 64 * MB,
-    timeout: 120000,
+    timeout: HANG_MS,
   });
 const recordsOf = (text) => text.split(/\n\n(?=\[Event )/);
 
@@ -142,7 +145,7 @@ if (hasParallel) {
       '3',
       '4',
     ]),
-    { encoding: 'utf8', timeout: 120000 },
+    { encoding: 'utf8', timeout: HANG_MS },
   );
   check(p.status === 1, `GNU parallel ran the four shards (status ${p.status}: the broken game's)`);
 } else {
