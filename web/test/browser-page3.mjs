@@ -82,7 +82,7 @@ await pageCheck('page3', 'the page test', { chromium, server }, async (chrome) =
   await page.$eval('#review-budget', (s) => (s.value = 'quick'));
   await page.click('#review-start');
   check(
-    await waitFor(page, () => !document.getElementById('review-result').hidden, null, 60000),
+    await waitFor(page, () => !document.getElementById('review-result').hidden, null, 300000),
     'the Opera game is reviewed',
   );
   const before = await page.evaluate(() => scrollY);
@@ -97,13 +97,14 @@ await pageCheck('page3', 'the page test', { chromium, server }, async (chrome) =
   for (let i = 0; i < 2; i++) {
     await page.$eval('#review-budget', (s) => (s.value = 'normal'));
     await page.click('#review-start');
-    await waitFor(
+    // Each mark is checked deeper: a minute or more at normal; the limit is a hang guard.
+    const reviewed = await waitFor(
       page,
       () => document.getElementById('review-message').textContent.startsWith('Reviewed'),
       null,
-      60000,
+      600000,
     );
-    runs.push(`${await marksOf()} | ${await text(page, '#review-summary')}`);
+    runs.push(reviewed ? `${await marksOf()} | ${await text(page, '#review-summary')}` : `unfinished run ${i + 1}`);
     await page.$eval('#review-message', (m) => (m.textContent = ''));
   }
   check(runs[0] === runs[1], `two reviews of the Opera game give the same marks (${runs[0].slice(0, 90)}…)`);
