@@ -74,12 +74,19 @@ export async function launchChromium(chromium, flags = []) {
   }
 }
 
+// One wait is one call into the page, which the connection abandons after
+// its protocol timeout (a minute): a longer wait is made of shorter ones.
+const WAIT_SLICE_MS = 30000;
 export const waitFor = async (page, fn, arg = null, ms = 8000) => {
-  try {
-    await page.waitForFunction(fn, { timeout: ms, polling: 50 }, arg);
-    return true;
-  } catch {
-    return false;
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const slice = Math.max(1, Math.min(deadline - Date.now(), WAIT_SLICE_MS));
+    try {
+      await page.waitForFunction(fn, { timeout: slice, polling: 50 }, arg);
+      return true;
+    } catch (e) {
+      if (e.name !== 'TimeoutError' || Date.now() >= deadline) return false;
+    }
   }
 };
 export const engineReady = (page, ms = 30000) =>
