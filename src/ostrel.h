@@ -609,6 +609,27 @@ static inline int BitScan(U64 bb) {
 static inline int BitScan(U64 bb) { return __builtin_ctzll(bb); }
 #endif
 
+// Counts without the instruction, for boards of at most 15 squares: the two
+// halves' nibble counts are added together, so the total must not pass 15.
+static inline int PopCnt15ByHalves(U64 bb) {
+  uint32_t w = (uint32_t)(bb >> 32);
+  uint32_t v = (uint32_t)bb;
+  v = v - ((v >> 1) & 0x55555555u);
+  w = w - ((w >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
+  return (int)((v * 0x11111111u) >> 28);
+}
+// Clears one bit at a time: cheapest for a handful of squares.
+static inline int PopCntByClearing(U64 bb) {
+  int count = 0;
+  while (bb) {
+    count++;
+    bb &= bb - 1;
+  }
+  return count;
+}
+
 // Population counts: any board; the reach of one knight, bishop or rook (at
 // most 15 squares); and sparse boards. With the processor's own instruction
 // all three are one; without it each keeps the way that suits its boards
@@ -643,26 +664,8 @@ static inline int PopCnt(U64 bb) {
   v = (v & 0x0f0f0f0fu) + ((v >> 4) & 0x0f0f0f0fu);
   return (int)((v * 0x01010101u) >> 24);
 }
-// Adds the two halves' nibble counts together, so the total must not pass 15.
-static inline int PopCnt15(U64 bb) {
-  if (cpuHasPopCnt) return PopCntHw(bb);
-  uint32_t w = (uint32_t)(bb >> 32);
-  uint32_t v = (uint32_t)bb;
-  v = v - ((v >> 1) & 0x55555555u);
-  w = w - ((w >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
-  return (int)((v * 0x11111111u) >> 28);
-}
-static inline int PopCntSparse(U64 bb) {
-  if (cpuHasPopCnt) return PopCntHw(bb);
-  int count = 0;
-  while (bb) {
-    count++;
-    bb &= bb - 1;
-  }
-  return count;
-}
+static inline int PopCnt15(U64 bb) { return cpuHasPopCnt ? PopCntHw(bb) : PopCnt15ByHalves(bb); }
+static inline int PopCntSparse(U64 bb) { return cpuHasPopCnt ? PopCntHw(bb) : PopCntByClearing(bb); }
 #else
 static inline int PopCnt(U64 bb) {
   bb = bb - ((bb >> 1) & 0x5555555555555555ULL);
@@ -676,26 +679,9 @@ static inline int PopCnt(U64 bb) {
 // (OSTREL_POPCNT_CLONES above).
 static inline int PopCnt15(U64 bb) { return PopCnt(bb); }
 #else
-// Adds the two halves' nibble counts together, so the total must not pass 15.
-static inline int PopCnt15(U64 bb) {
-  uint32_t w = (uint32_t)(bb >> 32);
-  uint32_t v = (uint32_t)bb;
-  v = v - ((v >> 1) & 0x55555555u);
-  w = w - ((w >> 1) & 0x55555555u);
-  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
-  v += (w & 0x33333333u) + ((w >> 2) & 0x33333333u);
-  return (int)((v * 0x11111111u) >> 28);
-}
+static inline int PopCnt15(U64 bb) { return PopCnt15ByHalves(bb); }
 #endif
-// Clears one bit at a time: cheapest for a handful of squares.
-static inline int PopCntSparse(U64 bb) {
-  int count = 0;
-  while (bb) {
-    count++;
-    bb &= bb - 1;
-  }
-  return count;
-}
+static inline int PopCntSparse(U64 bb) { return PopCntByClearing(bb); }
 #endif
 
 // The piece scorers are made twice in the portable x86-64 program, with and
