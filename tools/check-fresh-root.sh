@@ -203,6 +203,19 @@ stop_group() {
   wait "$1" 2>/dev/null
 }
 
+# answer_of PID URL SECONDS PAUSE: the HTTP status of URL once it is 200, or
+# the last one seen when PID ends or SECONDS pass (000: no answer).
+answer_of() {
+  local pid=$1 url=$2 limit=$3 pause=$4 start answer=000
+  start=$(now)
+  while kill -0 "$pid" 2>/dev/null && [ "$(($(now) - start))" -lt "$limit" ]; do
+    answer=$(curl -s -o /dev/null -w '%{http_code}' "$url")
+    [ "$answer" = 200 ] && break
+    sleep "$pause"
+  done
+  echo "$answer"
+}
+
 # section_code HEADING: the README's code lines under "## HEADING".
 section_code() {
   awk -v h="## $1" '/^## / { s = ($0 == h) } s && /^    [^ ]/ { sub(/^    /, ""); print }' \
@@ -300,12 +313,7 @@ page_lines() {
   t=$(now)
   in_root_bg "$serve" >"$fresh/root/fe-serve.log" 2>&1
   pid=$!
-  code=000
-  while kill -0 "$pid" 2>/dev/null && [ "$(($(now) - t))" -lt 900 ]; do
-    code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
-    [ "$code" = 200 ] && break
-    sleep 2
-  done
+  code=$(answer_of "$pid" "http://127.0.0.1:$port/" 900 2)
   if [ "$code" = 200 ]; then
     note "npm ci, page build and serve.mjs: ok, $(took "$t"); http://127.0.0.1:$port/ answers 200"
   else
@@ -327,7 +335,7 @@ page_lines() {
 # ssh_tunnel PORT: the README's "ssh -L" line, run in the root against an
 # sshd there on a free port; the page must come through the tunnel.
 ssh_tunnel() {
-  local port=$1 line sshport fwd sshd tunnel code=000 t
+  local port=$1 line sshport fwd sshd tunnel code
   line=$(quoted "ssh -L")
   fe_step "openssh for the tunnel" "apt-get install -y -q openssh-server openssh-client &&
     mkdir -p /run/sshd /root/.ssh && ssh-keygen -q -N '' -t ed25519 -f /root/.ssh/id_ed25519 &&
@@ -343,14 +351,9 @@ ssh_tunnel() {
   line=${line//8080/$port}
   line=${line/user@this-machine/-p $sshport -N -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o ExitOnForwardFailure=yes root@127.0.0.1}
   echo "   tunnel: $line"
-  t=$(now)
   in_root_bg "$line" >"$fresh/root/fe-tunnel.log" 2>&1
   tunnel=$!
-  while kill -0 "$tunnel" 2>/dev/null && [ "$(($(now) - t))" -lt 30 ]; do
-    code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$fwd/")
-    [ "$code" = 200 ] && break
-    sleep 1
-  done
+  code=$(answer_of "$tunnel" "http://127.0.0.1:$fwd/" 30 1)
   if [ "$code" = 200 ]; then
     note "ssh -L tunnel: ok; the page answers 200 on 127.0.0.1:$fwd, $(curl -sI "http://127.0.0.1:$fwd/" |
       grep -ciE '^cross-origin-(opener|embedder)-policy') isolation headers"
